@@ -1,0 +1,80 @@
+// The host's own state behind the routines: active file and dictionary, the stacked command.
+// Internal to libkoractl and the kora program; procedures see it only through the routines.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "host/koratypes.h"
+
+namespace host {
+
+struct ValueLabel {
+  real64 value;          // a string value is held as its first 8 characters, bitwise
+  std::string label;
+};
+
+struct Variable {
+  char name[8];          // upper case, blank-padded
+  int32 width = 0;       // 0 numeric, else string width in characters
+  int32 slot = 0;        // 0-based position of the first value in the case
+  int32 fmtw = 8;        // print width and decimals
+  int32 fmtd = 2;
+  std::string label;
+  std::vector<ValueLabel> vlabels;
+  int32 nmiss = 0;       // discrete user-missing values
+  real64 miss[3] = {0, 0, 0};
+  bool hasrange = false; // user-missing range lo THRU hi
+  real64 lo = 0, hi = 0;
+  int32 slots() const { return width == 0 ? 1 : (width + 7) / 8; }
+  std::string trimmed() const;   // name without trailing blanks
+};
+
+// A dictionary. The index procedures see is 1-based and counts value slots:
+// the index of a variable is slot + 1, so variable v is element CASEIX + v - 1 of the case.
+struct Dictionary {
+  std::vector<Variable> vars;
+  std::vector<int32> slotvar;    // slot -> position in vars, -1 for a string's later slots
+  int32 nvals() const { return static_cast<int32>(slotvar.size()); }
+  int32 find(const std::string& name) const;   // position in vars, -1 when absent
+  int32 add(const Variable& v);                // appends, assigns the slot; position in vars
+  const Variable* byindex(int32 index) const;  // by 1-based slot index; null when none starts there
+  Variable* byindex(int32 index);
+  void clear() { vars.clear(); slotvar.clear(); }
+};
+
+struct ActiveFile {
+  bool defined = false;
+  Dictionary dict;
+  std::vector<real64> data;      // case-major, dict.nvals() values per case
+  int64_t ncases = 0;
+  int32 weight = -1;             // position in dict.vars of the weight variable, -1 none
+  std::vector<int32> split;      // positions in dict.vars of the split variables
+  void reset() { *this = ActiveFile(); }
+};
+
+ActiveFile& active();
+
+// Upper-case a name and blank-pad it to 8 characters (longer names are cut).
+void name8(const std::string& name, char out[8]);
+
+// True when the value is missing for the variable (system-missing, or user-missing unless include).
+bool ismissing(const Variable& v, real64 value, bool include);
+
+// One token of a command, as the lexer delivers it.
+struct Token {
+  int32 cls = 0;                 // TokenClass of koracom.h
+  int32 code = 0;                // TokenCode, 0 for plain words, numbers and strings
+  real64 val = 0;                // value of a number
+  std::string text;              // words upper case; strings without quotes; symbols as written
+  int32 line = 0, col = 0;       // where it stood in the command file
+};
+
+// The stacked command of the procedure in progress: token 1 is the command name.
+// The host's token routines read it; the kora program fills it before a procedure call.
+struct StackedCommand {
+  std::vector<Token> tokens;
+  bool open = false;
+};
+StackedCommand& stacked();
+
+}  // namespace host
