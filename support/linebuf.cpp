@@ -36,7 +36,8 @@ void LBNUMC(Text buf, const void* src, const int32& pos, const int32& count) {
 
 void LBFILL(Text buf, const int32& count, CText pattern) {
   const int32 n = used(buf);
-  const int32 last = std::min(buf.n, n + count + 1);
+  // 64-bit sum: a huge count must fill to the capacity, not wrap.
+  const int32 last = static_cast<int32>(std::min<int64_t>(buf.n, int64_t{n} + count + 1));
   if (n + 1 >= last || pattern.n <= 0) return;
   bool blank = true;
   for (int32 i = 0; i < pattern.n; ++i) blank = blank && pattern.p[i] == BLANK;

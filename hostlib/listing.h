@@ -1,0 +1,23 @@
+// The listing behind the print routines: where it goes, the page settings and the banner.
+#pragma once
+#include <cstdio>
+#include <string>
+#include "host/koratypes.h"
+
+namespace host {
+
+void listing_open(std::FILE* out);               // nullptr: standard output (the default)
+void listing_line(const char* text, int32 n);    // one line, trailing blanks trimmed
+void page_settings(int32 length, int32 width);   // SET LENGTH/WIDTH; defaults 59 and 132
+void command_start(const std::string& name);     // page settings back into CMNGLB, banner name
+int32 page_number();
+
+// A message line; `indent` is the column at which its text begins, so that a display line
+// continuing the message (advance 0) lines up under it. Any other line ends the message.
+void listing_message(const std::string& line, int32 indent);
+int32 continuation_indent();                     // -1 when the last line was not a message
+
+// Starts a new page: a blank line, the banner, LINLFT := PAGLEN.
+void new_page();
+
+}  // namespace host

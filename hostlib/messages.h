@@ -1,0 +1,20 @@
+// The host's message reporting behind ERROR: texts by number, the command context, the count
+// of errors of the current command, and the user's stop key.
+#pragma once
+#include <string>
+#include "host/koratypes.h"
+
+namespace host {
+
+// As ERROR, with a detail text printed after the message text ("...: detail").
+void report(int32 number, int32 cls, int32 level, const std::string& detail);
+
+// The command now running, for the context of its messages (host commands too);
+// starts a new error count.
+void command_context(const std::string& command, int32 line);
+
+int32 error_count();          // errors (ERRFLG-setting messages) since command_context
+void attention_install();     // SIGINT handler behind ATNJMP
+const char* message_text(int32 number);   // nullptr when the table has none
+
+}  // namespace host
