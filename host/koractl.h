@@ -16,3 +16,7 @@
 #include "host/ctl/vector.h"
 #include "host/ctl/distributions.h"
 #include "host/ctl/sorting.h"
+#include "host/ctl/charts.h"
+#include "host/ctl/mtxfiles.h"
+#include "host/ctl/decomp.h"
+#include "host/ctl/eigen.h"

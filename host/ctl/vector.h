@@ -1,4 +1,5 @@
-// Host routines: vector routines.
+// Host routines: vector routines (BLAS level 1 argument lists; a negative increment walks
+// backwards as in BLAS), copies and fills of n values (n <= 0 does nothing), two helpers.
 #pragma once
 #include "host/koratypes.h"
 #include "host/koracom.h"
@@ -27,5 +28,8 @@ void RZERO(const int32& n, real32* a);
 void IZERO(int32* a, const int32& n);
 void SIZERO(int32* a, const int32& n);
 void LRINIV(real64* a, const int32& n, const real64& value);
-bool QZRDIF(const real64& a, const real64& b, const real64& scale);  // true: a and b agree
+// True when a and b agree within rounding: |a - b| <= scale * 1E-12 * max(|a|, |b|).
+bool QZRDIF(const real64& a, const real64& b, const real64& scale);
+// cross / sqrt(ssa ssb), kept within [-1, 1]; the system-missing value when a sum of squares
+// is not positive (the correlation does not exist).
 real64 CORREL(const real64& ssa, const real64& ssb, const real64& cross);
