@@ -1,0 +1,328 @@
+// The case pass over a small active file: G (index 1) splits the file, X (2) is data, W (3)
+// weighs the cases with -1 as its user-missing value. The split groups are runs of equal G:
+// cases 1-2 (G = 1), 3-5 (G = 2), 6 (G = 1 again).
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/koractl.h"
+#include "hostlib/casepass.h"
+#include "hostlib/listing.h"
+#include "hostlib/memory.h"
+#include "hostlib/state.h"
+
+namespace {
+
+constexpr real64 kSysmis = -DBL_MAX;
+
+host::Variable variable(const char* name, int32 width) {
+  host::Variable v;
+  host::name8(name, v.name);
+  v.width = width;
+  return v;
+}
+
+real64 text8(const char* s) {
+  char chars[8];
+  std::memset(chars, ' ', 8);
+  std::memcpy(chars, s, std::min<size_t>(std::strlen(s), 8));
+  real64 value;
+  std::memcpy(&value, chars, 8);
+  return value;
+}
+
+class CasePass : public ::testing::Test {
+ public:
+  std::FILE* listing = nullptr;
+  real64* W = nullptr;
+
+  void SetUp() override {
+    listing = std::tmpfile();
+    ASSERT_NE(listing, nullptr);
+    host::listing_open(listing);
+    host::pass_end_call();
+    ASSERT_TRUE(host::work_init(int64_t{1} << 20));
+    W = host::work_base();
+    host::work_call_begin();
+    CMNGLB.SYSMVL = kSysmis;
+    CMNGLB.ERRFLG = 0;
+    CMNGLB.PAGWID = 132;
+    CMNDIC.CURDIC = 1;
+    host::ActiveFile& file = host::active();
+    file.reset();
+    file.defined = true;
+    file.dict.add(variable("G", 0));
+    file.dict.add(variable("X", 0));
+    host::Variable w = variable("W", 0);
+    w.nmiss = 1;
+    w.miss[0] = -1;
+    file.dict.add(w);
+    file.data = {1, 10, 2,   1, 20, kSysmis, 2, 30, -1,
+                 2, 40, 0.5, 2, 50, 3,       1, 60, 1};
+    file.ncases = 6;
+    file.weight = 2;
+    file.split = {0};
+  }
+  void TearDown() override {
+    host::pass_end_call();
+    host::work_call_end();
+    host::active().reset();
+    host::listing_open(nullptr);
+    std::fclose(listing);
+    CMNGLB.ERRFLG = 0;
+  }
+  std::string text() {
+    std::fflush(listing);
+    std::rewind(listing);
+    std::string all;
+    char chunk[512];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, listing)) > 0) all.append(chunk, n);
+    return all;
+  }
+  int count(const std::string& what) {
+    std::string all = text();
+    int n = 0;
+    for (size_t at = all.find(what); at != std::string::npos; at = all.find(what, at + 1)) ++n;
+    return n;
+  }
+  // Variable v of the delivered case.
+  real64 value(int32 v) { return W[CMNGLB.CASEIX + v - 2]; }
+};
+
+struct Step {
+  int32 casnum;      // 0: no case delivered
+  flag eogrp, eodata;
+  real64 weight = 0, split = 0, x = 0;
+};
+
+// The exact sequence of one pass: each group ends with one call that sets EOGRP alone,
+// and the call after the last group's end sets EODATA.
+const Step kPass[] = {
+    {1, 0, 0, 2.0, 1, 10}, {2, 0, 0, 0.0, 1, 20},   // a system-missing weight counts 0
+    {0, 1, 0},
+    {3, 0, 0, 0.0, 2, 30},                           // a user-missing weight counts 0
+    {4, 0, 0, 0.5, 2, 40}, {5, 0, 0, 3.0, 2, 50},
+    {0, 1, 0},
+    {6, 0, 0, 1.0, 1, 60},                           // G = 1 again: a new group
+    {0, 1, 0},
+    {0, 1, 1},
+    {0, 1, 1},                                       // and it stays at the end
+};
+
+void walk(CasePass* test, const Step* steps, size_t n) {
+  for (size_t k = 0; k < n; ++k) {
+    const Step& s = steps[k];
+    OBSERV(test->W);
+    EXPECT_EQ(CMNGLB.EOGRP, s.eogrp) << "call " << k + 1;
+    EXPECT_EQ(CMNGLB.EODATA, s.eodata) << "call " << k + 1;
+    if (s.casnum == 0) continue;
+    EXPECT_EQ(CMNGLB.CASNUM, s.casnum) << "call " << k + 1;
+    EXPECT_EQ(CMNGLB.CASWGT, s.weight) << "call " << k + 1;
+    EXPECT_EQ(CMNGLB.SPLVAL[0], s.split) << "call " << k + 1;
+    EXPECT_EQ(test->value(2), s.x) << "call " << k + 1;
+    EXPECT_EQ(test->value(1), s.split) << "call " << k + 1;
+  }
+}
+
+TEST_F(CasePass, ObinitDescribesTheCase) {
+  OBINIT(W);
+  ASSERT_EQ(CMNGLB.ERRFLG, 0);
+  EXPECT_GT(CMNGLB.CASEIX, 1);
+  EXPECT_EQ(CMNOBV.CASLEN, 3);
+  EXPECT_EQ(CMNGLB.WGTVAR, 3);
+  EXPECT_EQ(CMNGLB.NSPLIT, 1);
+  EXPECT_EQ(CMNGLB.SPLVAR[0], 1);
+}
+
+TEST_F(CasePass, SplitGroupsWeightsAndTheEndFlags) {
+  OBINIT(W);
+  OBPINI(W);
+  walk(this, kPass, std::size(kPass));
+  OBPEND(W);
+  EXPECT_EQ(CMNGLB.ERRFLG, 0);
+  EXPECT_EQ(count("Split file:"), 3);   // one heading per group on the first pass
+}
+
+// Without user-missing values a negative weight reaches the procedure as it is; only the
+// system-missing weight counts 0.
+TEST_F(CasePass, WeightsWithoutUserMissingValues) {
+  host::active().dict.vars[2].nmiss = 0;
+  const Step plain[] = {
+      {1, 0, 0, 2.0, 1, 10}, {2, 0, 0, 0.0, 1, 20}, {0, 1, 0},
+      {3, 0, 0, -1.0, 2, 30}, {4, 0, 0, 0.5, 2, 40}, {5, 0, 0, 3.0, 2, 50}, {0, 1, 0},
+      {6, 0, 0, 1.0, 1, 60}, {0, 1, 0}, {0, 1, 1},
+  };
+  OBINIT(W);
+  OBPINI(W);
+  walk(this, plain, std::size(plain));
+}
+
+TEST_F(CasePass, ASecondPassStartsAgainWithoutHeadings) {
+  OBINIT(W);
+  OBPINI(W);
+  OBSERV(W);
+  W[CMNGLB.CASEIX - 1 + 1] = -5;        // the delivered case is scratch
+  OBPEND(W);
+  CMNGLB.MORPAS = 1;
+  OBPINI(W);
+  walk(this, kPass, std::size(kPass));
+  EXPECT_EQ(host::active().data[1], 10);
+  EXPECT_EQ(count("Split file:"), 1);   // only the first group of the first pass
+}
+
+TEST_F(CasePass, APassLeftOpenIsClosedAtTheEndOfTheCall) {
+  OBINIT(W);
+  OBPINI(W);
+  OBSERV(W);                            // no OBPEND, as after an error
+  host::pass_end_call();
+  host::pass_end_call();                // nothing open: harmless
+  EXPECT_EQ(CMNGLB.CASEIX, 0);
+  EXPECT_EQ(host::work_call_end(), 0);  // the case buffer was the host's and is back
+  host::work_call_begin();
+  int32 loc = 0;
+  EXPECT_FALSE(QNOMEM(loc, 8, ((int32{1} << 20) - 64) / 8, 8, W));
+  FREMEM(loc, 8, 8, ((int32{1} << 20) - 64) / 8, W);
+}
+
+TEST_F(CasePass, WithoutSplitOrWeightOneGroup) {
+  host::active().split.clear();
+  host::active().weight = -1;
+  OBINIT(W);
+  EXPECT_EQ(CMNGLB.WGTVAR, 0);
+  EXPECT_EQ(CMNGLB.NSPLIT, 0);
+  OBPINI(W);
+  for (int32 k = 1; k <= 6; ++k) {
+    OBSERV(W);
+    ASSERT_EQ(CMNGLB.EOGRP, 0) << k;
+    EXPECT_EQ(CMNGLB.CASWGT, 1.0);
+    EXPECT_EQ(value(2), 10.0 * k);
+  }
+  OBSERV(W);
+  EXPECT_EQ(CMNGLB.EOGRP, 1);
+  EXPECT_EQ(CMNGLB.EODATA, 0);
+  OBSERV(W);
+  EXPECT_EQ(CMNGLB.EODATA, 1);
+  EXPECT_EQ(count("Split file:"), 0);
+}
+
+// A procedure that weighs the cases itself clears WGTVAR for its pass.
+TEST_F(CasePass, WgtvarClearedByTheProcedureGivesUnitWeights) {
+  OBINIT(W);
+  OBPINI(W);
+  CMNGLB.WGTVAR = 0;
+  OBSERV(W);
+  EXPECT_EQ(CMNGLB.CASWGT, 1.0);
+  CMNGLB.WGTVAR = 3;
+  OBSERV(W);
+  EXPECT_EQ(CMNGLB.CASWGT, 0.0);
+}
+
+TEST_F(CasePass, AnEmptyFileEndsAtOnce) {
+  host::active().data.clear();
+  host::active().ncases = 0;
+  OBINIT(W);
+  OBPINI(W);
+  OBSERV(W);
+  EXPECT_EQ(CMNGLB.EOGRP, 1);
+  EXPECT_EQ(CMNGLB.EODATA, 1);
+  EXPECT_EQ(count("Split file:"), 0);
+}
+
+TEST_F(CasePass, NoActiveFile) {
+  host::active().reset();
+  OBINIT(W);
+  EXPECT_EQ(CMNGLB.ERRFLG, 1);
+  EXPECT_NE(text().find("Error 4096"), std::string::npos);
+}
+
+TEST_F(CasePass, ObpiniSetsThePassUpWhenObinitWasSkipped) {
+  OBPINI(W);
+  ASSERT_EQ(CMNGLB.ERRFLG, 0);
+  walk(this, kPass, std::size(kPass));
+}
+
+TEST_F(CasePass, ObservWithoutAPassIsReported) {
+  OBSERV(W);
+  EXPECT_EQ(CMNGLB.EODATA, 1);
+  EXPECT_EQ(CMNGLB.ERRFLG, 1);
+}
+
+// A variable added between passes reaches the case vector as system-missing.
+TEST_F(CasePass, TheFileMayGrowBetweenPasses) {
+  OBINIT(W);
+  std::memcpy(CMADIC.VARNAM, "PRED    ", 8);
+  CMNDIC.VARTYP = 0;
+  CMNDIC.PRTFMT = CMNDIC.WRTFMT = DIFENC(5, 8, 2);
+  CMNDIC.HASLBL = CMNDIC.DIC32 = CMNDIC.DIC44 = 0;
+  DICPUT(0, 1, W);
+  ASSERT_EQ(CMNGLB.ERRFLG, 0);
+  OBPINI(W);
+  EXPECT_EQ(CMNOBV.CASLEN, 4);
+  OBSERV(W);
+  EXPECT_EQ(value(2), 10);
+  EXPECT_EQ(value(4), kSysmis);
+}
+
+TEST_F(CasePass, StringSplitValues) {
+  host::ActiveFile& file = host::active();
+  file.reset();
+  file.defined = true;
+  file.dict.add(variable("CITY", 10));   // two slots
+  file.dict.add(variable("Y", 0));
+  file.data = {text8("LONDON"), text8("A"), 1, text8("LONDON"), text8("A"), 2,
+               text8("LONDON"), text8("B"), 3};
+  file.ncases = 3;
+  file.split = {0};
+  OBINIT(W);
+  OBPINI(W);
+  const int32 expect[] = {1, 2, 0, 3, 0};   // CASNUM, 0 for an end of group
+  for (int32 casnum : expect) {
+    OBSERV(W);
+    EXPECT_EQ(CMNGLB.EOGRP, casnum == 0 ? 1 : 0);
+    if (casnum != 0) {
+      EXPECT_EQ(CMNGLB.CASNUM, casnum);
+    }
+  }
+  EXPECT_EQ(std::memcmp(&CMNGLB.SPLVAL[0], "LONDON  ", 8), 0);
+}
+
+TEST_F(CasePass, ListwiseMissingAndCopies) {
+  // A case vector of G, X, W: W = -1 is user-missing, X system-missing.
+  const real64 values[3] = {2, kSysmis, -1};
+  const int32 both[2] = {1, 3};
+  const int32 data[2] = {1, 2};
+  const int32 first[1] = {1};
+  EXPECT_TRUE(QLMISS(values, 2, both, 0, W));
+  EXPECT_FALSE(QLMISS(values, 2, both, 1, W));   // user-missing included
+  EXPECT_TRUE(QLMISS(values, 2, data, 1, W));    // system-missing always counts
+  EXPECT_FALSE(QLMISS(values, 1, first, 0, W));
+  real64 copy[2] = {0, 0};
+  int32 missing = -1;
+  MSCOPY(values, copy, 2, both, 0, missing, W);
+  EXPECT_EQ(copy[0], 2);
+  EXPECT_EQ(copy[1], -1);
+  EXPECT_EQ(missing, 1);
+  MSCOPY(values, copy, 2, both, 1, missing, W);
+  EXPECT_EQ(missing, 0);
+  MSCOPY(values, copy, 2, data, 1, missing, W);
+  EXPECT_EQ(copy[1], kSysmis);
+  EXPECT_EQ(missing, 1);
+}
+
+TEST_F(CasePass, ObmoveCopiesBitwiseAndMayOverlap) {
+  real64 a[5] = {1, 2, 3, 4, 5};
+  OBMOVE(a, a + 1, 4);
+  const real64 shifted[5] = {1, 1, 2, 3, 4};
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(a[k], shifted[k]);
+  real64 name = text8("ROWTYPE_"), to = 0;
+  OBMOVE(&name, &to, 1);
+  EXPECT_EQ(std::memcmp(&to, "ROWTYPE_", 8), 0);
+  OBMOVE(a, a + 2, 0);
+  EXPECT_EQ(a[2], 2);
+}
+
+}  // namespace
