@@ -1,0 +1,41 @@
+// GET FILE and SAVE OUTFILE: the active file from and to a saved data file.
+#include "app/session.h"
+#include "hostlib/messages.h"
+#include "hostlib/savefile.h"
+
+namespace kora {
+namespace {
+
+// KEYWORD [=] 'path' and nothing after it.
+bool file_named(const CommandText& cmd, const char* keyword, std::string& path) {
+  Cursor c(cmd, 1);
+  if (!c.word(keyword)) return fail(7, std::string(keyword) + "='file' is missing");
+  c.symbol(TC_EQ);
+  if (!c.string(path)) return fail(7, std::string(keyword) + " needs a quoted file name");
+  if (!c.end()) return fail(5, c.describe());
+  return true;
+}
+
+}  // namespace
+
+bool cmd_get(const CommandText& cmd) {
+  std::string path;
+  if (!file_named(cmd, "FILE", path)) return false;
+  host::ActiveFile file;
+  host::SaveFileError error;
+  if (!host::read_savefile(path, file, error)) return fail(error.number, error.detail);
+  host::active() = std::move(file);
+  refresh_blocks();
+  return true;
+}
+
+bool cmd_save(const CommandText& cmd) {
+  std::string path;
+  if (!file_named(cmd, "OUTFILE", path)) return false;
+  if (!host::active().defined) return fail(4096);
+  host::SaveFileError error;
+  if (!host::write_savefile(path, host::active(), error)) return fail(error.number, error.detail);
+  return true;
+}
+
+}  // namespace kora

@@ -1,0 +1,107 @@
+// LIST: the cases of the active file in columns under a heading of names. A case wider
+// than the page goes on as many lines as it needs, the heading likewise.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include "app/session.h"
+#include "host/koracom.h"
+#include "hostlib/listing.h"
+
+namespace kora {
+namespace {
+
+// A value as its print format shows it; "." for system-missing. A number too wide for the
+// format loses decimals first, then goes to exponent form.
+std::string format_value(const host::Variable& v, const real64* c) {
+  if (v.width > 0) {
+    const char* p = reinterpret_cast<const char*>(c + v.slot);
+    size_t n = static_cast<size_t>(v.width);
+    while (n > 0 && p[n - 1] == ' ') --n;
+    return std::string(p, n);
+  }
+  const real64 x = c[v.slot];
+  if (x == CMNGLB.SYSMVL) return ".";
+  char text[400];
+  for (int32 d = v.fmtd; d >= 0; --d) {
+    const int n = std::snprintf(text, sizeof text, "%.*f", d, x);
+    if (n <= v.fmtw) return text;
+  }
+  const int digits = std::max(1, v.fmtw - 7);
+  std::snprintf(text, sizeof text, "%.*E", digits, x);
+  return text;
+}
+
+}  // namespace
+
+bool cmd_list(const CommandText& cmd) {
+  const host::ActiveFile& file = host::active();
+  if (!file.defined) return fail(4096);
+  Cursor c(cmd, 1);
+  std::vector<int32> list;
+  if (c.word("VARIABLES")) {
+    c.symbol(TC_EQ);
+    if (!parse_varlist(c, file.dict, list)) return false;
+  } else if (c.is_name() && !c.is_word("CASES")) {
+    if (!parse_varlist(c, file.dict, list)) return false;
+  }
+  int64_t from = 1, to = -1;
+  while (!c.end()) {
+    if (c.symbol(TC_SLASH)) continue;
+    if (!c.word("CASES")) return fail(306, c.describe());
+    c.symbol(TC_EQ);
+    real64 a = 0, b = 0;
+    if (!c.word("FROM") || !c.number(a) || a < 1 || a != std::floor(a))
+      return fail(306, "CASES=FROM n [TO m] with whole numbers from 1");
+    from = static_cast<int64_t>(a);
+    if (c.cur().cls == TK_WORD && (c.cur().code == TC_TO || c.cur().text == "TO")) {
+      c.advance();
+      if (!c.number(b) || b < a || b != std::floor(b))
+        return fail(306, "CASES=FROM n TO m needs a whole m not below n");
+      to = static_cast<int64_t>(b);
+    }
+  }
+  if (list.empty())
+    for (size_t k = 0; k < file.dict.vars.size(); ++k) list.push_back(static_cast<int32>(k));
+  const int64_t last = to < 0 ? file.ncases : std::min(to, file.ncases);
+  const int32 nvals = file.dict.nvals();
+
+  // Column widths: the name, the format, and the widest value listed.
+  std::vector<size_t> width(list.size());
+  for (size_t j = 0; j < list.size(); ++j) {
+    const host::Variable& v = file.dict.vars[list[j]];
+    width[j] = std::max<size_t>(v.trimmed().size(), static_cast<size_t>(v.fmtw));
+  }
+  for (int64_t i = from; i <= last; ++i) {
+    const real64* row = file.data.data() + static_cast<size_t>(i - 1) * nvals;
+    for (size_t j = 0; j < list.size(); ++j)
+      width[j] = std::max(width[j], format_value(file.dict.vars[list[j]], row).size());
+  }
+  const size_t page = static_cast<size_t>(std::max(CMNGLB.PAGWID, 40));
+
+  // One line per run of columns that fits the page.
+  auto print = [&](auto&& cell) {
+    std::string line;
+    for (size_t j = 0; j < list.size(); ++j) {
+      const bool numeric = file.dict.vars[list[j]].width == 0;
+      std::string text = cell(j);
+      const size_t pad = width[j] > text.size() ? width[j] - text.size() : 0;
+      std::string field = numeric ? std::string(pad, ' ') + text : text + std::string(pad, ' ');
+      if (!line.empty() && line.size() + 1 + field.size() > page) {
+        host::listing_line(line.data(), static_cast<int32>(line.size()));
+        line = "   ";
+      }
+      line += line.empty() ? field : " " + field;
+    }
+    host::listing_line(line.data(), static_cast<int32>(line.size()));
+  };
+  host::listing_line("", 0);
+  print([&](size_t j) { return file.dict.vars[list[j]].trimmed(); });
+  host::listing_line("", 0);
+  for (int64_t i = from; i <= last; ++i) {
+    const real64* row = file.data.data() + static_cast<size_t>(i - 1) * nvals;
+    print([&](size_t j) { return format_value(file.dict.vars[list[j]], row); });
+  }
+  return true;
+}
+
+}  // namespace kora

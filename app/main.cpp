@@ -1,0 +1,281 @@
+// The kora program: reads a command file, runs host commands and procedure commands in turn.
+// An error skips the rest of its command only; the exit status says whether any command failed.
+#include <sys/stat.h>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include "app/session.h"
+#include "app/startup.h"
+#include "host/koracom.h"
+#include "hostlib/listing.h"
+#include "hostlib/memory.h"
+#include "hostlib/messages.h"
+
+namespace kora {
+namespace {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kUsage =
+    "Usage: kora [options] [FILE]\n"
+    "Runs the commands in FILE, or in standard input when FILE is missing or \"-\".\n"
+    "\n"
+    "  -o FILE            write the listing to FILE instead of standard output\n"
+    "  --workspace BYTES  size of the work area (a K, M or G suffix multiplies by 1024s)\n"
+    "  --check            procedures only check their commands and report what they need\n"
+    "  --help             show this text\n"
+    "\n"
+    "Exit status: 0 when every command ran, 1 when a command failed, 2 for a bad invocation.\n";
+
+enum class Kind {
+  DataList, BeginData, EndData, Get, Save, MissingValues, VariableLabels, ValueLabels,
+  Weight, SplitFile, Set, List, Finish
+};
+struct HostCommand {
+  const char* first;
+  const char* second;    // "" for one-word commands
+  Kind kind;
+};
+constexpr HostCommand kCommands[] = {
+    {"DATA", "LIST", Kind::DataList},         {"BEGIN", "DATA", Kind::BeginData},
+    {"END", "DATA", Kind::EndData},           {"GET", "", Kind::Get},
+    {"SAVE", "", Kind::Save},                 {"MISSING", "VALUES", Kind::MissingValues},
+    {"VARIABLE", "LABELS", Kind::VariableLabels}, {"VALUE", "LABELS", Kind::ValueLabels},
+    {"WEIGHT", "", Kind::Weight},             {"SPLIT", "FILE", Kind::SplitFile},
+    {"SET", "", Kind::Set},                   {"LIST", "", Kind::List},
+    {"FINISH", "", Kind::Finish},
+};
+
+const HostCommand* host_command(const CommandText& cmd) {
+  const std::vector<Token>& t = cmd.tokens;
+  for (const HostCommand& h : kCommands) {
+    if (t[0].cls != TK_WORD || t[0].text != h.first) continue;
+    if (!*h.second) return &h;
+    if (t.size() > 1 && t[1].cls == TK_WORD && t[1].text == h.second) return &h;
+  }
+  return nullptr;
+}
+
+std::string command_name(const CommandText& cmd, const HostCommand* h) {
+  if (h) return *h->second ? std::string(h->first) + " " + h->second : h->first;
+  return cmd.tokens[0].text;
+}
+
+// One command from the reader, with the lexical error it may carry.
+struct Next {
+  CommandText cmd;
+  std::string error;
+  bool valid = false;
+};
+
+class Runner {
+ public:
+  Runner(std::istream& in, Session& s) : reader_(in), session_(s) {}
+
+  // Runs every command; true when none failed.
+  bool run() {
+    bool all_ok = true;
+    for (;;) {
+      Next current;
+      if (!take(current)) break;
+      bool finish = false;
+      if (!run_one(current, finish)) all_ok = false;
+      if (finish) {
+        Next after;
+        if (take(after)) {
+          host::command_context("FINISH", after.cmd.line);
+          host::report(14, 4, 1, "line " + std::to_string(after.cmd.line));
+        }
+        break;
+      }
+    }
+    return all_ok;
+  }
+
+ private:
+  host::CommandReader reader_;
+  Session& session_;
+  Next ahead_;
+
+  bool take(Next& n) {
+    if (ahead_.valid) {
+      n = std::move(ahead_);
+      ahead_ = Next();
+      return true;
+    }
+    n.valid = reader_.next(n.cmd, n.error);
+    return n.valid;
+  }
+
+  // DATA LIST takes a BEGIN DATA that follows it, even when the DATA LIST itself is bad.
+  const CommandText* inline_data() {
+    if (!ahead_.valid) ahead_.valid = reader_.next(ahead_.cmd, ahead_.error);
+    if (!ahead_.valid || !ahead_.error.empty() || ahead_.cmd.tokens.empty()) return nullptr;
+    const HostCommand* h = host_command(ahead_.cmd);
+    return h && h->kind == Kind::BeginData ? &ahead_.cmd : nullptr;
+  }
+
+  bool run_one(Next& n, bool& finish) {
+    CommandText& cmd = n.cmd;
+    if (cmd.tokens.empty() && n.error.empty()) return true;
+    const HostCommand* h = cmd.tokens.empty() ? nullptr : host_command(cmd);
+    const std::string name = cmd.tokens.empty() ? "" : command_name(cmd, h);
+    host::command_context(name, cmd.line);
+    host::command_start(name);
+    CMNGLB.ERRFLG = 0;
+    bool ok = run_command(n, h, finish);
+    if (host::error_count() > 0) ok = false;
+    return ok;
+  }
+
+  bool run_command(Next& n, const HostCommand* h, bool& finish) {
+    const CommandText& cmd = n.cmd;
+    if (!n.error.empty()) {
+      // The inline data of a DATA LIST that could not even be read is passed over.
+      if (h && h->kind == Kind::DataList && inline_data()) ahead_ = Next();
+      return fail(cmd.errnum ? cmd.errnum : host::LEX_STRING, n.error);
+    }
+    if (!h) {
+      if (is_procedure(cmd.tokens[0].text)) return run_procedure(cmd, session_);
+      return fail(1, cmd.tokens[0].text);
+    }
+    switch (h->kind) {
+      case Kind::DataList: {
+        bool used = false;
+        const CommandText* data = inline_data();
+        const bool ok = cmd_data_list(cmd, data, used);
+        if (used) ahead_ = Next();
+        return ok;
+      }
+      case Kind::BeginData:
+        return cmd.unterminated ? fail(4) : fail(5, "BEGIN DATA follows no DATA LIST");
+      case Kind::EndData: return fail(6);
+      case Kind::Get: return cmd_get(cmd);
+      case Kind::Save: return cmd_save(cmd);
+      case Kind::MissingValues: return cmd_missing_values(cmd);
+      case Kind::VariableLabels: return cmd_variable_labels(cmd);
+      case Kind::ValueLabels: return cmd_value_labels(cmd);
+      case Kind::Weight: return cmd_weight(cmd);
+      case Kind::SplitFile: return cmd_split_file(cmd);
+      case Kind::Set: return cmd_set(cmd, session_);
+      case Kind::List: return cmd_list(cmd);
+      case Kind::Finish:
+        finish = true;
+        return cmd.tokens.size() == 1 || fail(5, cmd.tokens[1].text);
+    }
+    return true;
+  }
+};
+
+// "1048576", "512K", "64M", "1G".
+bool parse_bytes(const std::string& text, int64_t& bytes) {
+  if (text.empty()) return false;
+  size_t i = 0;
+  int64_t value = 0;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+    if (value > (INT64_MAX / 10)) return false;
+    value = value * 10 + (text[i++] - '0');
+  }
+  if (i == 0) return false;
+  int shift = 0;
+  if (i < text.size()) {
+    switch (std::toupper(static_cast<unsigned char>(text[i++]))) {
+      case 'K': shift = 10; break;
+      case 'M': shift = 20; break;
+      case 'G': shift = 30; break;
+      default: return false;
+    }
+  }
+  if (i != text.size() || value > (INT64_MAX >> shift)) return false;
+  bytes = value << shift;
+  return true;
+}
+
+int usage_error(const std::string& text) {
+  std::fprintf(stderr, "kora: %s\nTry 'kora --help'.\n", text.c_str());
+  return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Session session;
+  std::string input, listing;
+  bool have_input = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "-o") {
+      if (++i == argc) return usage_error("-o needs a file name");
+      listing = argv[i];
+    } else if (arg == "--workspace" || arg.rfind("--workspace=", 0) == 0) {
+      std::string value;
+      if (arg == "--workspace") {
+        if (++i == argc) return usage_error("--workspace needs a size");
+        value = argv[i];
+      } else {
+        value = arg.substr(12);
+      }
+      if (!parse_bytes(value, session.workspace)) return usage_error("bad work-area size '" + value + "'");
+    } else if (arg == "--check") {
+      session.check = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return usage_error("unknown option '" + arg + "'");
+    } else if (have_input) {
+      return usage_error("only one command file may be given");
+    } else {
+      input = arg;
+      have_input = true;
+    }
+  }
+
+  std::ifstream file;
+  if (have_input && input != "-") {
+    struct stat st {};
+    if (::stat(input.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      return usage_error("cannot read '" + input + "': it is a directory");
+    file.open(input, std::ios::binary);
+    if (!file) return usage_error("cannot read '" + input + "': " + std::strerror(errno));
+  }
+  std::FILE* out = nullptr;
+  if (!listing.empty()) {
+    out = std::fopen(listing.c_str(), "w");
+    if (!out) return usage_error("cannot write '" + listing + "': " + std::strerror(errno));
+    host::listing_open(out);
+  }
+
+  koracom_start();
+  host::page_settings(59, 132);
+  host::attention_install();
+  int status = 0;
+  if (!host::work_init(session.workspace)) {
+    host::report(12, 2, 3, std::to_string(session.workspace) + " bytes");
+    std::fprintf(stderr, "kora: a work area of %lld bytes cannot be set up\n",
+                 static_cast<long long>(session.workspace));
+    status = kExitUsage;
+  } else {
+    refresh_blocks();
+    Runner runner(have_input && input != "-" ? static_cast<std::istream&>(file) : std::cin, session);
+    status = runner.run() ? 0 : kExitFailed;
+  }
+  std::fflush(stdout);
+  if (out) {
+    host::listing_open(nullptr);
+    if (std::fclose(out) != 0) {
+      std::fprintf(stderr, "kora: cannot write '%s': %s\n", listing.c_str(), std::strerror(errno));
+      if (status == 0) status = kExitFailed;
+    }
+  }
+  return status;
+}
+
+}  // namespace kora
+
+int main(int argc, char** argv) { return kora::main(argc, argv); }

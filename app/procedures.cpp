@@ -1,0 +1,117 @@
+// Procedure commands: the table of libraries and entries, the loader, and one call of an
+// entry with the command stacked and the host's clean-up after it.
+#include <dlfcn.h>
+#include <unistd.h>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include "app/session.h"
+#include "host/koracom.h"
+#include "hostlib/casepass.h"
+#include "hostlib/files.h"
+#include "hostlib/memory.h"
+#include "hostlib/messages.h"
+#include "hostlib/tokens.h"
+
+namespace kora {
+namespace {
+
+using OneView = void (*)(void* W);
+using TwoViews = void (*)(int32* Wi, real64* Wr);
+
+struct Procedure {
+  const char* command;
+  const char* library;   // file name, found beside kora or in KORA_LIBDIR
+  const char* entry;
+  bool two_views;        // entry(int32* Wi, real64* Wr) rather than entry(W)
+};
+constexpr Procedure kProcedures[] = {
+    {"MANOVA", "libkoraman.so", "MANOVA", true},
+    {"MATRIX", "libkoramtc.so", "MATRIX", false},
+    {"SURVIVAL", "libkorasur.so", "SRSURV", false},
+    {"NLR", "libkoranlr.so", "NLR", false},
+    {"CNLR", "libkoranlr.so", "CNLR", false},
+    {"PROBIT", "libkorapro.so", "PBTCTL", false},
+};
+// The test library, when KORA_TESTPROC names its file.
+constexpr Procedure kTestProcedure = {"TESTPROC", nullptr, "TSTPRC", true};
+
+const Procedure* find(const std::string& name) {
+  for (const Procedure& p : kProcedures)
+    if (name == p.command) return &p;
+  const char* test = std::getenv("KORA_TESTPROC");
+  if (name == kTestProcedure.command && test && *test) return &kTestProcedure;
+  return nullptr;
+}
+
+std::string exe_dir() {
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  std::string s(path, static_cast<size_t>(n));
+  const size_t slash = s.rfind('/');
+  return slash == std::string::npos ? "." : s.substr(0, slash);
+}
+
+// A library is opened once and kept for the whole run; a failure is remembered with its text.
+struct Loaded {
+  void* handle = nullptr;
+  std::string error;
+};
+
+Loaded& load(const Procedure& p) {
+  static std::map<std::string, Loaded> libraries;
+  std::string key = p.library ? p.library : std::getenv("KORA_TESTPROC");
+  auto it = libraries.find(key);
+  if (it != libraries.end()) return it->second;
+  Loaded& lib = libraries[key];
+  std::vector<std::string> paths;
+  if (!p.library) {
+    paths.push_back(key);
+  } else {
+    if (const char* dir = std::getenv("KORA_LIBDIR"); dir && *dir) paths.push_back(std::string(dir) + "/" + key);
+    paths.push_back(exe_dir() + "/" + key);
+  }
+  for (const std::string& path : paths) {
+    lib.handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (lib.handle) return lib;
+    if (const char* why = ::dlerror()) lib.error = why;
+  }
+  return lib;
+}
+
+}  // namespace
+
+bool is_procedure(const std::string& name) { return find(name) != nullptr; }
+
+bool run_procedure(const CommandText& cmd, const Session& s) {
+  const Procedure& p = *find(cmd.tokens.front().text);
+  Loaded& lib = load(p);
+  if (!lib.handle) return fail(8, lib.error);
+  ::dlerror();
+  void* entry = ::dlsym(lib.handle, p.entry);
+  if (!entry) return fail(9, std::string(p.entry) + " in " + (p.library ? p.library : "the test library"));
+
+  real64* W = host::work_base();
+  if (!W) return fail(12);
+  refresh_blocks();
+  host::stack_command(cmd.tokens);
+  CMNGLB.ERRFLG = 0;
+  CMNGLB.NOEXEC = s.check ? 1 : 0;
+  host::work_call_begin();
+  if (p.two_views)
+    reinterpret_cast<TwoViews>(entry)(reinterpret_cast<int32*>(W), W);
+  else
+    reinterpret_cast<OneView>(entry)(W);
+  // Whatever the procedure left behind is closed and given back here.
+  host::pass_end_call();
+  host::files_end_call();
+  const int32 leaked = host::work_call_end();
+  host::unstack();
+  const bool failed = CMNGLB.ERRFLG != 0 || leaked > 0;
+  CMNGLB.NOEXEC = 0;
+  refresh_blocks();
+  return !failed;
+}
+
+}  // namespace kora

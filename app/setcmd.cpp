@@ -1,0 +1,58 @@
+// SET: page width and length, the work-area size, the seed of the random numbers.
+// Every setting of the command is checked before any of them takes effect.
+#include <cmath>
+#include "app/session.h"
+#include "host/koracom.h"
+#include "hostlib/listing.h"
+#include "hostlib/memory.h"
+#include "hostlib/random.h"
+
+namespace kora {
+namespace {
+
+struct Setting {
+  const char* keyword;
+  real64 low, high;   // accepted whole values
+};
+constexpr Setting kSettings[] = {
+    {"WIDTH", 40, 255},
+    {"LENGTH", 10, 99999},
+    {"WORKSPACE", 64, 8388607},        // kilobytes
+    {"SEED", 0, 2147483647},
+};
+
+}  // namespace
+
+bool cmd_set(const CommandText& cmd, Session& s) {
+  Cursor c(cmd, 1);
+  if (c.end()) return fail(7, "a setting such as WIDTH, LENGTH, WORKSPACE or SEED");
+  real64 values[std::size(kSettings)];
+  bool given[std::size(kSettings)] = {};
+  while (!c.end()) {
+    if (c.symbol(TC_SLASH) || c.symbol(TC_COMMA)) continue;
+    size_t k = 0;
+    while (k < std::size(kSettings) && !c.is_word(kSettings[k].keyword)) ++k;
+    if (k == std::size(kSettings)) return fail(305, c.describe() + " is not a setting");
+    c.advance();
+    c.symbol(TC_EQ);
+    real64 v = 0;
+    if (!c.number(v) || v != std::floor(v) || v < kSettings[k].low || v > kSettings[k].high)
+      return fail(305, std::string(kSettings[k].keyword) + " takes a whole number from " +
+                           std::to_string(static_cast<int64_t>(kSettings[k].low)) + " to " +
+                           std::to_string(static_cast<int64_t>(kSettings[k].high)));
+    values[k] = v;
+    given[k] = true;
+  }
+  if (given[2]) {
+    const int64_t bytes = static_cast<int64_t>(values[2]) * 1024;
+    if (!host::work_init(bytes)) return fail(12, std::to_string(bytes) + " bytes");
+    s.workspace = bytes;
+  }
+  if (given[0] || given[1])
+    host::page_settings(given[1] ? static_cast<int32>(values[1]) : CMNGLB.PAGLEN,
+                        given[0] ? static_cast<int32>(values[0]) : CMNGLB.PAGWID);
+  if (given[3]) host::urand_seed(static_cast<std::uint64_t>(values[3]));
+  return true;
+}
+
+}  // namespace kora

@@ -1,0 +1,142 @@
+// GET FILE and one pass over the cases: 1,000,000 cases of 8 numeric variables (about
+// 110 MB of CSV) against the targets of 0.5 s wall and 2.5 x 64 MB plus the work area touched.
+//   bench_getfile [CASES] [DIR]
+#include <sys/resource.h>
+#include <unistd.h>
+#include <chrono>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include "app/startup.h"
+#include "host/koractl.h"
+#include "hostlib/casepass.h"
+#include "hostlib/memory.h"
+#include "hostlib/savefile.h"
+
+namespace {
+
+constexpr int kVars = 8;
+constexpr double kTargetSeconds = 0.5;
+
+double now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+long peak_rss_kb() {
+  struct rusage u {};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+long rss_kb() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Values with six decimals below 100000, as a statistics package would write them.
+bool generate(const std::string& path, long cases) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  std::mt19937_64 random(20240601);
+  std::uniform_real_distribution<double> value(0.0, 100000.0);
+  std::string line;
+  for (int j = 0; j < kVars; ++j) {
+    if (j) line += ',';
+    line += 'V';
+    line += std::to_string(j + 1);
+  }
+  line += "\r\n";
+  std::fwrite(line.data(), 1, line.size(), f);
+  char text[32];
+  for (long c = 0; c < cases; ++c) {
+    line.clear();
+    for (int j = 0; j < kVars; ++j) {
+      if (j) line += ',';
+      auto [end, ec] = std::to_chars(text, text + sizeof text, value(random),
+                                     std::chars_format::fixed, 6);
+      line.append(text, end);
+    }
+    line += "\r\n";
+    std::fwrite(line.data(), 1, line.size(), f);
+  }
+  return std::fclose(f) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long cases = argc > 1 ? std::atol(argv[1]) : 1000000;
+  std::string dir = argc > 2 ? argv[2] : "";
+  if (dir.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kora-bench-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+      std::perror("mkdtemp");
+      return 2;
+    }
+    dir = pattern;
+  }
+  const std::string path = dir + "/cases.csv";
+  if (!generate(path, cases)) {
+    std::perror(path.c_str());
+    return 2;
+  }
+  FILE* f = std::fopen(path.c_str(), "rb");
+  std::fseek(f, 0, SEEK_END);
+  const double megabytes = std::ftell(f) / 1e6;
+  std::fclose(f);
+
+  kora::koracom_start();
+  host::work_init(64ll << 20);
+  real64* W = host::work_base();
+  const long before = rss_kb();
+
+  const double t0 = now();
+  host::SaveFileError error;
+  if (!host::read_savefile(path, host::active(), error)) {
+    std::fprintf(stderr, "GET FILE failed: %d %s\n", error.number, error.detail.c_str());
+    return 1;
+  }
+  const double t1 = now();
+  host::work_call_begin();
+  OBINIT(W);
+  OBPINI(W);
+  double sum = 0;
+  long seen = 0;
+  for (;;) {
+    OBSERV(W);
+    if (CMNGLB.EODATA) break;
+    if (CMNGLB.EOGRP) continue;
+    sum += W[CMNGLB.CASEIX - 1];
+    ++seen;
+  }
+  OBPEND(W);
+  const int64_t touched = host::work_peak();
+  host::pass_end_call();
+  host::work_call_end();
+  const double t2 = now();
+
+  const double data_mb = static_cast<double>(cases) * kVars * 8 / 1e6;
+  const double grown_mb = (peak_rss_kb() - before) * 1024.0 / 1e6;
+  const double limit_mb = 2.5 * data_mb + touched / 1e6;
+  std::printf("file            %.1f MB, %ld cases x %d variables (%ld passed, sum of V1 %.6g)\n",
+              megabytes, cases, kVars, seen, sum);
+  std::printf("GET FILE        %.3f s\n", t1 - t0);
+  std::printf("OBSERV pass     %.3f s\n", t2 - t1);
+  std::printf("total           %.3f s   target %.1f s   %s\n", t2 - t0, kTargetSeconds,
+              t2 - t0 < kTargetSeconds ? "met" : "MISSED");
+  std::printf("peak RSS        %.1f MB, %.1f MB above the start   target %.1f MB (2.5 x %.0f MB + "
+              "%.1f kB of work area touched)   %s\n",
+              peak_rss_kb() * 1024.0 / 1e6, grown_mb, limit_mb, data_mb, touched / 1e3,
+              grown_mb < limit_mb ? "met" : "MISSED");
+  std::remove(path.c_str());
+  if (argc <= 2) rmdir(dir.c_str());
+  return 0;
+}
