@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include "app/session.h"
+#include "support/version.h"
 #include "host/koracom.h"
 #include "hostlib/casepass.h"
 #include "hostlib/files.h"
@@ -24,17 +25,18 @@ struct Procedure {
   const char* library;   // file name, found beside kora or in KORA_LIBDIR
   const char* entry;
   bool two_views;        // entry(int32* Wi, real64* Wr) rather than entry(W)
+  const char* version;   // the library's version record, null for the test library
 };
 constexpr Procedure kProcedures[] = {
-    {"MANOVA", "libkoraman.so", "MANOVA", true},
-    {"MATRIX", "libkoramtc.so", "MATRIX", false},
-    {"SURVIVAL", "libkorasur.so", "SRSURV", false},
-    {"NLR", "libkoranlr.so", "NLR", false},
-    {"CNLR", "libkoranlr.so", "CNLR", false},
-    {"PROBIT", "libkorapro.so", "PBTCTL", false},
+    {"MANOVA", "libkoraman.so", "MANOVA", true, "MAN_VERSION"},
+    {"MATRIX", "libkoramtc.so", "MATRIX", false, "MTC_VERSION"},
+    {"SURVIVAL", "libkorasur.so", "SRSURV", false, "SUR_VERSION"},
+    {"NLR", "libkoranlr.so", "NLR", false, "NLR_VERSION"},
+    {"CNLR", "libkoranlr.so", "CNLR", false, "NLR_VERSION"},
+    {"PROBIT", "libkorapro.so", "PBTCTL", false, "PRO_VERSION"},
 };
 // The test library, when KORA_TESTPROC names its file.
-constexpr Procedure kTestProcedure = {"TESTPROC", nullptr, "TSTPRC", true};
+constexpr Procedure kTestProcedure = {"TESTPROC", nullptr, "TSTPRC", true, nullptr};
 
 const Procedure* find(const std::string& name) {
   for (const Procedure& p : kProcedures)
@@ -74,8 +76,17 @@ Loaded& load(const Procedure& p) {
   }
   for (const std::string& path : paths) {
     lib.handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (lib.handle) return lib;
+    if (lib.handle) break;
     if (const char* why = ::dlerror()) lib.error = why;
+  }
+  // A library built for another interface level is refused rather than called.
+  if (lib.handle && p.version) {
+    const auto* record = static_cast<const VersionRecord*>(::dlsym(lib.handle, p.version));
+    if (!record || record->major != kInterfaceLevel) {
+      lib.error = key + " has no version record of interface level " + std::to_string(kInterfaceLevel);
+      ::dlclose(lib.handle);
+      lib.handle = nullptr;
+    }
   }
   return lib;
 }

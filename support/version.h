@@ -4,6 +4,9 @@
 
 #define KORA_EXPORT __attribute__((visibility("default")))
 
+// The interface level a host and its procedure libraries must share.
+constexpr int32 kInterfaceLevel = 60001;
+
 struct VersionRecord {
   int32 major;        // 60001
   int32 minor;        // 60001

@@ -1,5 +1,6 @@
 // The kora command line: options, input from a file or standard input, the listing file,
 // FINISH, and the exit status.
+#include <cstdlib>
 #include "harness.h"
 
 namespace cmdtest {
@@ -105,3 +106,17 @@ TEST(CommandLine, CommentsAndContinuationLinesAreRead) {
 
 }  // namespace
 }  // namespace cmdtest
+
+// A file in the procedure's place that carries no version record is refused, not called.
+TEST(CommandLine, ALibraryWithoutItsVersionRecordIsRefused) {
+  if (!cmdtest::have_testproc()) GTEST_SKIP() << "test procedure library not built";
+  cmdtest::Workspace ws;
+  const std::string copy = "cp '" + std::string(KORA_TESTPROC) + "' '" + ws.path("libkoraman.so") + "'";
+  ASSERT_EQ(std::system(copy.c_str()), 0);
+  ws.env("KORA_LIBDIR", ws.dir().c_str());
+  const cmdtest::Result r = ws.run("DATA LIST FREE / Y.\nBEGIN DATA\n1\nEND DATA.\nMANOVA Y.\nLIST.\n");
+  EXPECT_TRUE(cmdtest::Clean(r));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.messages(), std::vector<int>{8});
+  EXPECT_TRUE(r.has("version record"));
+}
