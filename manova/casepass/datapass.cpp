@@ -1,0 +1,328 @@
+// Data pass of one split group: the cases into the cells of the design by weighted updating,
+// the cell scratch file written on the way, then the cell arrays put into their final form.
+// Cell slots run in order of first appearance; ICELLM has leading dimension NCELMX during the
+// pass and NCELNE after CELRPK, ICELSD keeps NCELMX throughout.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include "host/koractl.h"
+#include "manova/control/control.h"
+#include "manova/casepass/casepass.h"
+
+namespace {
+
+inline real64* R8(real64* Wr, int32 loc) { return Wr + (loc - 1); }
+inline int32* I4(int32* Wi, int32 loc) { return Wi + (loc - 1); }
+
+// Packed upper triangle (j, i), j <= i, 1-based.
+inline int32 packed(int32 j, int32 i) { return j + i * (i - 1) / 2; }
+
+// Prints the two lines of the cell limit and skips the rest of the group.
+void cell_limit(void* W) {
+  char line[255];
+  std::memset(line, ' ', sizeof line);
+  std::memcpy(line, " *** ERROR ***   OBS. NO. ", 26);
+  const int32 casnum = static_cast<int32>(CMNGLB.CASNUM);
+  ENCDIC(casnum, line, 28, 8);
+  std::memcpy(line + 37, " CAUSES NUMBER OF CELLS ", 24);
+  const int32 width = std::min<int32>(CMNGLB.PAGWID > 0 ? CMNGLB.PAGWID : 132, 255);
+  const int32 n = ICHWDC(line, 1, width, ' ');
+  PRTLNC(MNVCTL.LISTUN, 2, line, n);
+  std::memset(line, ' ', sizeof line);
+  std::memcpy(line, " TO EXCEED MAXIMUM, SUBFILE SKIPPED.", 36);
+  PRTLNC(MNVCTL.LISTUN, 1, line, 36);
+  NEEDLN(3);
+  MNVCTL.ABORT = MNVCTL.LTRUE;
+  do {
+    OBSERV(W);
+  } while (!CMNGLB.EOGRP && !CMNGLB.EODATA && !CMNGLB.ERRFLG);
+}
+
+}  // namespace
+
+void DATPAS(real64* Wr, int32* Wi, real64* W, flag& done) {
+  MNVCTL.NREJRG = 0;
+  MNVCTL.NREJMS = 0;
+  MNVCTL.NCELNE = MNVCTL.NCELMX;
+  const int32 ndep = MNVCTL.NDEP;
+  MNVWKA.ICELSD = MNVWKA.ICELLM + ndep * MNVCTL.NCELMX;
+  MNVWKA.ISSWTH = MNVWKA.ISSRES + ndep;
+  // Matrix-format input (MATRIX IN) is not read yet: the cells always come from the cases.
+
+  // The level-presence table is int32 data at a location counted in 8-byte units.
+  const int32 count = MNVCTL.MAXLEV * MNVCTL.NBFAC;
+  int32 loc = 0;
+  if (QNOMEM(loc, 8, count, 4, W)) {
+    ERROR(12017, 1, 3);
+    MNVCTL.ABORT = MNVCTL.LTRUE;
+    return;
+  }
+  int32* presence = Wi + 2 * (loc - 1);
+  if (!MNVCTL.MATIN)
+    CASERD(R8(Wr, MNVWKA.ISSRES), R8(Wr, MNVWKA.ISSWTH), ndep, R8(Wr, MNVWKA.ICELLM),
+           R8(Wr, MNVWKA.ICELSD), MNVCTL.NCELNE, R8(Wr, MNVWKA.IXNOBS), I4(Wi, MNVWKA.INCELL),
+           R8(Wr, MNVWKA.ITEMP1), R8(Wr, MNVWKA.ITOTSD), R8(Wr, MNVWKA.ISBCVR),
+           I4(Wi, MNVWKA.IVARIX), R8(Wr, MNVWKA.IGMEAN), Wr, Wi, presence,
+           R8(Wr, MNVWKA.ISSTOT));
+  FREMEM(loc, 8, 4, count, W);
+
+  if ((CMNGLB.EODATA && !CMNMTI.MTIACT) || done || MNVCTL.ABORT || CMNGLB.ERRFLG) return;
+
+  const int32 oldld = MNVCTL.MATIN ? MNVCTL.NCELMX : MNVCTL.NCELNE;
+  CELRPK(R8(Wr, MNVWKA.ICELLM), R8(Wr, MNVWKA.ICELLM), oldld);
+  DPHEAD();
+  PAGBAN();
+  PASRST(Wr, Wi);
+  LRMOVE(R8(Wr, MNVWKA.ISSRES), R8(Wr, MNVWKA.ISVRES), ndep * (ndep + 1));
+  if (MNVCTL.CELUNS)
+    CELAVG(I4(Wi, MNVWKA.INCELL), R8(Wr, MNVWKA.IXNOBS), R8(Wr, MNVWKA.ICELLM),
+           R8(Wr, MNVWKA.ICELSD), R8(Wr, MNVWKA.IWORK1), R8(Wr, MNVWKA.ISBCVR), MNVCTL.NCELNE,
+           MNVCTL.NCELMX);
+
+  const real64* xnobs = R8(Wr, MNVWKA.IXNOBS);
+  bool balanced = MNVCTL.NCELFD == 1;
+  if (!balanced && MNVCTL.NCELFD == MNVCTL.NCELMX) {
+    balanced = true;
+    for (int32 c = 2; c <= MNVCTL.NCELFD; ++c)
+      if (xnobs[c - 1] != xnobs[0]) balanced = false;
+  }
+  MNVCTL.BALNCD = balanced ? MNVCTL.LTRUE : MNVCTL.LFALSE;
+}
+
+void CASERD(real64* ssres, real64* sswth, const int32& ndep, real64* cellm, real64* cellsd,
+            const int32& ncelne, real64* xnobs, int32* incell, real64* record, real64* totsd,
+            real64* sbcvr, const int32* varix, real64* gmean, real64* Wr, int32* Wi,
+            int32* presence, real64* sstot) {
+  MnvCtl& C = MNVCTL;
+  const int32 ncelmx = C.NCELMX;
+  const int32 maxlev = C.MAXLEV;
+  const int32 nbfac = C.NBFAC;
+  const int32 tri = ndep * (ndep + 1) / 2;
+  C.CELUNS = C.LFALSE;
+  C.ABORT = C.LFALSE;
+  C.NCELFD = 0;
+  C.NACCPT = 0;
+  C.NRECWR = 0;
+  C.TOTWGT = 0.0;
+  std::fill(presence, presence + maxlev * nbfac, 1);
+  if (C.CELFIL) {
+    WOPEN2();
+    if (CMNGLB.ERRFLG) return;
+  }
+  std::fill(incell, incell + ncelmx, 0);
+  std::fill(xnobs, xnobs + ncelmx, 0.0);
+  std::fill(cellm, cellm + ncelne * ndep, 0.0);
+  std::fill(cellsd, cellsd + ncelne * ndep, 0.0);
+  for (int32 j = 1; j <= ndep; ++j)
+    for (int32 i = 1; i <= ndep; ++i) {
+      if (i >= j) ssres[(i - 1) + (j - 1) * ndep] = 0.0;   // lower triangle: between cells
+      if (i <= j) {                                         // upper triangles
+        sswth[(i - 1) + (j - 1) * ndep] = 0.0;
+        sstot[(i - 1) + (j - 1) * ndep] = 0.0;
+      }
+    }
+  std::fill(record, record + ndep, 0.0);
+  std::fill(gmean, gmean + ndep, 0.0);
+  // The total sums of squares accumulate like the means; without this the second split
+  // group would add onto the standard deviations the first group left.
+  std::fill(totsd, totsd + ndep, 0.0);
+  if (C.CELSRC) std::fill(sbcvr, sbcvr + tri * ncelmx, 0.0);
+
+  const real64 limit = CMNMCH.CNVLIM;
+  const int32 reclen = C.RECLEN;
+  const int32 store = C.LTRUE;
+  void* W = Wr;
+  for (;;) {
+    OBSERV(W);
+    if (CMNGLB.ERRFLG) return;
+    if (CMNGLB.EODATA) return;
+    if (CMNGLB.EOGRP) break;
+
+    const real64* values = Wr + (CMNGLB.CASEIX - 1);   // variable v is values[v - 1]
+    bool excluded = false;
+    for (int32 j = 1; j <= ndep; ++j) {
+      const int32 v = varix[j - 1];
+      record[j - 1] = values[v - 1];
+      if (QAMISS(record[j - 1], v, C.INCMIS, W)) excluded = true;
+    }
+    if (!C.DUMFAC && QLMISS(values, nbfac, C.FACVIX, C.INCMIS, W)) excluded = true;
+
+    int32 cell = 0;
+    int32 levels[20] = {0};
+    if (excluded) {
+      ++C.NREJMS;
+    } else if (!C.DUMFAC) {
+      bool inrange = true;
+      for (int32 k = 1; k <= nbfac; ++k) {
+        const real64 x = values[C.FACVIX[k - 1] - 1];
+        const real64 level = std::fabs(x) > limit ? 0.0 : std::trunc(x) - C.LEVOFF[k - 1];
+        if (level < 1.0 || level > C.NLEVS[k - 1]) {
+          inrange = false;
+          break;
+        }
+        levels[k - 1] = static_cast<int32>(level);
+        cell = cell * maxlev + levels[k - 1] - 1;
+        // Levels met before a factor out of range still count as present.
+        if (CMNGLB.CASWGT > 0.0) presence[(levels[k - 1] - 1) + (k - 1) * maxlev] = 0;
+      }
+      if (!inrange) {
+        ++C.NREJRG;
+        continue;
+      }
+    }
+    // A case of weight zero or less is written but neither accepted nor counted as missing;
+    // it enters no cell, so a cell never stands in the cell list with no weight in it.
+    if (CMNGLB.CASWGT <= 0.0) excluded = true;
+
+    int32 slot = 0;
+    if (!excluded) {
+      for (int32 s = 1; s <= C.NCELFD; ++s)
+        if (incell[s - 1] == cell) {
+          slot = s;
+          break;
+        }
+      if (slot == 0) {
+        if (C.NCELFD + 1 > ncelmx) {
+          cell_limit(W);
+          return;
+        }
+        slot = ++C.NCELFD;
+        incell[slot - 1] = cell;
+        if (slot > 1 && incell[slot - 2] > incell[slot - 1]) C.CELUNS = C.LTRUE;
+      }
+    }
+
+    record[ndep] = CMNGLB.CASNUM;
+    record[ndep + 1] = 0.0;
+    record[ndep + 2] = CMNGLB.CASWGT;
+    record[ndep + 3] = static_cast<real64>(cell);
+    record[ndep + 4] = excluded ? 1.0 : 0.0;
+    if (C.CELFIL) {
+      FBWRIT(CMNGLB.WRKUNT, record, reclen, 8, store);
+      if (CMNGLB.ERRFLG) return;
+    }
+    ++C.NRECWR;
+    if (excluded) continue;
+
+    // Weighted updating of the means and the cross-products, last variable first, so that
+    // the updated means of the later variables are at hand for the cross-products.
+    const real64 w = CMNGLB.CASWGT;
+    const real64 wold = C.TOTWGT;
+    C.TOTWGT = wold + w;
+    const int32 c = slot;
+    const real64 wc = xnobs[c - 1];
+    xnobs[c - 1] = wc + w;
+    for (int32 j = ndep; j >= 1; --j) {
+      const real64 xj = record[j - 1];
+      real64& m = cellm[(c - 1) + (j - 1) * ncelmx];
+      const real64 mold = m;
+      m = (wc * mold + w * xj) / (wc + w);
+      cellsd[(c - 1) + (j - 1) * ncelmx] += w * (xj - m) * (xj - mold);
+      const real64 gold = gmean[j - 1];
+      gmean[j - 1] = (wold * gold + w * xj) / C.TOTWGT;
+      totsd[j - 1] += w * (xj - gold) * (xj - gmean[j - 1]);
+      for (int32 i = j; i <= ndep; ++i) {
+        const real64 xi = record[i - 1];
+        const real64 dcell = w * (xi - cellm[(c - 1) + (i - 1) * ncelmx]) * (xj - mold);
+        sswth[(j - 1) + (i - 1) * ndep] += dcell;
+        real64& st = sstot[(j - 1) + (i - 1) * ndep];
+        st += w * (xi - gmean[i - 1]) * (xj - gold);
+        sstot[(i - 1) + (j - 1) * ndep] = st;
+        if (C.CELSRC) sbcvr[(c - 1) * tri + packed(j, i) - 1] += dcell;
+      }
+    }
+    ++C.NACCPT;
+  }
+
+  // End of the group.
+  if (C.NCELFD == 0) {
+    ERROR(12168, 1, 3);
+    C.ABORT = C.LTRUE;
+    return;
+  }
+  for (int32 c = 1; c <= C.NCELFD; ++c)
+    for (int32 j = 1; j <= ndep; ++j) {
+      const real64 mj = cellm[(c - 1) + (j - 1) * ncelmx];
+      for (int32 i = j; i <= ndep; ++i)
+        ssres[(i - 1) + (j - 1) * ndep] += mj * cellm[(c - 1) + (i - 1) * ncelmx] * xnobs[c - 1];
+      real64& sd = cellsd[(c - 1) + (j - 1) * ncelmx];
+      sd = sd > 0.0 && xnobs[c - 1] > 1.0 ? std::sqrt(sd / (xnobs[c - 1] - 1.0)) : 0.0;
+    }
+  for (int32 j = 1; j <= ndep; ++j) {
+    if (C.DZERO >= C.TOTWGT - 1.0)
+      totsd[j - 1] = 0.0;
+    else
+      totsd[j - 1] = totsd[j - 1] > 0.0 ? std::sqrt(totsd[j - 1] / (C.TOTWGT - 1.0)) : 0.0;
+  }
+  C.NCASUS = static_cast<int32>(C.TOTWGT + 0.5);
+  C.DFWITH = C.NCASUS - C.NCELFD;
+  if (!C.DUMFAC) {
+    flag first = C.LTRUE;
+    for (int32 k = 1; k <= nbfac; ++k)
+      for (int32 l = 1; l <= C.NLEVS[k - 1]; ++l)
+        if (presence[(l - 1) + (k - 1) * maxlev] == 1) MISCAT(k, l, first, Wi, Wr);
+  }
+}
+
+void MISCAT(const int32& k, const int32& l, flag& first, int32* Wi, real64* Wr) {
+  MnvCtl& C = MNVCTL;
+  if (first) {
+    ERROR(12190, 1, 3);
+    first = C.LFALSE;
+    C.ABORT = C.LTRUE;
+    NEEDPG(3);
+    PRTSTR("MISSING CATEGORIES", 18);
+    PRTBLK(1);
+    PRTSTR("VARIABLE    VALUE", 17);
+    PRTBLK(1);
+  }
+  char name[8], value[8];
+  CHMVNC(I4(Wi, MNVWKA.IFACNM) + 2 * (k - 1), 1, name, 1, 8);
+  std::memset(value, ' ', 8);
+  ENCDIC(C.LEVOFF[k - 1] + l, value, 1, 8);
+  PSBSET(C.PLINE, C.PLEN);
+  PSBH(C.PLINE, C.PLEN, name, 8);
+  PSBX(C.PLINE, C.PLEN, 1);
+  PSBH(C.PLINE, C.PLEN, value, 8);
+  PSBX(C.PLINE, C.PLEN, 1);
+  if (MNVWKA.ICATNM != 0) {
+    const real64* label = R8(Wr, MNVWKA.ICATNM) + (C.MAXLEV * (k - 1) + l - 1);
+    if (INAMCP(label, value) != 0) {
+      char text[8];
+      CHMVNC(label, 1, text, 1, 8);
+      PSBH(C.PLINE, C.PLEN, text, 8);
+    }
+  }
+  PSBEND(C.PLINE, C.PLEN);
+  PRTSTR(C.PLINE, C.PLEN);
+  NEEDLN(1);
+}
+
+void CELRPK(real64* source, real64* destination, const int32& oldld) {
+  const int32 nfd = MNVCTL.NCELFD;
+  if (nfd != MNVCTL.NCELMX && nfd != oldld)
+    for (int32 j = 1; j <= MNVCTL.NDEP; ++j)
+      for (int32 c = 1; c <= nfd; ++c)
+        destination[(j - 1) * nfd + c - 1] = source[(j - 1) * oldld + c - 1];
+  MNVCTL.NCELNE = nfd;
+}
+
+void CELAVG(int32* incell, real64* xnobs, real64* cellm, real64* cellsd, real64* exchange,
+            real64* sbcvr, const int32& ncelne, const int32& ncelmx) {
+  const int32 ndep = MNVCTL.NDEP;
+  const int32 tri = ndep * (ndep + 1) / 2;
+  for (int32 i = 1; i < ncelne; ++i)
+    for (int32 k = i + 1; k <= ncelne; ++k) {
+      if (incell[i - 1] <= incell[k - 1]) continue;
+      std::swap(incell[i - 1], incell[k - 1]);
+      std::swap(xnobs[i - 1], xnobs[k - 1]);
+      for (int32 j = 1; j <= ndep; ++j) {
+        std::swap(cellm[(j - 1) * ncelne + i - 1], cellm[(j - 1) * ncelne + k - 1]);
+        std::swap(cellsd[(j - 1) * ncelmx + i - 1], cellsd[(j - 1) * ncelmx + k - 1]);
+      }
+      // The per-cell triangles are exchanged element by element: the exchange vector the
+      // caller hands in may be shorter than one triangle.
+      if (MNVCTL.CELSRC)
+        std::swap_ranges(sbcvr + (i - 1) * tri, sbcvr + i * tri, sbcvr + (k - 1) * tri);
+    }
+}

@@ -1,0 +1,365 @@
+// The subcommand dispatcher. The first pass reads the whole command: every subcommand is
+// checked (an error skips to the next slash and the pass goes on), design steps are counted
+// and the largest sizes over all designs kept for the memory plan. Each later pass resumes
+// where the previous one stopped and returns after one design step, so that the run can set
+// up and estimate it. A within-subjects command gets an implicit WSDESIGN and ANALYSIS ahead
+// of every DESIGN while none is given.
+#include <algorithm>
+
+#include "host/ctl/messages.h"
+#include "host/ctl/tokens.h"
+#include "host/koracom.h"
+#include "manova/control/control.h"
+#include "manova/control/parse.h"
+
+using parse::at_code;
+using parse::at_end;
+using parse::at_slash_or_end;
+using parse::next;
+using parse::syntax;
+
+namespace {
+
+enum Subcommand : int32 {
+  CONTRAST = 1, PARTITIO, DESIGN, SETCONST, TRANSFOR, RENAME, ANALYSIS, MEASURES, WSFACTOR,
+  WSDESIGN, PMEANS, ERRORTERM, PRINT, PLOT, METHODS, WRITE, READ, MISSING, PCOMPS, DISCRIM,
+  OMEANS, RESIDUAL, CRITERIA, POWER, CINTERVA, SAVE, NOPRINT, MATRIX
+};
+
+constexpr char KEYWORDS[28][9] = {
+    "CONTRAST", "PARTITIO", "DESIGN  ", "SETCONST", "TRANSFOR", "RENAME  ", "ANALYSIS",
+    "MEASURES", "WSFACTOR", "WSDESIGN", "PMEANS  ", "ERROR   ", "PRINT   ", "PLOT    ",
+    "METHODS ", "WRITE   ", "READ    ", "MISSING ", "PCOMPS  ", "DISCRIM ", "OMEANS  ",
+    "RESIDUAL", "CRITERIA", "POWER   ", "CINTERVA", "SAVE    ", "NOPRINT ", "MATRIX  "};
+
+// More design steps than the per-step flags can hold.
+constexpr int32 TOO_MANY_STEPS = 12039;
+
+enum class Step {
+  Loop,            // read the next subcommand
+  Analysis,        // an ANALYSIS, given or implicit
+  AnalysisProper,  // its reader
+  Design,          // a DESIGN, given or the implicit one at the end of the command
+  DesignProper,    // the DESIGN's own counting and effect list
+  WsDesign,        // a WSDESIGN, given or implicit
+  DesignStep,      // the design tables of a step
+  DesignStepTail,  // flags and first-pass maxima after a step
+  EndOfCommand,
+  Finish,
+  Abort
+};
+
+// Readers of subcommands whose settings the run does not use yet: the subcommand is passed
+// over to its slash and the defaults of the command set-up hold.
+bool passed_over(int32 index) {
+  switch (index) {
+    case CONTRAST: case PARTITIO: case SETCONST: case TRANSFOR: case RENAME: case MEASURES:
+    case PMEANS: case PRINT: case PLOT: case METHODS: case MISSING: case PCOMPS: case DISCRIM:
+    case OMEANS: case RESIDUAL: case CRITERIA: case POWER: case CINTERVA: case NOPRINT:
+    case MATRIX:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The ANALYSIS reader: a given ANALYSIS is passed over (every analysis uses the variable list
+// as it stands); the implicit one of a within-subjects command reads nothing.
+void ANLPRS(int32* Wi, real64* Wr, const int32& ianlst, const int32& ianlcv, const int32& ianlnd) {
+  if (MNVWKA.ANLGIV) SKPSUB(Wi, MNVWKA.TOKSTA);
+}
+
+}  // namespace
+
+void SUBZER() { MNVHDG.HDGSEL = 0; }
+
+void WSFREJ(flag& abort) {
+  ERROR(12019, 3, 3);
+  abort = 1;
+}
+
+// WSDESIGN: the transformation of the within-subjects design, a design step of its own.
+// The names of the transformed variables come with the transformation matrix itself.
+void TRFPRS(int32* Wi, real64* Wr, const flag& mode) {
+  MnvCtl& c = MNVCTL;
+  MnvWka& w = MNVWKA;
+  if (!mode) return SKPSUB(Wi, w.TOKSTA);
+  if (c.NWFAC == 0 || c.WSPROD == 0) return syntax(12075);
+  if (c.NDEP % c.WSPROD != 0) return syntax(12064);
+  c.TRNDIM = c.WSPROD;
+  c.TRNNV = c.NDEP;
+  c.TRNORT = 1;
+  w.DSGFLG = 1;
+  c.DSNLST = 0;
+  c.WSELST = 0;
+  if (!w.LATPAS) ++c.TRNCNT;
+  if (!w.WSDGIV) return;
+  next(Wi);
+  if (at_code(TC_EQ)) next(Wi);
+  if (!at_slash_or_end()) c.DSNLST = c.WSELST = 1;
+}
+
+void SUBCMD(int32* Wi, real64* Wr) {
+  MnvCtl& c = MNVCTL;
+  MnvWka& w = MNVWKA;
+  const bool later = w.LATPAS;
+
+  bool errors = false;       // first pass: some subcommand was in error
+  bool errorsub = false;     // an ERROR subcommand was met
+  bool enddesign = false;    // the implicit DESIGN at the end of the command is under way
+  bool wsdpending = false;   // an implicit WSDESIGN ran ahead of an ANALYSIS
+  bool analysed = false;     // an ANALYSIS was read in this call
+  bool given = false;        // the ANALYSIS, DESIGN or WSDESIGN in hand was given, not implicit
+
+  c.MTINGV = c.MISGIV = c.MSMTWN = c.TRNONL = 0;
+  w.DSGFLG = 0;
+  SUBZER();
+  if (!later) c.ANLPND = 0;
+
+  Step step = Step::Loop;
+  // After a reader's error the first pass skips the subcommand and reads on; a later pass stops.
+  auto error_rule = [&]() {
+    if (later) {
+      step = Step::Abort;
+      return;
+    }
+    SKPSUB(Wi, w.TOKSTA);
+    errors = true;
+    c.ABORT = 0;
+    // Nothing is left to read after the implicit steps of the end of the command.
+    step = enddesign ? Step::Finish : Step::Loop;
+  };
+  // Counts one design step; false when the command has more than the flags can hold.
+  auto count_step = [&](bool within) {
+    ++w.DSGTOT;
+    if (within) ++w.DSGCNT;
+    if (w.DSGTOT <= MAXDSG) return true;
+    syntax(TOO_MANY_STEPS);
+    return false;
+  };
+
+  for (;;) {
+    switch (step) {
+      case Step::Loop: {
+        if (w.SUBIDX == WSDESIGN && at_end()) w.SUBIDX = 0;
+        if (wsdpending) {
+          w.WSDGIV = 0;
+          step = Step::AnalysisProper;
+          break;
+        }
+        if (c.ANLPND) {
+          step = Step::AnalysisProper;
+          break;
+        }
+        SKPSLS(Wi, w.TOKSTA);
+        if (at_end()) {
+          step = Step::EndOfCommand;
+          break;
+        }
+        int32 index = 0;
+        if (CMNSYM.TOKCLS != TK_WORD ||
+            !QABMCH(CText(CMASYM.TOKTXT, static_cast<int32>(sizeof CMASYM.TOKTXT)),
+                    KeyTable(KEYWORDS), 28, index)) {
+          syntax(12241);
+          error_rule();
+          break;
+        }
+        w.SUBIDX = index;
+        w.SUBTOK = CMNSYM.TOKIDX;
+        given = true;
+        switch (index) {
+          case WRITE: syntax(12231); error_rule(); break;
+          case READ: syntax(12230); error_rule(); break;
+          case SAVE: syntax(12241); error_rule(); break;
+          case ANALYSIS: step = Step::Analysis; break;
+          case DESIGN: step = Step::Design; break;
+          case WSDESIGN: step = Step::WsDesign; break;
+          case WSFACTOR:
+            if (!later) {
+              WSFREJ(c.ABORT);
+              error_rule();
+            } else {
+              WSFSKP(Wi, Wr);
+            }
+            break;
+          case RENAME:
+            SKPSUB(Wi, w.TOKSTA);
+            w.RENGIV = 1;
+            break;
+          case ERRORTERM:
+            ERRPRS(Wi, Wr, w.ERRTRM);
+            errorsub = true;
+            if (c.ABORT) error_rule();
+            break;
+          case MISSING:
+          case MATRIX:
+            SKPSUB(Wi, w.TOKSTA);
+            if (index == MISSING) c.MISGIV = 1;
+            if (!later && c.MTINGV && c.MISGIV && !c.MSMTWN) {
+              ERROR(12246, 1, 2);
+              c.MSMTWN = 1;
+            }
+            break;
+          default:
+            if (passed_over(index)) SKPSUB(Wi, w.TOKSTA);
+            break;
+        }
+        break;
+      }
+
+      case Step::Analysis:
+        if (given) w.ANLGIV = 1;
+        if (c.ANLSPC && !c.ANLDSN) {
+          syntax(12041);
+          error_rule();
+          break;
+        }
+        c.ANLDSN = 0;
+        c.DSNLST = 0;
+        if (w.WSFGIV && !w.WSDGIV) {
+          wsdpending = true;
+          given = false;
+          step = Step::WsDesign;
+          break;
+        }
+        step = Step::AnalysisProper;
+        break;
+
+      case Step::AnalysisProper:
+        wsdpending = false;
+        c.ANLPND = 0;
+        analysed = true;
+        ANLPRS(Wi, Wr, w.IANLST, w.IANLCV, w.IANLND);
+        if (c.ABORT) {
+          step = Step::Abort;
+          break;
+        }
+        step = w.ANLGIV ? Step::Loop : Step::DesignProper;
+        break;
+
+      case Step::Design:
+        if (w.WSFGIV && !w.ANLGIV) {
+          given = false;
+          step = Step::Analysis;   // the implicit ANALYSIS comes back to DesignProper
+          break;
+        }
+        step = Step::DesignProper;
+        break;
+
+      case Step::DesignProper:
+        if (!count_step(false)) {
+          error_rule();
+          break;
+        }
+        c.DSNLST = 1;
+        next(Wi);
+        if (at_code(TC_EQ)) next(Wi);
+        if (at_slash_or_end()) c.DSNLST = 0;
+        if (w.SUBIDX == DESIGN) c.ANLDSN = 1;
+        if (!later && !c.DSNLST) {
+          // The full factorial: every column of the between-subjects cells.
+          c.NEFFCT = 1 << c.NBFAC;
+          w.NTERMS = c.NEFFCT;
+          w.NERRDF = 0;
+          c.MXEDF = std::max(c.MXEDF, c.FULLDF);
+          c.NCELLS = c.MCONST ? c.NCELMX : c.NCELMX - 1;
+        }
+        step = Step::DesignStep;
+        break;
+
+      case Step::WsDesign:
+        if (given) w.WSDGIV = 1;
+        w.WSDLST = 0;
+        {
+          const flag within = 1;
+          TRFPRS(Wi, Wr, within);
+        }
+        w.WSDLST = c.DSNLST;
+        if (c.ABORT) {
+          error_rule();
+          break;
+        }
+        if (!count_step(true)) {
+          error_rule();
+          break;
+        }
+        step = Step::DesignStep;
+        break;
+
+      case Step::DesignStep:
+        if (later) {
+          DSNTAB(Wi, Wr);
+          if (c.ABORT) {
+            step = Step::Abort;
+            break;
+          }
+        }
+        if (c.DSNLST) {
+          DSNPRS(Wi, Wr, w.IANL11);
+          if (c.ABORT) {
+            error_rule();
+            break;
+          }
+        }
+        step = Step::DesignStepTail;
+        break;
+
+      case Step::DesignStepTail:
+        c.ANLDSN = c.ANLDSN || later;
+        if (w.WSFGIV && later && !w.WSDGIV) c.ANLPND = 1;
+        if (analysed) c.ANLPND = 0;
+        if (later) {
+          step = Step::Finish;
+          break;
+        }
+        if (w.DSGFLG && !c.DSNLST) {
+          c.NEFFCT = 1 << c.NWFAC;
+          c.NCELLS = c.WSPROD;
+          w.NTERMS = c.NEFFCT;
+          w.NERRDF = 0;
+        }
+        c.MXEFFS = std::max(c.MXEFFS, c.NEFFCT);
+        c.MXCOL1 = std::max(c.MXCOL1, c.NCELLS + 1);
+        w.MXTERM = std::max(w.MXTERM, w.NTERMS);
+        c.MXERDF = std::max(c.MXERDF, w.NERRDF);
+        c.MXCOLS = w.DSGTOT == 1 ? c.NCELLS : std::max(c.MXCOLS, c.NCELLS);
+        w.DSGFLG = 0;
+        step = (enddesign && wsdpending) || w.SUBIDX == WSDESIGN || !at_end() ? Step::Loop
+                                                                              : Step::Finish;
+        break;
+
+      case Step::EndOfCommand:
+        if (w.SUBIDX != DESIGN) {
+          if (!later) {
+            c.BANJST = 0;
+            SECRUL();
+          }
+          enddesign = true;
+          given = false;
+          step = Step::Design;
+        } else if (c.ANLDSN) {
+          step = Step::Finish;
+        } else if (later) {
+          step = Step::DesignStep;
+        } else {
+          c.NEFFCT = 1 << c.NBFAC;
+          w.NTERMS = c.NEFFCT;
+          c.MXEDF = std::max(c.MXEDF, c.FULLDF);
+          w.NERRDF = 3;
+          step = Step::DesignStepTail;
+        }
+        break;
+
+      case Step::Abort:
+        c.ABORT = 1;
+        step = Step::Finish;
+        break;
+
+      case Step::Finish:
+        if (!later && errors) c.ABORT = 1;
+        SKPSLS(Wi, w.TOKSTA);
+        if (!later && !errorsub) ERROR(12126, 4, 1);
+        return;
+    }
+  }
+}

@@ -1,0 +1,193 @@
+// Decomposition and estimation of one DESIGN: the weighted design of the non-empty cells is
+// decomposed (QR by modified Givens, or Cholesky), and the estimates, their variance factors,
+// the residual sums of squares and the degrees of freedom are left for the tests.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include "host/koractl.h"
+#include "support/linebuf.h"
+#include "manova/control/control.h"
+#include "manova/design/design.h"
+
+namespace {
+
+inline real64* R8(real64* Wr, int32 loc) { return Wr + (loc - 1); }
+inline int32* I4(int32* Wi, int32 loc) { return Wi + (loc - 1); }
+
+void shortage() {
+  ERROR(12017, 1, 3);
+  MNVCTL.ABORT = MNVCTL.LTRUE;
+}
+
+}  // namespace
+
+void DECOMP(real64* Wr, int32* Wi) {
+  MnvCtl& C = MNVCTL;
+  MnvWka& K = MNVWKA;
+  const int32 ncells = C.NCELLS, ndep = C.NDEP;
+  static constexpr char PARAMETER[] = "PARAMETER";
+  static constexpr char VARIABLES[] = "VARIABLES";
+  static constexpr char ORTHOGONAL[] = "Orthogonal Estimates";
+  static constexpr char VCTITLE[] =
+      "Parameter Variance/Covariance Factors" "(upper) and Correlations(lower)";
+  static_assert(sizeof VCTITLE - 1 == 68);
+  const char blank[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
+  C.MAXDIM = std::max(C.NCELNE, ncells);
+  if (!C.DSGALC &&
+      WKALOC("IDESGN", K.IDESGN, C.MAXDIM * ncells, 8, Wr)) {
+    shortage();
+    return;
+  }
+
+  real64* x = R8(Wr, K.IWORK1);
+  real64* y = R8(Wr, K.IWORK2);
+  real64* estim = R8(Wr, K.IESTIM);
+  real64* tripk = R8(Wr, K.ITRIPK);
+  real64* orthe = R8(Wr, K.IORTHE);
+  int32* gdvec = I4(Wi, K.IGDVEC);
+  if (C.CHOLES)
+    CHOLDC(Wr, Wi, x, y, tripk, estim, orthe, ncells, gdvec);
+  else
+    QRGIVN(Wr, Wi, x, y, estim, tripk, estim, orthe, ncells, gdvec);
+  LRMOVE(orthe, R8(Wr, K.IORTSV), ncells * ndep);
+  if (C.ABORT || CMNGLB.ERRFLG) return;
+  const int32 rank = C.NRANK;
+
+  if (rank != ncells) {
+    REDRPT(Wr, Wi, gdvec, rank);
+  } else if (C.PDREDU) {
+    char buffer[133];
+    LBCLR(buffer);
+    LBSTR(buffer, " Note:  No redundancies to print");
+    LBPRT(1, 2, buffer);
+    LINECT(2);
+  }
+
+  // The factor of the retained columns, unpacked into the upper triangle of IDESGN.
+  real64* desgn = R8(Wr, K.IDESGN);
+  const int32 ld = C.MAXDIM;
+  const int32 unpack = 3;
+  PAKMAT(desgn, ld, rank, tripk, unpack);
+
+  int32* gdnam = I4(Wi, K.IGDNAM);
+  if (C.PPCOR || C.PDDECO)
+    for (int32 k = 1; k <= rank; ++k) ENCDIN(gdvec[k - 1], gdnam + 2 * (k - 1), 1, 8);
+  if (C.PDDECO) {
+    PSBSET(C.PLINE, C.PLEN);
+    if (C.CHOLES)
+      PSBH(C.PLINE, C.PLEN, "CHOLESKY", 8);
+    else
+      PSBH(C.PLINE, C.PLEN, "QR (Modified Givens)", 20);
+    PSBH(C.PLINE, C.PLEN, " Decomposition of Design", 24);
+    PSBEND(C.PLINE, C.PLEN);
+    PRTMAT(desgn, ld, rank, rank, 2, gdnam, 8, 2, gdnam, 8, PARAMETER, 9, PARAMETER, 9,
+           C.PLINE, C.PLEN, &C.MATWID, &C.MATDEC, C.LFALSE);
+    SECRUL();
+  }
+
+  DOTMAT(desgn, ld, rank, C.DZERO);
+
+  // The solution basis is built only into arrays that are held: a shortage in the design
+  // set-up may have dropped them while PRINT PARAMETERS(OPTIMAL) is still set.
+  if ((C.PDSOLN || C.PPOPT) && K.IDESDV != 0 && K.IDESMN != 0) {
+    for (int32 k = 1; k <= rank; ++k) gdvec[rank + k - 1] = k;
+    int32 first = 1;
+    if (C.SSUNIQ) {
+      const int32* kept = I4(Wi, K.INDFT1);
+      int32 n = C.NEFFCT >= 1 ? kept[0] : 0;
+      for (int32 e = C.NEFFCT; e >= 1; --e)
+        if (kept[e - 1] != 0) {
+          n = kept[e - 1];
+          break;
+        }
+      first = rank - n + 1;
+    }
+    const int32 zero = 0;
+    SOLBAS(R8(Wr, K.IDESDV), R8(Wr, K.IDESMN), desgn, C.NCELNE, ld, zero, zero,
+           gdvec + rank, gdvec, first, rank, rank, zero, R8(Wr, K.IXNOBS));
+  }
+
+  VCFACT(desgn, ld, rank, R8(Wr, K.IWORK3));
+  if (C.PPCOR && C.NCELNE != 1) {
+    PRTMAT(desgn, ld, rank, rank, 2, gdnam, 8, 2, gdnam, 8, PARAMETER, 9, PARAMETER, 9,
+           VCTITLE, 68, &C.MATWID, &C.MATDEC, C.LFALSE);
+    SECRUL();
+  }
+  PARSDF(desgn, R8(Wr, K.ISAVER), ld, ncells, rank, gdvec);
+  // The bias indices of PRINT DESIGN(BIAS) are not built yet.
+
+  RESSCP(R8(Wr, K.ISSRES), orthe, R8(Wr, K.ISVRES), C.NCELNE, ndep, ncells);
+  LRMOVE(R8(Wr, K.ISSRES), R8(Wr, K.ISVREG), ndep * (ndep + 1));
+  C.ESTFRS = C.LTRUE;
+  // The variance factors of the UNIQUE effects, the solution matrix and the optimal
+  // contrasts are not built yet.
+
+  C.DFRES = C.NCELNE - rank;
+  C.DFWRES = C.DFRES + C.DFWITH;
+
+  if (C.PPORTH) {
+    const int32 numbered = 0;
+    PRTMAT(orthe, ncells, ncells, ndep, 2, blank, numbered, 2, I4(Wi, K.IDPNMR), C.MATLBW,
+           PARAMETER, 9, VARIABLES, 9, ORTHOGONAL, 20, &C.MATWID, &C.MATDEC, C.LFALSE);
+    SECRUL();
+  }
+  if (ncells >= 1) LRMOVE(tripk, R8(Wr, K.ITRISV), ncells);
+}
+
+void PAKMAT(real64* A, const int32& ld, const int32& n, const real64* V, const int32& mode) {
+  if (mode != 3) return;
+  for (int32 j = 1; j <= n; ++j)
+    for (int32 i = 1; i <= n; ++i)
+      A[(i - 1) + (j - 1) * ld] = i <= j ? V[j * (j - 1) / 2 + i - 1] : 0.0;
+}
+
+void SOLBAS(real64* B, const real64* M, const real64* U, const int32& r, const int32& ld,
+            const int32& c, const int32& r2, const int32* p1, const int32* p2, const int32& j1,
+            const int32& j2, const int32& h, const int32& k, const real64* w) {
+  for (int32 i = 1; i <= r; ++i)
+    for (int32 j = j2; j >= j1; --j) {
+      const int32 col = h - (j2 - j);
+      real64 s = 0.0;
+      for (int32 m = 1; m <= col; ++m)
+        s += M[(i - 1) + (p2[p1[m - 1] - 1] - 1) * r] * U[(m - 1) + (col - 1) * ld];
+      B[(i - 1) + (p2[j - 1] - 1) * r] = w[i - 1] * s;
+    }
+}
+
+void VCFACT(real64* U, const int32& ld, const int32& n, real64* S) {
+  auto at = [&](int32 i, int32 j) -> real64& { return U[(i - 1) + (j - 1) * ld]; };
+  for (int32 i = 1; i <= n; ++i) {
+    for (int32 j = i; j <= n; ++j) {
+      real64 s = 0.0;
+      for (int32 m = j; m <= n; ++m) s += at(i, m) * at(j, m);
+      S[j - i] = s;
+    }
+    for (int32 j = i; j <= n; ++j) at(j, i) = S[j - i];
+    for (int32 m = 1; m < i; ++m) at(m, i) = at(i, m);
+  }
+  for (int32 i = 1; i <= n; ++i)
+    for (int32 j = i + 1; j <= n; ++j) {
+      const real64 product = at(i, i) * at(j, j);
+      at(j, i) = product == 0.0 ? 0.0 : at(j, i) / std::sqrt(product);
+    }
+}
+
+void PARSDF(const real64* V, real64* S, const int32& ld, const int32& c, const int32& n,
+            const int32* G) {
+  for (int32 k = 0; k < c; ++k) S[k] = 0.0;
+  for (int32 k = 1; k <= n; ++k) S[G[k - 1] - 1] = std::sqrt(V[(k - 1) + (k - 1) * ld]);
+}
+
+void RESSCP(real64* R, const real64* T, const real64* S, const int32& r, const int32& p,
+            const int32& c) {
+  LRMOVE(S, R, p * (p + 1));
+  const real64 scale = 1.0;
+  for (int32 i = 1; i <= p; ++i)
+    for (int32 j = i; j <= p; ++j) {
+      real64 d = 0.0;
+      for (int32 m = 0; m < c; ++m) d += T[m + (i - 1) * c] * T[m + (j - 1) * c];
+      const real64 s = S[(j - 1) + (i - 1) * p];
+      R[(j - 1) + (i - 1) * p] = QZRDIF(s, d, scale) ? 0.0 : s - d;
+    }
+}

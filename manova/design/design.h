@@ -1,0 +1,65 @@
+// Design set-up and estimation of MANOVA: contrast generators, SPECIAL contrasts, one-way
+// bases, the design arrays, and the decomposition and estimation of one DESIGN.
+// Matrices are real64, column by column; packed triangles hold (i, j), i <= j, at i + j(j-1)/2.
+#pragma once
+#include "host/koratypes.h"
+
+// Contrast and basis generators: a K x K matrix, rows = levels, leading dimension LDA.
+void CONDVS(real64* A, const int32& lda, const int32& k);   // DEVIATION basis, SIMPLE contrasts
+void CONSMD(real64* A, const int32& lda, const int32& k);   // SIMPLE basis, DEVIATION contrasts
+void CONDIF(real64* A, const int32& lda, const int32& k);   // DIFFERENCE
+void CONHLM(real64* A, const int32& lda, const int32& k);   // HELMERT
+void CONREP(real64* A, const int32& lda, const int32& k);   // REPEATED basis
+void CONRPC(real64* A, const int32& lda, const int32& k);   // REPEATED contrasts
+void CONNON(real64* A, const int32& lda, const int32& k);   // NONE: the identity
+// Orthogonal polynomials over the metric; work holds 3K reals. first = 1 resets column 1 to 1.
+void CONPOL(real64* A, const int32& lda, const int32& k, const real64* metric, real64* work,
+            const int32& first);
+// Moves row K to row R (the reference category); nothing when R >= K.
+void CONREF(real64* A, const int32& lda, const int32& k, const int32& r);
+// Modified Gram-Schmidt on the n columns of the m-row matrix A (leading dimension m).
+void ORTNRM(real64* A, const int32& m, const int32& n);
+
+// SPECIAL contrasts: S as typed (user's row i in column i), A receives the basis form.
+// owner is the factor number, 0 for a transformation matrix. Failures set ABORT.
+void SPCCHK(real64* A, const int32& lda, const int32& k, const real64* S, int32* pivots,
+            real64* scales, const int32& owner, int32* Wi);
+// LU factorisation with row interchanges in place; singular = 1 when the matrix is singular.
+void SPCINV(real64* A, const int32& lda, const int32& n, int32* pivots, real64* scales,
+            int32& singular);
+// Inverse of the matrix factorised by SPCINV, in place.
+void INVFAC(real64* A, const int32& lda, const int32& n, const int32* pivots, real64* scales);
+
+// One-way bases of the factors of the design step, with the PRINT DESIGN(ONEWAY) print.
+void BASPAR(real64* Wr, real64* Wr2, int32* Wi);
+
+// Design set-up of one design step, and the design-matrix arrays of one DESIGN.
+void TRNDES(real64* Wr, int32* Wi);
+void DSNARR(real64* Wr, int32* Wi);
+
+// Decomposition and estimation of one DESIGN, and its small companions.
+void DECOMP(real64* Wr, int32* Wi);
+void PAKMAT(real64* A, const int32& ld, const int32& n, const real64* V, const int32& mode);
+void SOLBAS(real64* B, const real64* M, const real64* U, const int32& r, const int32& ld,
+            const int32& c, const int32& r2, const int32* p1, const int32* p2, const int32& j1,
+            const int32& j2, const int32& h, const int32& k, const real64* w);
+void VCFACT(real64* U, const int32& ld, const int32& n, real64* S);
+void PARSDF(const real64* V, real64* S, const int32& ld, const int32& c, const int32& n,
+            const int32* G);
+void RESSCP(real64* R, const real64* T, const real64* S, const int32& r, const int32& p,
+            const int32& c);
+
+// QR decomposition by modified Givens rotations. d and B are both IESTIM.
+void QRGIVN(real64* Wr, int32* Wi, real64* x, real64* y, real64* d, real64* T, real64* B,
+            real64* Z, const int32& p, int32* G);
+// Cholesky decomposition of the weighted cross-products.
+void CHOLDC(real64* Wr, int32* Wi, real64* x, real64* y, real64* T, real64* B, real64* Z,
+            const int32& p, int32* G);
+// Packed Cholesky factorisation in place; a pivot at most |T(j,j) eta| gives a zero row.
+void CHLFAC(real64* T, const int32& n, const real64& eta);
+
+// Redundancies: the equation of redundant column j, the table of redundant columns, and
+// the short text of a coefficient.
+void REDEQN(const real64* T, real64* x, const int32& p, const int32& j, flag& first);
+void REDRPT(real64* Wr, int32* Wi, const int32* G, const int32& r);
+void NUMTXT(const real64& x, Text text, int32& n);

@@ -1,0 +1,420 @@
+// The case reader on a small active file: rejections, weights, the cell list, the updating
+// sums against two-pass sums computed here, the cell scratch file read back by the cell
+// re-reader, and the sorting and repacking of the cells.
+#include <gtest/gtest.h>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+#include "host/koractl.h"
+#include "hostlib/casepass.h"
+#include "hostlib/listing.h"
+#include "hostlib/memory.h"
+#include "hostlib/state.h"
+#include "manova/casepass/casepass.h"
+#include "manova/control/control.h"
+
+namespace {
+
+const real64 kMissing = -DBL_MAX;
+
+struct Case {
+  real64 y1, y2, a, b, weight;
+};
+
+// Y1, Y2 analysed; factors A (1, 2) and B (1, 3); WT weighs.
+const std::vector<Case> kCases = {
+    {3, 1, 2, 3, 1},            // cell (2,3) = 5
+    {5, 2, 1, 3, 2},            // cell (1,3) = 2: met after 5, so out of order
+    {4, 4, 2.9, 3, 1},          // 2.9 is level 2: cell 5
+    {kMissing, 1, 1, 1, 1},     // missing Y1
+    {2, 2, 1, 4, 1},            // B out of range
+    {7, 3, 1, 3, 0},            // weight 0: written, not accepted
+    {6, 5, 1, 3, 1.5},          // cell 2
+    {1, 0, 2, 1, 1},            // cell (2,1) = 3
+    {2, 6, 1, 2, 1},            // cell (1,2) = 1
+    {8, 1, 2, 1, 0.5},          // cell 3
+};
+
+class CaseReader : public ::testing::Test {
+ protected:
+  std::FILE* file = nullptr;
+  real64* Wr = nullptr;
+  int32* Wi = nullptr;
+  std::vector<std::pair<int32, int32>> reals, ints;
+  int32 ssres = 0, ssrtot = 0, cellm = 0, xnobs = 0, incell = 0, record = 0, totsd = 0,
+        sbcvr = 0, varix = 0, gmean = 0, presence = 0;
+
+  void SetUp() override {
+    ASSERT_TRUE(host::work_init(1 << 22));
+    Wr = host::work_base();
+    Wi = reinterpret_cast<int32*>(Wr);
+    file = std::tmpfile();
+    host::listing_open(file);
+    host::page_settings(60, 132);
+    host::command_start("MANOVA");
+    CMNGLB.ERRFLG = 0;
+    CMNGLB.SYSMVL = kMissing;
+    CMNMCH.CNVLIM = 1.0e9;
+    MNVCTL = MnvCtl{};
+    MNVWKA = MnvWka{};
+    MNVHDG = MnvHdg{};
+    host::work_call_begin();
+  }
+  void TearDown() override {
+    OBPEND(Wr);
+    host::pass_end_call();
+    WCLOS2();
+    for (auto [loc, n] : reals) FREMEM(loc, 8, 8, n, Wr);
+    for (auto [loc, n] : ints) FREMEM(loc, 4, 4, n, Wr);
+    EXPECT_EQ(host::work_call_end(), 0);
+    host::active().reset();
+    host::listing_open(nullptr);
+    std::fclose(file);
+  }
+  int32 real(int32 n) {
+    int32 loc = 0;
+    EXPECT_FALSE(QNOMEM(loc, 8, n, 8, Wr));
+    std::fill(Wr + loc - 1, Wr + loc - 1 + n, -7.0);   // stale values the reader must clear
+    reals.push_back({loc, n});
+    return loc;
+  }
+  int32 integer(int32 n) {
+    int32 loc = 0;
+    EXPECT_FALSE(QNOMEM(loc, 4, n, 4, Wr));
+    std::fill(Wi + loc - 1, Wi + loc - 1 + n, -7);
+    ints.push_back({loc, n});
+    return loc;
+  }
+  real64* R(int32 loc) { return Wr + loc - 1; }
+  int32* I(int32 loc) { return Wi + loc - 1; }
+  std::string listing() {
+    std::fflush(file);
+    std::rewind(file);
+    std::string all;
+    char chunk[512];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) all.append(chunk, n);
+    return all;
+  }
+
+  void load(const std::vector<Case>& cases) {
+    host::ActiveFile& f = host::active();
+    f.reset();
+    f.defined = true;
+    for (const char* name : {"Y1", "Y2", "A", "B", "WT"}) {
+      host::Variable v;
+      host::name8(name, v.name);
+      f.dict.add(v);
+    }
+    for (const Case& c : cases)
+      for (real64 x : {c.y1, c.y2, c.a, c.b, c.weight}) f.data.push_back(x);
+    f.ncases = static_cast<int64_t>(cases.size());
+    f.weight = 4;
+    OBINIT(Wr);
+    OBPINI(Wr);
+  }
+
+  void prepare() {
+    MnvCtl& C = MNVCTL;
+    MnvWka& K = MNVWKA;
+    C.LTRUE = 1;
+    C.NDEP = 2;
+    C.NBFAC = 2;
+    C.NLEVS[0] = 2;
+    C.NLEVS[1] = 3;
+    C.MAXLEV = 3;
+    C.NCELMX = 6;
+    C.NCELNE = 6;
+    C.RECLEN = C.NDEP + 5;
+    C.CELFIL = 1;
+    C.CELSRC = 1;
+    C.DZERO = 1.0e-8;
+    C.FACVIX[0] = 3;
+    C.FACVIX[1] = 4;
+    const int32 q = C.NDEP;
+    ssres = real(q * (q + 1));
+    ssrtot = real(q * q);
+    cellm = real(2 * q * C.NCELMX);
+    xnobs = real(C.NCELMX);
+    incell = integer(C.NCELMX);
+    record = real(C.RECLEN);
+    totsd = real(q);
+    sbcvr = real(q * (q + 1) / 2 * C.NCELMX);
+    varix = integer(q);
+    I(varix)[0] = 1;
+    I(varix)[1] = 2;
+    gmean = real(q);
+    presence = integer(C.MAXLEV * C.NBFAC);
+    K.ICELLM = cellm;
+    K.ICELSD = cellm + q * C.NCELMX;
+    K.IXNOBS = xnobs;
+    K.INCELL = incell;
+    K.ITEMP1 = record;
+    K.IFACNM = integer(40);
+    std::memset(I(K.IFACNM), ' ', 160);
+    std::memcpy(I(K.IFACNM), "A", 1);
+    std::memcpy(I(K.IFACNM) + 2, "B", 1);
+  }
+  void read() {
+    MnvCtl& C = MNVCTL;
+    CASERD(R(ssres), R(ssres) + C.NDEP, C.NDEP, R(cellm), R(MNVWKA.ICELSD), C.NCELNE, R(xnobs),
+           I(incell), R(record), R(totsd), R(sbcvr), I(varix), R(gmean), Wr, Wi, I(presence),
+           R(ssrtot));
+  }
+};
+
+// Per cell and overall, the weighted sums of the accepted cases by the two-pass formulas.
+struct Sums {
+  real64 w = 0;
+  real64 mean[2] = {0, 0};
+  real64 ss[2][2] = {{0, 0}, {0, 0}};
+};
+Sums two_pass(const std::vector<Case>& cases) {
+  Sums s;
+  for (const Case& c : cases) {
+    s.w += c.weight;
+    s.mean[0] += c.weight * c.y1;
+    s.mean[1] += c.weight * c.y2;
+  }
+  s.mean[0] /= s.w;
+  s.mean[1] /= s.w;
+  for (const Case& c : cases) {
+    const real64 d[2] = {c.y1 - s.mean[0], c.y2 - s.mean[1]};
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) s.ss[i][j] += c.weight * d[i] * d[j];
+  }
+  return s;
+}
+
+TEST_F(CaseReader, CellsCountsAndSumsOfTheAcceptedCases) {
+  load(kCases);
+  prepare();
+  read();
+  const MnvCtl& C = MNVCTL;
+  ASSERT_FALSE(C.ABORT);
+  EXPECT_EQ(C.NREJMS, 1);
+  EXPECT_EQ(C.NREJRG, 1);
+  EXPECT_EQ(C.NACCPT, 7);
+  EXPECT_EQ(C.NRECWR, 9);   // every case but the out-of-range one
+  EXPECT_DOUBLE_EQ(C.TOTWGT, 8.0);
+  EXPECT_EQ(C.NCASUS, 8);
+  EXPECT_EQ(C.NCELFD, 4);   // the weight-0 case adds no cell
+  EXPECT_EQ(C.DFWITH, 4);
+  EXPECT_TRUE(C.CELUNS);
+  const int32 order[] = {5, 2, 3, 1};
+  for (int32 c = 0; c < 4; ++c) EXPECT_EQ(I(incell)[c], order[c]);
+
+  std::map<int32, std::vector<Case>> bycell;
+  std::vector<Case> accepted;
+  for (const Case& c : kCases) {
+    if (c.y1 == kMissing || c.b > 3 || c.weight <= 0) continue;
+    bycell[(static_cast<int32>(c.a) - 1) * 3 + static_cast<int32>(c.b) - 1].push_back(c);
+    accepted.push_back(c);
+  }
+  const int32 q = 2, tri = 3;
+  real64 between[2][2] = {{0, 0}, {0, 0}}, within[2][2] = {{0, 0}, {0, 0}};
+  for (int32 slot = 1; slot <= 4; ++slot) {
+    const Sums s = two_pass(bycell[order[slot - 1]]);
+    EXPECT_DOUBLE_EQ(R(xnobs)[slot - 1], s.w);
+    for (int32 j = 0; j < q; ++j) {
+      EXPECT_NEAR(R(cellm)[(slot - 1) + j * 6], s.mean[j], 1e-13);
+      const real64 sd = s.w > 1.0 ? std::sqrt(s.ss[j][j] / (s.w - 1.0)) : 0.0;
+      EXPECT_NEAR(R(MNVWKA.ICELSD)[(slot - 1) + j * 6], sd, 1e-13) << "slot " << slot;
+    }
+    const real64* cell = R(sbcvr) + (slot - 1) * tri;
+    EXPECT_NEAR(cell[0], s.ss[0][0], 1e-12);
+    EXPECT_NEAR(cell[1], s.ss[0][1], 1e-12);
+    EXPECT_NEAR(cell[2], s.ss[1][1], 1e-12);
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) {
+        between[i][j] += s.w * s.mean[i] * s.mean[j];
+        within[i][j] += s.ss[i][j];
+      }
+  }
+  const Sums total = two_pass(accepted);
+  for (int32 j = 0; j < q; ++j) {
+    EXPECT_NEAR(R(gmean)[j], total.mean[j], 1e-13);
+    EXPECT_NEAR(R(totsd)[j], std::sqrt(total.ss[j][j] / (total.w - 1.0)), 1e-13);
+  }
+  const real64* res = R(ssres);
+  for (int32 j = 1; j <= q; ++j)
+    for (int32 i = 1; i <= q; ++i) {
+      if (i >= j) {
+        EXPECT_NEAR(res[(i - 1) + (j - 1) * q], between[i - 1][j - 1], 1e-11);
+      }
+      if (i <= j) {
+        EXPECT_NEAR(res[(i - 1) + j * q], within[i - 1][j - 1], 1e-11);
+      }
+      EXPECT_NEAR(R(ssrtot)[(i - 1) + (j - 1) * q], total.ss[i - 1][j - 1], 1e-11);
+    }
+
+  // Cells sorted by number, each slot keeping its own statistics; the means repacked.
+  const real64 mean2 = R(cellm)[1], weight2 = R(xnobs)[1];
+  CELRPK(R(cellm), R(cellm), MNVCTL.NCELMX);
+  EXPECT_EQ(MNVCTL.NCELNE, 4);
+  CELAVG(I(incell), R(xnobs), R(cellm), R(MNVWKA.ICELSD), R(record), R(sbcvr), 4, 6);
+  const int32 sorted[] = {1, 2, 3, 5};
+  for (int32 c = 0; c < 4; ++c) EXPECT_EQ(I(incell)[c], sorted[c]);
+  EXPECT_EQ(R(cellm)[1], mean2);   // cell 2 was slot 2 before and after
+  EXPECT_EQ(R(xnobs)[1], weight2);
+  const Sums cell1 = two_pass(bycell[1]);
+  EXPECT_NEAR(R(cellm)[0 + 1 * 4], cell1.mean[1], 1e-13);   // leading dimension 4 now
+  EXPECT_NEAR(R(sbcvr)[2], cell1.ss[1][1], 1e-12);
+}
+
+TEST_F(CaseReader, ScratchFileIsReadBackCaseByCase) {
+  load(kCases);
+  prepare();
+  read();
+  ASSERT_FALSE(MNVCTL.ABORT);
+  // A constant-only design: one column whose basis value is 1 at every level.
+  MnvWka& K = MNVWKA;
+  K.IXKONE = real(9 * 3);
+  std::fill(R(K.IXKONE), R(K.IXKONE) + 27, 1.0);
+  K.INEFFC = integer(3);
+  std::fill(I(K.INEFFC), I(K.INEFFC) + 3, 0);
+  K.ILEVCU = integer(80);
+  K.ILEVSZ = K.ILEVCU + 40;
+  K.NTERMS = 1;
+  MNVCTL.NCELLS = 1;
+  K.IVRREC = integer(2);
+  I(K.IVRREC)[0] = 2;   // the analysis order puts Y2 first
+  I(K.IVRREC)[1] = 1;
+
+  for (flag everything : {flag{0}, flag{1}}) {
+    MNVHDG.CRMODE = 2;
+    MNVHDG.CRMEAN = everything;
+    MNVHDG.CRFRST = 1;
+    std::vector<real64> weights, firsts, numbers;
+    real64 row[4], values[2], weight = 0;
+    for (;;) {
+      CELRRD(Wr, Wi, Wr, row, values, weight);
+      ASSERT_FALSE(MNVCTL.ABORT);
+      if (MNVHDG.CRDONE) break;
+      weights.push_back(weight);
+      numbers.push_back(MNVHDG.CRCASN);
+      if (weight >= 0) {
+        firsts.push_back(values[0]);
+        EXPECT_EQ(row[0], 1.0);
+      }
+    }
+    if (!everything) {
+      EXPECT_EQ(weights, (std::vector<real64>{1, 2, 1, 1.5, 1, 1, 0.5}));
+      EXPECT_EQ(firsts, (std::vector<real64>{1, 2, 4, 5, 0, 6, 1}));   // Y2 of each case
+      EXPECT_EQ(numbers, (std::vector<real64>{1, 2, 3, 7, 8, 9, 10}));
+    } else {
+      // Excluded records come with weight -1: the missing case 4 and the weight-0 case 6.
+      EXPECT_EQ(weights, (std::vector<real64>{1, 2, 1, -1, -1, 1.5, 1, 1, 0.5}));
+      EXPECT_EQ(numbers, (std::vector<real64>{1, 2, 3, 4, 6, 7, 8, 9, 10}));
+    }
+  }
+  // Asking for more records than the file holds is a premature end of the scratch file.
+  MNVCTL.NACCPT = 8;
+  MNVHDG.CRMODE = 2;
+  MNVHDG.CRMEAN = 0;
+  MNVHDG.CRFRST = 1;
+  real64 row[4], values[2], weight = 0;
+  for (int k = 0; k < 8 && !MNVCTL.ABORT; ++k) CELRRD(Wr, Wi, Wr, row, values, weight);
+  EXPECT_TRUE(MNVCTL.ABORT);
+  EXPECT_FALSE(MNVHDG.CRDONE);
+  EXPECT_NE(listing().find("12151"), std::string::npos);
+  CMNGLB.ERRFLG = 0;
+}
+
+TEST_F(CaseReader, EmptyLevelsAreListedAndStopTheGroup) {
+  // B = 2 occurs only in a case of weight 0 and in one out of range in A.
+  load({{1, 1, 1, 1, 1}, {2, 2, 2, 3, 1}, {3, 3, 1, 2, 0}, {4, 4, 3, 2, 1}, {5, 5, 2, 1, 1}});
+  prepare();
+  MNVWKA.ICATNM = real(6);
+  const char* labels[6] = {"       1", "       2", "", "       1", "  middle", "       3"};
+  for (int32 m = 0; m < 6; ++m) {
+    char text[8];
+    std::memset(text, ' ', 8);
+    std::memcpy(text, labels[m], std::strlen(labels[m]));
+    std::memcpy(R(MNVWKA.ICATNM) + m, text, 8);
+  }
+  read();
+  EXPECT_TRUE(MNVCTL.ABORT);
+  EXPECT_EQ(MNVCTL.NCELFD, 3);
+  const std::string text = listing();
+  EXPECT_NE(text.find("12190"), std::string::npos) << text;
+  EXPECT_NE(text.find("MISSING CATEGORIES"), std::string::npos);
+  EXPECT_NE(text.find("VARIABLE    VALUE"), std::string::npos);
+  EXPECT_NE(text.find("B               2   middle"), std::string::npos) << text;
+  EXPECT_EQ(text.find("A       "), std::string::npos) << text;   // both levels of A occur
+  CMNGLB.ERRFLG = 0;
+}
+
+TEST_F(CaseReader, GroupWithoutAcceptedCasesHasNoCell) {
+  load({{kMissing, 1, 1, 1, 1}, {2, 2, 5, 1, 1}});
+  prepare();
+  read();
+  EXPECT_TRUE(MNVCTL.ABORT);
+  EXPECT_EQ(MNVCTL.NCELFD, 0);
+  EXPECT_NE(listing().find("12168"), std::string::npos);
+  CMNGLB.ERRFLG = 0;
+}
+
+TEST_F(CaseReader, NoFactorPutsEveryCaseInCellZero) {
+  load({{1, 2, 0, 0, 1}, {3, 5, 0, 0, 0.25}, {2, 2, 0, 0, 0.25}});
+  prepare();
+  MNVCTL.DUMFAC = 1;
+  MNVCTL.NBFAC = 1;
+  MNVCTL.NLEVS[0] = 1;
+  MNVCTL.NCELMX = 1;
+  MNVCTL.NCELNE = 1;
+  read();
+  ASSERT_FALSE(MNVCTL.ABORT);
+  EXPECT_EQ(MNVCTL.NCELFD, 1);
+  EXPECT_EQ(I(incell)[0], 0);
+  // Total weight 1.5 is used as 2 cases; with total weight at most 1 the SDs would be 0.
+  EXPECT_EQ(MNVCTL.NCASUS, 2);
+  EXPECT_NEAR(R(gmean)[0], (1 + 0.75 + 0.5) / 1.5, 1e-14);
+}
+
+}  // namespace
+
+namespace {
+
+// The cell numbering table of the cell report: the index of each cell over its levels.
+TEST_F(CaseReader, CellNumberingShowsTheLevelsOfEveryCell) {
+  MnvCtl& C = MNVCTL;
+  MnvWka& K = MNVWKA;
+  C.LTRUE = 1;
+  C.DZERO = 1.0e-8;
+  C.NDEP = 1;
+  C.NBFAC = 2;
+  C.MAXLEV = 5;
+  C.PCSSCP = 1;      // a later table names the cells by number
+  C.NCELNE = 25;
+  K.IFACNM = integer(40);
+  std::memset(I(K.IFACNM), ' ', 160);
+  std::memcpy(I(K.IFACNM), "DOSE", 4);
+  std::memcpy(I(K.IFACNM) + 2, "DAY", 3);
+  K.INCELL = integer(25);
+  for (int32 c = 0; c < 25; ++c) I(K.INCELL)[c] = c;   // levels (1,1) (1,2) ... (5,5)
+  K.ITOTSD = real(1);
+  R(K.ITOTSD)[0] = 1.0;
+  K.IDPOLD = integer(2);
+  const int32 celpt = integer(12 * 2);
+  CELINF(Wr, Wi, Wr, I(celpt));
+  const std::string text = listing();
+  EXPECT_NE(text.find("\n               CELL NUMBER\n"
+                      "                 1    2    3    4    5    6    7    8    9   10   11   12\n"
+                      " Variable\n"
+                      "   DOSE          1    1    1    1    1    2    2    2    2    2    3    3\n"
+                      "   DAY           1    2    3    4    5    1    2    3    4    5    1    2\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("               CELL NUMBER (Cont.)\n                13"), std::string::npos);
+  EXPECT_NE(text.find("                25\n Variable\n   DOSE          5\n   DAY           5\n"),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(C.INDSGN);
+}
+
+}  // namespace
