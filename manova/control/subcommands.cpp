@@ -63,10 +63,25 @@ bool passed_over(int32 index) {
   }
 }
 
+// A subcommand this version reads past: said once, on the first pass, so that nobody takes
+// the defaults for what was asked. Matrix-format files would change what is analysed, so
+// MATRIX is refused rather than passed over.
+void not_carried_out(int32 index) {
+  if (MNVWKA.LATPAS) return;
+  if (index == MATRIX) {
+    ERROR(16, 3, 3);
+    MNVCTL.ABORT = 1;
+  } else {
+    ERROR(15, 3, 2);
+  }
+}
+
 // The ANALYSIS reader: a given ANALYSIS is passed over (every analysis uses the variable list
 // as it stands); the implicit one of a within-subjects command reads nothing.
 void ANLPRS(int32* Wi, real64* Wr, const int32& ianlst, const int32& ianlcv, const int32& ianlnd) {
-  if (MNVWKA.ANLGIV) SKPSUB(Wi, MNVWKA.TOKSTA);
+  if (!MNVWKA.ANLGIV) return;
+  not_carried_out(ANALYSIS);
+  SKPSUB(Wi, MNVWKA.TOKSTA);
 }
 
 }  // namespace
@@ -183,6 +198,7 @@ void SUBCMD(int32* Wi, real64* Wr) {
             }
             break;
           case RENAME:
+            not_carried_out(index);
             SKPSUB(Wi, w.TOKSTA);
             w.RENGIV = 1;
             break;
@@ -193,6 +209,11 @@ void SUBCMD(int32* Wi, real64* Wr) {
             break;
           case MISSING:
           case MATRIX:
+            not_carried_out(index);
+            if (c.ABORT) {
+              error_rule();
+              break;
+            }
             SKPSUB(Wi, w.TOKSTA);
             if (index == MISSING) c.MISGIV = 1;
             if (!later && c.MTINGV && c.MISGIV && !c.MSMTWN) {
@@ -201,7 +222,10 @@ void SUBCMD(int32* Wi, real64* Wr) {
             }
             break;
           default:
-            if (passed_over(index)) SKPSUB(Wi, w.TOKSTA);
+            if (passed_over(index)) {
+              not_carried_out(index);
+              SKPSUB(Wi, w.TOKSTA);
+            }
             break;
         }
         break;
