@@ -2,45 +2,15 @@
 // rejected and zero-weight cases, empty levels and groups, the no-variance warning, and the
 // redundancy report of designs with empty cells or repeated effects.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+#include "manova/kora_run.h"
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out;
-  bool has(const std::string& text) const { return out.find(text) != std::string::npos; }
-  int count(const std::string& text) const {
-    int n = 0;
-    for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
-    return n;
-  }
-};
-
-Result run(const std::string& commands) {
-  char dir[] = "/tmp/manova_design_XXXXXX";
-  if (!::mkdtemp(dir)) return {};
-  const std::string path = std::string(dir) + "/run.cmd";
-  std::ofstream(path) << commands;
-  const std::string line = std::string(KORA_BIN) + " " + path + " 2>&1";
-  Result r;
-  if (std::FILE* p = ::popen(line.c_str(), "r")) {
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, p)) > 0) r.out.append(chunk, n);
-    const int status = ::pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::remove(path.c_str());
-  ::rmdir(dir);
-  return r;
-}
+using koratest::Result;
+using koratest::run;
 
 // Nothing was left in the work area and no consistency check failed.
 void expect_clean(const Result& r) {

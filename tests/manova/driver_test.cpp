@@ -1,52 +1,18 @@
 // The MANOVA run driver through kora: the end-of-run memory note, the check-only road, the
 // design-dependent memory probe, groups and designs, and the clean-up on every road.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
+#include "manova/kora_run.h"
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::vector<std::string> lines;
-  int count(const std::string& text) const {
-    int n = 0;
-    for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
-    return n;
-  }
-  bool has(const std::string& text) const { return out.find(text) != std::string::npos; }
-};
-
-// Runs kora on the command file text with the given options.
-Result run(const std::string& commands, const std::string& options = "") {
-  char dir[] = "/tmp/manova_driver_XXXXXX";
-  if (!::mkdtemp(dir)) return {};
-  const std::string path = std::string(dir) + "/run.cmd";
-  std::ofstream(path) << commands;
-  const std::string line = std::string(KORA_BIN) + " " + options + " " + path + " 2>&1";
-  Result r;
-  if (std::FILE* p = ::popen(line.c_str(), "r")) {
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, p)) > 0) r.out.append(chunk, n);
-    const int status = ::pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::remove(path.c_str());
-  ::rmdir(dir);
-  std::istringstream in(r.out);
-  for (std::string l; std::getline(in, l);) r.lines.push_back(l);
-  return r;
-}
+using koratest::Result;
+using koratest::run;
 
 // Twelve cases, weights summing to 17; A = 2 with B = 2 is an empty cell; Y1 = -9 once.
 const char* kData =

@@ -2,42 +2,18 @@
 // subcommand dispatcher and the DESIGN and WSDESIGN readers that a command can reach, with a
 // clean stop (no crash, no block of the work area left behind, the failure in the exit status).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
+#include "manova/kora_run.h"
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out;
-  bool has(const std::string& text) const { return out.find(text) != std::string::npos; }
-};
-
-Result run(const std::string& commands, const std::string& options = "") {
-  char dir[] = "/tmp/manova_parse_XXXXXX";
-  if (!::mkdtemp(dir)) return {};
-  const std::string path = std::string(dir) + "/run.cmd";
-  std::ofstream(path) << commands;
-  const std::string line = std::string(KORA_BIN) + " " + options + " " + path + " 2>&1";
-  Result r;
-  if (std::FILE* p = ::popen(line.c_str(), "r")) {
-    char chunk[4096];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, p)) > 0) r.out.append(chunk, n);
-    const int status = ::pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::remove(path.c_str());
-  ::rmdir(dir);
-  return r;
-}
+using koratest::Result;
+using koratest::run;
+using koratest::numbers;
 
 const char* kData =
     "DATA LIST FREE / Y1 Y2 Y3 A B X Z.\n"
@@ -46,14 +22,6 @@ const char* kData =
     "5 7 5 3 1 1 3\n6 6 8 3 2 7 2\n2 2 1 1 1 3 1\n3 3 2 2 2 4 2\n"
     "END DATA.\n";
 
-// Every message number reported on the listing.
-std::vector<int> numbers(const std::string& out) {
-  static const std::regex kMessage("(Error|Warning|Note) ([0-9]+):");
-  std::vector<int> found;
-  for (std::sregex_iterator it(out.begin(), out.end(), kMessage), end; it != end; ++it)
-    found.push_back(std::stoi((*it)[2]));
-  return found;
-}
 
 struct Case {
   const char* command;
