@@ -7,6 +7,7 @@
 #include "host/koractl.h"
 #include "hostlib/listing.h"
 #include "hostlib/state.h"
+#include "file_text.h"
 
 namespace {
 
@@ -34,13 +35,7 @@ class Listing : public ::testing::Test {
     host::page_settings(59, 132);
   }
   std::string text() {
-    std::fflush(file);
-    std::string all;
-    std::rewind(file);
-    char chunk[512];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) all.append(chunk, n);
-    return all;
+    return file_text(file);
   }
   std::string banner(int page) {
     const std::string number = "Page " + std::to_string(first + page);

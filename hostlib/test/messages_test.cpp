@@ -10,6 +10,7 @@
 #include "hostlib/messages.h"
 #include "hostlib/msgtable.h"
 #include "hostlib/state.h"
+#include "file_text.h"
 
 namespace {
 
@@ -37,13 +38,7 @@ class Messages : public ::testing::Test {
     host::stacked() = host::StackedCommand();
   }
   std::string text() {
-    std::fflush(file);
-    std::string all;
-    std::rewind(file);
-    char chunk[512];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) all.append(chunk, n);
-    return all;
+    return file_text(file);
   }
   void stack(const char* command, const char* token, int32 line, int32 column) {
     host::StackedCommand& s = host::stacked();

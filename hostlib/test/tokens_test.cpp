@@ -12,6 +12,7 @@
 #include "hostlib/messages.h"
 #include "hostlib/state.h"
 #include "hostlib/tokens.h"
+#include "file_text.h"
 
 namespace {
 
@@ -55,13 +56,7 @@ class Stack : public ::testing::Test {
     SSNXT1(W, pos);
   }
   std::string listing() {
-    std::fflush(file);
-    std::string all;
-    std::rewind(file);
-    char chunk[512];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) all.append(chunk, n);
-    return all;
+    return file_text(file);
   }
   void clear_listing() {
     std::fclose(file);

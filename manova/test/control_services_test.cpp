@@ -13,6 +13,7 @@
 #include "hostlib/memory.h"
 #include "hostlib/tokens.h"
 #include "manova/control/control.h"
+#include "file_text.h"
 
 namespace {
 
@@ -59,12 +60,7 @@ class Services : public ::testing::Test {
   }
   int pages() { return host::page_number() - first; }
   std::vector<std::string> lines() {
-    std::fflush(file);
-    std::rewind(file);
-    std::string all;
-    char chunk[512];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) all.append(chunk, n);
+    const std::string all = file_text(file);
     std::vector<std::string> out;
     std::istringstream in(all);
     for (std::string line; std::getline(in, line);) out.push_back(line);

@@ -16,6 +16,7 @@
 #include "hostlib/state.h"
 #include "manova/casepass/casepass.h"
 #include "manova/control/control.h"
+#include "file_text.h"
 
 namespace {
 
@@ -92,13 +93,7 @@ class CaseReader : public ::testing::Test {
   real64* R(int32 loc) { return Wr + loc - 1; }
   int32* I(int32 loc) { return Wi + loc - 1; }
   std::string listing() {
-    std::fflush(file);
-    std::rewind(file);
-    std::string all;
-    char chunk[512];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) all.append(chunk, n);
-    return all;
+    return file_text(file);
   }
 
   void load(const std::vector<Case>& cases) {

@@ -16,6 +16,7 @@
 #include "manova/casepass/casepass.h"
 #include "manova/control/control.h"
 #include "manova/design/design.h"
+#include "file_text.h"
 
 namespace {
 
@@ -168,13 +169,7 @@ class Estimation : public ::testing::Test {
   real64* R(int32 loc) { return Wr + loc - 1; }
   int32* I(int32 loc) { return Wi + loc - 1; }
   std::string listing() {
-    std::fflush(file);
-    std::rewind(file);
-    std::string all;
-    char chunk[512];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) all.append(chunk, n);
-    return all;
+    return file_text(file);
   }
 
   // The blocks and work arrays as the variable list, the data pass, the design parser and the

@@ -7,6 +7,7 @@
 #include "hostlib/listing.h"
 #include "manova/control/control.h"
 #include "manova/design/design.h"
+#include "file_text.h"
 
 namespace {
 
@@ -30,13 +31,7 @@ class Equation : public ::testing::Test {
     host::page_settings(59, 132);
   }
   std::string listing() {
-    std::fflush(file);
-    std::rewind(file);
-    std::string all;
-    char chunk[512];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) all.append(chunk, n);
-    return all;
+    return file_text(file);
   }
 };
 

@@ -12,6 +12,7 @@
 #include "manova/casepass/casepass.h"
 #include "manova/control/control.h"
 #include "manova/design/design.h"
+#include "file_text.h"
 
 namespace {
 
@@ -46,13 +47,7 @@ class Rows : public ::testing::Test {
     std::fclose(file);
   }
   std::string listing() {
-    std::fflush(file);
-    std::rewind(file);
-    std::string all;
-    char chunk[512];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) all.append(chunk, n);
-    return all;
+    return file_text(file);
   }
   int32 real(int32 n) {
     int32 loc = 0;

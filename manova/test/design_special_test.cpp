@@ -12,6 +12,7 @@
 #include "hostlib/memory.h"
 #include "manova/control/control.h"
 #include "manova/design/design.h"
+#include "file_text.h"
 
 namespace {
 
@@ -98,13 +99,7 @@ class SpecialCheck : public ::testing::Test {
     std::fclose(file);
   }
   std::string listing() {
-    std::fflush(file);
-    std::rewind(file);
-    std::string all;
-    char chunk[512];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) all.append(chunk, n);
-    return all;
+    return file_text(file);
   }
   // The user's rows, typed row by row, into the parser's storage: row i in column i.
   Matrix check(const std::vector<std::vector<real64>>& rows, int32 owner) {

@@ -17,6 +17,7 @@
 #include "hostlib/tokens.h"
 #include "manova/control/control.h"
 #include "manova/control/parse.h"
+#include "file_text.h"
 
 namespace {
 
@@ -105,13 +106,7 @@ class Parse : public ::testing::Test {
   }
 
   std::string listing() {
-    std::fflush(file);
-    std::rewind(file);
-    std::string all;
-    char chunk[512];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) all.append(chunk, n);
-    return all;
+    return file_text(file);
   }
   // Numbers of the messages on the listing, in order.
   std::vector<int> messages() {

@@ -7,6 +7,7 @@
 #include "host/koractl.h"
 #include "hostlib/listing.h"
 #include "support/linebuf.h"
+#include "file_text.h"
 
 namespace {
 
@@ -132,13 +133,7 @@ class Display : public ::testing::Test {
     std::fclose(file);
   }
   std::string shown() {
-    std::fflush(file);
-    std::rewind(file);
-    std::string all;
-    char chunk[512];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) all.append(chunk, n);
-    return all;
+    return file_text(file);
   }
 };
 
