@@ -13,6 +13,7 @@
 #include "hostlib/listing.h"
 #include "hostlib/memory.h"
 #include "hostlib/state.h"
+#include "file_text.h"
 
 namespace {
 
@@ -75,13 +76,7 @@ class CasePass : public ::testing::Test {
     CMNGLB.ERRFLG = 0;
   }
   std::string text() {
-    std::fflush(listing);
-    std::rewind(listing);
-    std::string all;
-    char chunk[512];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, listing)) > 0) all.append(chunk, n);
-    return all;
+    return file_text(listing);
   }
   int count(const std::string& what) {
     std::string all = text();

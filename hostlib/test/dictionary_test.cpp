@@ -10,6 +10,7 @@
 #include "host/koractl.h"
 #include "hostlib/listing.h"
 #include "hostlib/state.h"
+#include "file_text.h"
 
 namespace {
 
@@ -72,13 +73,7 @@ class Dictionary : public ::testing::Test {
     CMNGLB.ERRFLG = 0;
   }
   std::string text() {
-    std::fflush(listing);
-    std::rewind(listing);
-    std::string all;
-    char chunk[512];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, listing)) > 0) all.append(chunk, n);
-    return all;
+    return file_text(listing);
   }
   void entry(const char* name, int32 type) {
     std::memset(CMADIC.VARNAM, ' ', 8);

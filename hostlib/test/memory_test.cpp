@@ -11,6 +11,7 @@
 #include "hostlib/casepass.h"
 #include "hostlib/listing.h"
 #include "hostlib/memory.h"
+#include "file_text.h"
 
 namespace {
 
@@ -42,13 +43,7 @@ class Memory : public ::testing::Test {
     host::work_call_begin();
   }
   std::string text() {
-    std::fflush(listing);
-    std::rewind(listing);
-    std::string all;
-    char chunk[512];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, listing)) > 0) all.append(chunk, n);
-    return all;
+    return file_text(listing);
   }
   // True when the whole free part can be had as one block: nothing held, nothing lost.
   bool whole(int64_t free) {
