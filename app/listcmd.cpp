@@ -5,6 +5,7 @@
 #include <cstdio>
 #include "app/session.h"
 #include "host/koracom.h"
+#include "host/koractl.h"
 #include "hostlib/listing.h"
 
 namespace kora {
@@ -78,8 +79,9 @@ bool cmd_list(const CommandText& cmd) {
   }
   const size_t page = static_cast<size_t>(std::max(CMNGLB.PAGWID, 40));
 
-  // One line per run of columns that fits the page.
-  auto print = [&](auto&& cell) {
+  // The lines of one row: as many runs of columns as the page width needs.
+  auto lines = [&](auto&& cell) {
+    std::vector<std::string> out;
     std::string line;
     for (size_t j = 0; j < list.size(); ++j) {
       const bool numeric = file.dict.vars[list[j]].width == 0;
@@ -87,19 +89,34 @@ bool cmd_list(const CommandText& cmd) {
       const size_t pad = width[j] > text.size() ? width[j] - text.size() : 0;
       std::string field = numeric ? std::string(pad, ' ') + text : text + std::string(pad, ' ');
       if (!line.empty() && line.size() + 1 + field.size() > page) {
-        host::listing_line(line.data(), static_cast<int32>(line.size()));
+        out.push_back(line);
         line = "   ";
       }
       line += line.empty() ? field : " " + field;
     }
-    host::listing_line(line.data(), static_cast<int32>(line.size()));
+    out.push_back(line);
+    return out;
   };
-  host::listing_line("", 0);
-  print([&](size_t j) { return file.dict.vars[list[j]].trimmed(); });
-  host::listing_line("", 0);
+  std::vector<std::string> heading = lines([&](size_t j) { return file.dict.vars[list[j]].trimmed(); });
+  heading.insert(heading.begin(), std::string());
+  heading.push_back(std::string());
+  auto emit = [](const std::vector<std::string>& rows) {
+    for (const std::string& row : rows) host::listing_line(row.data(), static_cast<int32>(row.size()));
+  };
+  // Lines are counted against the page; a new page repeats the heading.
+  auto count = [](size_t n) { LINECT(static_cast<int32>(n)); };
+  count(heading.size());
+  emit(heading);
   for (int64_t i = from; i <= last; ++i) {
     const real64* row = file.data.data() + static_cast<size_t>(i - 1) * nvals;
-    print([&](size_t j) { return format_value(file.dict.vars[list[j]], row); });
+    const std::vector<std::string> text = lines([&](size_t j) { return format_value(file.dict.vars[list[j]], row); });
+    count(text.size());
+    if (CMNGLB.LINLFT == CMNGLB.PAGLEN) {
+      count(heading.size());
+      emit(heading);
+      count(text.size());
+    }
+    emit(text);
   }
   return true;
 }

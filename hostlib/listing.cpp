@@ -18,7 +18,7 @@ struct Listing {
   std::FILE* out = nullptr;
   int32 length = 59;
   int32 width = 132;
-  int32 page = 0;
+  int32 page = 1;               // the listing starts on page 1, without a banner
   std::string command;
   int32 indent = -1;             // text column of the message just shown, -1 when none
 };

@@ -118,6 +118,26 @@ TEST(List, WideCasesWrapAtThePageWidth) {
   EXPECT_EQ(r.lines[head + 4], "           5        6");
 }
 
+TEST(List, ANewPageRepeatsTheHeading) {
+  // Page length 12: the heading takes 3 lines, so each page holds 8 cases after a banner.
+  std::string data;
+  for (int i = 1; i <= 20; ++i) data += std::to_string(i) + "\n";
+  Workspace w;
+  Result r = w.run("SET LENGTH 12.\nDATA LIST FREE / CASE (F3.0).\nBEGIN DATA\n" + data +
+                   "END DATA\nLIST.\n");
+  ASSERT_TRUE(Clean(r));
+  int headings = 0;
+  for (const std::string& line : r.lines) headings += line == "CASE";
+  EXPECT_EQ(headings, 3) << r.listing;
+  const int page2 = r.find("Page 2");
+  const int page3 = r.find("Page 3");
+  ASSERT_GE(page2, 0) << r.listing;
+  ASSERT_GT(page3, page2) << r.listing;
+  EXPECT_LT(r.find("  9"), page3);
+  EXPECT_GT(r.find("  9"), page2);
+  EXPECT_LT(r.find("  8"), page2);
+}
+
 TEST(List, NumbersTooWideForTheFormatLoseDecimalsFirst) {
   Workspace w;
   Result r = w.run(
