@@ -27,7 +27,7 @@ const host::MessageText TEXTS[] = {
     {12044, "MANOVA: the factors have too many levels between them to number their cells."},
     {12064, "MANOVA: the dependent variables and the covariates must each be a multiple of the "
             "number of within-subjects cells."},
-    {12075, "WSDESIGN: the command has no within-subjects factors (WSFACTORS)."},
+    {12075, "WSDESIGN or TRANSFORM=WSDESIGN: the command has no within-subjects factors (WSFACTORS)."},
     {12160, "MANOVA: a name is given twice in the variable list or among the factors."},
     {12192, "MANOVA: more factor names than factors allowed."},
     {12195, "MANOVA: the covariate list after WITH cannot be read."},
@@ -52,7 +52,7 @@ const host::MessageText TEXTS[] = {
             "after a number."},
     {12030, "MANOVA: the parentheses of a number list do not match."},
     {12031, "MANOVA: the number list has fewer numbers than the matrix needs."},
-    {12062, "MANOVA: the number of an error term must be a whole number."},
+    {12062, "MANOVA: a number in this specification must be a whole number in its range."},
     {12070, "MANOVA: a TO range of variables runs backwards."},
     {12072, "MANOVA: a left parenthesis is missing."},
     {12074, "MANOVA: a right parenthesis is missing."},

@@ -1,7 +1,20 @@
 // blocks: complete
+// test fields: complete
 // MANOVA's private blocks: control (MNVCTL), work-array locations and registry (MNVWKA), headings
 // and cell re-reader state (MNVHDG). One instance each; the command set-up gives every field its
 // value at the start of each command, so nothing carries over from an earlier command.
+//
+// The significance tests read these fields under their usual meanings: p = NVARTE, q = NCOV,
+// the counts of the analysis ANLNDV, ANLNCV and ANLNVR, effects NEFFCT (largest MXEFFS), cells
+// of the full factorial NCELMX, total weight TOTWGT and cases NCASUS, the constant's effect
+// CSPEFF, the error codes of PMEANS and RESIDUALS PMERRT and RSERRT, half the log determinant
+// of the error term RACCUM, ISSRES equal to ISVREG while ESTFRS; the switches PSAVER (AVERF),
+// PPNOES (no estimates), RSCASE (casewise residuals), DSCFLG (discriminant output), PWRAPP
+// (approximate power), PSEFSP, PCCOVF, WSFGIV (MNVWKA) and HDGSEL (MNVHDG, length of WSENAM).
+// Inside ISSMOD the hypothesis block is IWKSCR, the error block ISSMD3 and the saved
+// hypothesis ISSMD4; the within-cells SSCP is ISSWTH, the second part of ISSE is ISSE2, the
+// total standard deviations per error slot ITOTSD, the per-variable covariate marks IVRSEL, and
+// the four parts of IWORK1 are IWORK1 to IWORK4.
 //
 // Arrays are 0-based here: element k of a table is [k - 1]. Two-dimensional tables are stored
 // column by column, so element (i, j) of PLTSIZ is PLTSIZ[j - 1][i - 1] and ERRCMB(i, j), with i
@@ -236,6 +249,17 @@ struct MnvCtl {
   char CONNAM[8][8];      // contrast keywords, codes 1 to 8
   char ERRNAM[6][8];      // error-term keywords WITHIN W RESIDUAL R RW WR, codes 1 to 6
   char WKNAME[WKSLOTS][6];  // registry: name per slot, blank = free
+
+  // ---- state of the significance tests of the analysis in progress
+  int32 NCOVDR;           // covariates dropped from the error term in progress as dependent
+  int32 NAVBLK;           // transformed variables averaged together in the averaged pass (K)
+  int32 NAVTST;           // averaged tests: ANLNVR / NAVBLK
+  int32 NNZERR;           // non-zero pivots of the error factor (integer error df before it)
+  real64 EPSGG;           // Greenhouse-Geisser epsilon (system-missing until computed)
+  real64 EPSHF;           // Huynh-Feldt epsilon
+  real64 EPSLB;           // lower-bound epsilon
+  flag AVGPAS;            // the averaged pass of the error term is running
+  flag CONCUR;            // the effect in progress carries the constant
 };
 
 struct MnvWka {
@@ -312,6 +336,8 @@ struct MnvWka {
   flag WSDLST;            // the last WSDESIGN had an effect list
   flag WSMWIT;            // the last within effect list used CONSPLUS, MUPLUS or MWITHIN
   char WSENAM[120];       // name of the within-subjects effect of the analysis in progress
+  int32 INDFPW;           // location of the per-effect hypothesis df of the univariate table;
+                          // kept from one analysis to the next, released by the next
 };
 
 struct MnvHdg {
@@ -364,6 +390,40 @@ struct MnvHdg {
   char HDLIN2[256];
   char HDLIN3[256];
   char HDLIN4[256];
+
+  // ---- error-term record of the analysis in progress
+  int32 ERRCOD;           // code of the error term in progress (1 to 13)
+  int32 NERRT;            // slot of the error term in the analysis, from 1; both passes share it
+  int32 ERRCDS[13];       // error-term code of each slot
+  char ERRNAM[13][16];    // printable name of each slot, blank padded
+  int32 DFERR;            // error degrees of freedom of the error term in progress
+  real64 ERRDFR;          // DFERR as a real
+  real64 ERRDFS;          // sqrt(1 / ERRDFR) (0 without df); the hypothesis step: sqrt(DFERR)
+  int32 HCFRST;           // first design column of the hypothesis (or of a numbered error term)
+  int32 HCLAST;           // last design column of it
+  int32 DFHYP;            // hypothesis df; the covariates left for the regression hypothesis
+  real64 HYPDFR;          // hypothesis df as a real (the univariate table)
+  int32 CVFRST;           // row and column of the first covariate: NVARTE + 1
+  int32 NCVREJ;           // rejected pivots of the error SSCP (0: not singular)
+
+  // ---- hypothesis in progress and its results
+  int32 CUREFF;           // effect in progress, from 0
+  int32 CURPAR;           // single-df parameter in progress, from 1
+  int32 EIGERR;           // status of the hypothesis eigenproblem (0 solved)
+  int32 NROOTS;           // roots of the hypothesis: min(p, q)
+  int32 NSIGRT;           // dimension-reduction tests significant at the DISCRIM alpha
+  int32 NDISFN;           // discriminant functions shown: max(NSIGRT, 1)
+  real64 MVCM;            // M of the multivariate tests: (|q - p| - 1) / 2
+  real64 MVCN;            // N of the multivariate tests: (dfe - p - 1) / 2
+  real64 MVCTAB[5][4];    // rows Pillai, Hotelling, Wilks, Roy; columns value, F, hypothesis
+                          // df, error df, significance: element (i, j) at MVCTAB[j - 1][i - 1]
+  real64 ROWVAL[6];       // values of the univariate table row being printed
+  int32 ROWWID[6];        // label width, then the widths of the value columns
+  int32 ROWDEC[6];        // decimals of the columns
+  flag REGEFF;            // the hypothesis is the regression on the covariates
+  flag PARLIN;            // the hypothesis is a single design column
+  flag BRFHDR;            // the brief-form headings of the error term are still to be printed
+  flag STPFAI;            // a pivot of the hypothesis-plus-error factor was rejected: no stepdown
 };
 
 static_assert(offsetof(MnvCtl, DFRES) == offsetof(MnvCtl, DFTERM) + 4);

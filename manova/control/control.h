@@ -13,6 +13,22 @@ void VARORD(const int32& curanl, int32* ianlnd, int32* ianlvr, int32* ianlst, in
             void* idpnm2, real64* iwork1, real64* Wr, int32* Wi);
 void ANLTST(real64* Wr, int32* Wi, int32* Wc, int32* Wp);
 
+// ---- reordering of the analysis variables between analyses
+// Permutes the working matrices in place into the order IANLND asks for.
+void REORDR(real64* Wr, int32* Wi);
+// ssres is ISSRES (ISSWTH at ssres + NDEP), svres ISVRES; svwrs and svclm are permuted only
+// when TRNCNT >= 2, avdpn and avdp2 (the measure names) only when NWFAC > 0. Names are
+// 8 characters per entry. order is IANLND; vrpos and vrrec follow the exchanges.
+void REOSWP(real64* ssres, real64* svres, real64* svwrs, real64* sstot, void* depnm,
+            void* dpnmr, void* avdpn, void* avdp2, real64* orthe, real64* ortsv, real64* estim,
+            real64* cellm, real64* svclm, real64* gmean, real64* totsd, int32* depvx,
+            const int32& ncells, const int32& ndep, const int32& ncelne, const int32* order,
+            int32* vrpos, int32* vrrec, real64* Wr);
+// Exchange of variables p and q of a symmetric n x n matrix held in its upper triangle; SWPSQ2
+// does the same at once in A (upper triangle) and B (lower triangle). Leading dimension n.
+void SWPSQM(real64* A, const int32& n, const int32& p, const int32& q);
+void SWPSQ2(real64* A, real64* B, const int32& n, const int32& p, const int32& q);
+
 // ---- named work arrays
 // Obtains `count` elements of `elsize` bytes (4 or 8) under a six-character name; `loc` is in
 // units of elsize. False when obtained and registered, true when not (12264 when the registry
@@ -53,6 +69,15 @@ void PRTMAT(const real64* a, const int32& lda, const int32& nrow, const int32& n
             const void* clab, const int32& cllen, const char* corner, const int32& ncorn,
             const char* head3, const int32& nhead3, const char* head2, const int32& nhead2,
             const int32* width, const int32* ndec, const flag& lower);
+// The same over the rows and columns whose list entry is not negative (null: all of them).
+void TRNPRT(const real64* a, const int32& lda, const int32& nrow, const int32& ncol,
+            const int32& lrw, const void* rlab, const int32& rlkind, const int32& lcw,
+            const void* clab, const int32& cllen, const char* corner, const int32& ncorn,
+            const char* head3, const int32& nhead3, const char* head2, const int32& nhead2,
+            const int32* width, const int32* ndec, const flag& lower, const int32* clist,
+            const int32* rlist);
+// The first j in i..n with list(j) not negative; n + 1 when none, or when i is outside 1..n.
+int32 NEXTPS(const int32& i, const int32& n, const int32* list);
 
 // ---- effect names, cell levels and small tests
 // The name of effect k of the current design into PLINE/PLEN; the second argument is not read.

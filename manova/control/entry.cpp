@@ -205,7 +205,8 @@ bool analyses(Run& run) {
       VARORD(MNVCTL.CURANL, Wi + MNVWKA.IANLND - 1, Wi + MNVWKA.IANLVR - 1,
              Wi + MNVWKA.IANLST - 1, Wi + MNVWKA.IANLCV - 1, Wi + MNVWKA.IDPNM2 - 1,
              run.Wr + MNVWKA.IWORK1 - 1, run.Wr, Wi);
-      // The working matrices are not reordered between analyses yet.
+      REORDR(run.Wr, Wi);
+      if (failed()) return false;
     }
     if (MNVCTL.PRDMNF) {
       // One array per analysis: the previous analysis's array goes first.
@@ -260,10 +261,17 @@ bool designs(Run& run) {
     if (CMNGLB.EODATA && !CMNMTI.MTIACT) return false;
     if (run.done) return false;
     MNVCTL.ABORT = 0;
-    if (MNVCTL.ANLSPC && CMNSYM.TOKCLS != TK_END) {
-      // Back to the order of the variable list before the next design.
+    if (MNVCTL.ANLSPC) {
+      // Back to the order of the variable list before the next design, and after the group's
+      // last design too: the next group's data pass does not put the measure names back.
       int32* order = run.Wi + MNVWKA.IANLND - 1;
-      for (int32 k = 1; k <= MNVCTL.NDEP; ++k) order[k - 1] = k;
+      bool changed = false;
+      for (int32 k = 1; k <= MNVCTL.NDEP; ++k) {
+        if (order[k - 1] != k) changed = true;
+        order[k - 1] = k;
+      }
+      if (changed) REORDR(run.Wr, run.Wi);
+      if (failed()) return false;
     }
     if (CMNSYM.TOKCLS == TK_END) {
       FREANL(run.W);

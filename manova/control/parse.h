@@ -30,8 +30,45 @@ void MEASNM(const void* names, void* depmeas, void* depmeas2, void* meas, void* 
 void SUBCMD(int32* Wi, real64* Wr);
 void SUBZER();
 void WSFREJ(flag& abort);
-// WSDESIGN, explicit or implicit (mode true); TRANSFORM lists (mode false) are not read yet.
+// TRANSFORM (mode false) and WSDESIGN, explicit or implicit (mode true).
 void TRFPRS(int32* Wi, real64* Wr, const flag& mode);
+void RENPRS(int32* Wi, real64* Wr);
+// meas: int32 location of the measure names; maxlev and nfact are not read.
+void MEAPRS(int32* Wi, real64* Wr, const int32& meas, const int32& maxlev, const int32& nfact);
+// A TRANSFORM or WSDESIGN has made a within-subjects design step since the parser began this
+// run over the command (the first pass, or the later passes of one split group): a
+// repeated-measures ANALYSIS needs one.
+// TODO: a flag of MNVCTL that the command set-up and the per-group reset clear.
+extern flag TRNSTP;
+
+// ---- CONTRAST and PARTITION
+void CONPRS(int32* Wi, real64* Wr);
+void PARPRS(int32* Wi, real64* Wr);
+
+// ---- ANALYSIS, SETCONST/CRITERIA, MISSING, METHODS
+// ianlst, ianlcv, ianlnd: int32 locations of the two analysis lists and of the order list.
+// Analysis a is IANLVR(IANLST(a)) .. IANLVR(IANLST(a + 1) - 1), its last IANLCV(a) entries its
+// covariates. Covariates given for all analyses at once stand in a last slot of their own,
+// counted in NANLYS; ANLNXT then holds their number, and that slot is no analysis.
+void ANLPRS(int32* Wi, real64* Wr, const int32& ianlst, const int32& ianlcv, const int32& ianlnd);
+void SETPRS(int32* Wi, real64* Wr);
+void MISPRS(void* W);
+void METPRS(int32* Wi, real64* Wr);
+
+// ---- PRINT and NOPRINT (the subcommand index tells which)
+void PRTPRS(int32* Wi, real64* Wr);
+
+// ---- output options. Called from PRINT (SUBIDX 13 or 27), the table keyword stands where the
+// subcommand keyword would, its specification is in parentheses and the reader returns with the
+// closing parenthesis current.
+void PCMPRS(int32* Wi, real64* Wr);
+void DSCPRS(int32* Wi, real64* Wr);
+void OMNPRS(int32* Wi, real64* Wr);
+void PMNPRS(int32* Wi, real64* Wr);
+void RSDPRS(int32* Wi, real64* Wr);
+void CINPRS(int32* Wi, real64* Wr);
+void POWPRS(int32* Wi, real64* Wr);
+void PLTPRS(int32* Wi, real64* Wr);
 
 // ---- DESIGN and WSDESIGN effect lists
 void DSNTAB(int32* Wi, real64* Wr);
@@ -89,6 +126,18 @@ inline void syntax(int32 number) {
 // 8-character name k (1-based) of a name list at int32 location loc.
 inline char* name_at(int32* Wi, int32 loc, int32 k) {
   return reinterpret_cast<char*>(Wi + (loc - 1) + 2 * (k - 1));
+}
+
+// Token `index` of the stacked command becomes the current token again.
+inline void back_to(void* W, int32 index) {
+  SSETPT(W, MNVWKA.TOKSTA, index - 1);
+  SSNXT1(W, MNVWKA.TOKSTA);
+}
+// A reader is at work for a table keyword of PRINT or NOPRINT.
+inline bool in_print() { return MNVWKA.SUBIDX == 13 || MNVWKA.SUBIDX == 27; }
+// A note or warning that the first pass alone gives.
+inline void first_pass(int32 number, int32 level) {
+  if (!MNVWKA.LATPAS) ERROR(number, 3, level);
 }
 
 }  // namespace parse

@@ -42,6 +42,7 @@ enum class Step {
   Design,          // a DESIGN, given or the implicit one at the end of the command
   DesignProper,    // the DESIGN's own counting and effect list
   WsDesign,        // a WSDESIGN, given or implicit
+  Transform,       // a TRANSFORM, which may be a within-subjects design step
   DesignStep,      // the design tables of a step
   DesignStepTail,  // flags and first-pass maxima after a step
   EndOfCommand,
@@ -49,39 +50,19 @@ enum class Step {
   Abort
 };
 
-// Readers of subcommands whose settings the run does not use yet: the subcommand is passed
-// over to its slash and the defaults of the command set-up hold.
-bool passed_over(int32 index) {
-  switch (index) {
-    case CONTRAST: case PARTITIO: case SETCONST: case TRANSFOR: case RENAME: case MEASURES:
-    case PMEANS: case PRINT: case PLOT: case METHODS: case MISSING: case PCOMPS: case DISCRIM:
-    case OMEANS: case RESIDUAL: case CRITERIA: case POWER: case CINTERVA: case NOPRINT:
-    case MATRIX:
-      return true;
-    default:
-      return false;
-  }
-}
+// Readers that need nothing but the two views of the work area, by subcommand index.
+using Reader = void (*)(int32*, real64*);
+void missing(int32* Wi, real64*) { MISPRS(Wi); }
+constexpr Reader READERS[29] = {
+    nullptr, CONPRS, PARPRS, nullptr, SETPRS, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, PMNPRS, nullptr, PRTPRS, PLTPRS, METPRS, nullptr, nullptr, missing, PCMPRS,
+    DSCPRS, OMNPRS, RSDPRS, SETPRS, POWPRS, CINPRS, nullptr, PRTPRS, nullptr};
 
-// A subcommand this version reads past: said once, on the first pass, so that nobody takes
-// the defaults for what was asked. Matrix-format files would change what is analysed, so
-// MATRIX is refused rather than passed over.
-void not_carried_out(int32 index) {
+// Matrix-format files would change what is analysed: MATRIX is refused, not passed over.
+void refuse_matrix() {
   if (MNVWKA.LATPAS) return;
-  if (index == MATRIX) {
-    ERROR(16, 3, 3);
-    MNVCTL.ABORT = 1;
-  } else {
-    ERROR(15, 3, 2);
-  }
-}
-
-// The ANALYSIS reader: a given ANALYSIS is passed over (every analysis uses the variable list
-// as it stands); the implicit one of a within-subjects command reads nothing.
-void ANLPRS(int32* Wi, real64* Wr, const int32& ianlst, const int32& ianlcv, const int32& ianlnd) {
-  if (!MNVWKA.ANLGIV) return;
-  not_carried_out(ANALYSIS);
-  SKPSUB(Wi, MNVWKA.TOKSTA);
+  ERROR(16, 3, 3);
+  MNVCTL.ABORT = 1;
 }
 
 }  // namespace
@@ -91,27 +72,6 @@ void SUBZER() { MNVHDG.HDGSEL = 0; }
 void WSFREJ(flag& abort) {
   ERROR(12019, 3, 3);
   abort = 1;
-}
-
-// WSDESIGN: the transformation of the within-subjects design, a design step of its own.
-// The names of the transformed variables come with the transformation matrix itself.
-void TRFPRS(int32* Wi, real64* Wr, const flag& mode) {
-  MnvCtl& c = MNVCTL;
-  MnvWka& w = MNVWKA;
-  if (!mode) return SKPSUB(Wi, w.TOKSTA);
-  if (c.NWFAC == 0 || c.WSPROD == 0) return syntax(12075);
-  if (c.NDEP % c.WSPROD != 0) return syntax(12064);
-  c.TRNDIM = c.WSPROD;
-  c.TRNNV = c.NDEP;
-  c.TRNORT = 1;
-  w.DSGFLG = 1;
-  c.DSNLST = 0;
-  c.WSELST = 0;
-  if (!w.LATPAS) ++c.TRNCNT;
-  if (!w.WSDGIV) return;
-  next(Wi);
-  if (at_code(TC_EQ)) next(Wi);
-  if (!at_slash_or_end()) c.DSNLST = c.WSELST = 1;
 }
 
 void SUBCMD(int32* Wi, real64* Wr) {
@@ -125,9 +85,19 @@ void SUBCMD(int32* Wi, real64* Wr) {
   bool wsdpending = false;   // an implicit WSDESIGN ran ahead of an ANALYSIS
   bool analysed = false;     // an ANALYSIS was read in this call
   bool given = false;        // the ANALYSIS, DESIGN or WSDESIGN in hand was given, not implicit
+  bool within_transform = false;   // the step in hand is a TRANSFORM's within-subjects design
 
   c.MTINGV = c.MISGIV = c.MSMTWN = c.TRNONL = 0;
   w.DSGFLG = 0;
+  // A run over the command begins with the first pass, or with the first later call of a
+  // split group, which the per-group reset has put back at the first subcommand.
+  if (!later || (CMNSYM.TOKIDX == c.VLSTOK && w.DSGTOT == 0)) {
+    TRNSTP = 0;
+    // The reset gave every factor its default contrast, which takes no argument: an array of
+    // an earlier CONTRAST is no metric or reference of the default.
+    if (later)
+      for (int32 k = 0; k < c.NFACT; ++k) c.CONARG[k] = 0;
+  }
   SUBZER();
   if (!later) c.ANLPND = 0;
 
@@ -197,10 +167,15 @@ void SUBCMD(int32* Wi, real64* Wr) {
               WSFSKP(Wi, Wr);
             }
             break;
+          case TRANSFOR: step = Step::Transform; break;
           case RENAME:
-            not_carried_out(index);
-            SKPSUB(Wi, w.TOKSTA);
+            RENPRS(Wi, Wr);
             w.RENGIV = 1;
+            if (c.ABORT) error_rule();
+            break;
+          case MEASURES:
+            MEAPRS(Wi, Wr, w.ICATNM, c.MAXLEV, c.NFACT);
+            if (c.ABORT) error_rule();
             break;
           case ERRORTERM:
             ERRPRS(Wi, Wr, w.ERRTRM);
@@ -209,12 +184,14 @@ void SUBCMD(int32* Wi, real64* Wr) {
             break;
           case MISSING:
           case MATRIX:
-            not_carried_out(index);
+            if (index == MISSING)
+              MISPRS(Wi);
+            else
+              refuse_matrix();
             if (c.ABORT) {
               error_rule();
               break;
             }
-            SKPSUB(Wi, w.TOKSTA);
             if (index == MISSING) c.MISGIV = 1;
             if (!later && c.MTINGV && c.MISGIV && !c.MSMTWN) {
               ERROR(12246, 1, 2);
@@ -222,9 +199,9 @@ void SUBCMD(int32* Wi, real64* Wr) {
             }
             break;
           default:
-            if (passed_over(index)) {
-              not_carried_out(index);
-              SKPSUB(Wi, w.TOKSTA);
+            if (READERS[index] != nullptr) {
+              READERS[index](Wi, Wr);
+              if (c.ABORT) error_rule();
             }
             break;
         }
@@ -291,6 +268,28 @@ void SUBCMD(int32* Wi, real64* Wr) {
         step = Step::DesignStep;
         break;
 
+      case Step::Transform:
+        w.WSDLST = 0;
+        {
+          const flag within = 0;
+          TRFPRS(Wi, Wr, within);
+        }
+        if (c.ABORT) {
+          error_rule();
+          break;
+        }
+        if (!w.DSGFLG) {   // a transformation of its own, no design step
+          step = later ? Step::Finish : Step::Loop;
+          break;
+        }
+        if (!count_step(true)) {
+          error_rule();
+          break;
+        }
+        within_transform = true;
+        step = Step::DesignStep;
+        break;
+
       case Step::WsDesign:
         if (given) w.WSDGIV = 1;
         w.WSDLST = 0;
@@ -348,8 +347,13 @@ void SUBCMD(int32* Wi, real64* Wr) {
         c.MXERDF = std::max(c.MXERDF, w.NERRDF);
         c.MXCOLS = w.DSGTOT == 1 ? c.NCELLS : std::max(c.MXCOLS, c.NCELLS);
         w.DSGFLG = 0;
-        step = (enddesign && wsdpending) || w.SUBIDX == WSDESIGN || !at_end() ? Step::Loop
-                                                                              : Step::Finish;
+        // After a within-subjects step at the end of the command the implicit DESIGN still
+        // follows, as it does on the later passes.
+        step = (enddesign && wsdpending) || w.SUBIDX == WSDESIGN || within_transform ||
+                       !at_end()
+                   ? Step::Loop
+                   : Step::Finish;
+        within_transform = false;
         break;
 
       case Step::EndOfCommand:

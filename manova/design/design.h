@@ -37,6 +37,25 @@ void BASPAR(real64* Wr, real64* Wr2, int32* Wi);
 void TRNDES(real64* Wr, int32* Wi);
 void DSNARR(real64* Wr, int32* Wi);
 
+// Transformation matrix of a TRANSFORM or WSDESIGN step: T (p x p, leading dimension p) is
+// built, spread into trn (IDPTRN, NDEP x TRNNV) and applied to the group's cell statistics.
+// table is ITRNVL: p variable numbers per group. Failures set ABORT.
+void TRNMAT(real64* Wr, real64* Wr2, int32* Wi, real64* trn, const int32& ndep, real64* T,
+            const int32& p, const int32* table);
+// Cell means, within-cells (upper triangle of sswth), between-cells (lower triangle of ssres)
+// and total SSCP replaced by those of the transformed variables. work holds NDEP reals.
+void TRNAPP(const real64* X, real64* cellm, real64* sswth, real64* ssres, real64* ssmod,
+            real64* sstot, const int32& ndep, const int32& ncelne, const int32& nv,
+            real64* work, const int32* table, const int32* vrpos);
+// S (NDEP x NDEP, full) := T'ST, T the identity with column vrpos(table(j)) = column j of X.
+void TRNSYM(const real64* X, real64* S, real64* work, const int32& ndep, const int32& nv,
+            const int32* table, const int32* vrpos);
+
+// Design-matrix prints of PRINT DESIGN: the columns of each effect, and the design matrix
+// with the factor levels of each row (cells: 0-based cell numbers, not read for a WSDESIGN).
+void EFFCOL(real64* Wr, int32* Wi);
+void DSNPRT(const real64* X, const int32& ldx, const int32& ncol, const int32* cells, int32* Wi);
+
 // Decomposition and estimation of one DESIGN, and its small companions.
 void DECOMP(real64* Wr, int32* Wi);
 void PAKMAT(real64* A, const int32& ld, const int32& n, const real64* V, const int32& mode);

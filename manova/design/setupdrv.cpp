@@ -1,6 +1,7 @@
 // Design set-up of one design step: the one-way bases of its factors and, for a DESIGN that
 // prints or keeps its design matrix, the design-matrix arrays with one row per non-empty cell.
-// A transformation step saves the step's effect tables as the within-subjects tables.
+// A transformation step builds and applies its matrix and keeps the step's effect tables as the
+// within-subjects tables.
 #include <algorithm>
 #include "host/koractl.h"
 #include "manova/control/control.h"
@@ -22,11 +23,22 @@ void copy_design(real64* Wr, int32 target) {
     std::copy(from + j * C.MAXDIM, from + j * C.MAXDIM + C.NCELNE, to + j * C.NCELNE);
 }
 
-// Transformation phase: the transformation matrix itself is not built yet, so the step
-// leaves the variables as they are (the identity transformation).
-void transformation_step(int32* Wi) {
+// Transformation phase: the transformation matrix of the step, applied to the cell statistics;
+// the step's effect tables become the within-subjects tables.
+void transformation_step(real64* Wr, int32* Wi) {
   MnvCtl& C = MNVCTL;
   MnvWka& K = MNVWKA;
+  int32 matrix = 0;
+  if (WKALOC("IONTRN", matrix, std::max(C.TRNDIM * C.TRNDIM, 1), 8, Wr)) {
+    ERROR(12017, 1, 3);
+    C.ABORT = C.LTRUE;
+    return;
+  }
+  TRNMAT(Wr, Wr, Wi, R8(Wr, K.IDPTRN), C.NDEP, R8(Wr, matrix), C.TRNDIM, I4(Wi, K.ITRNVL));
+  if (C.ABORT || CMNGLB.ERRFLG) {
+    WKFREE("IONTRN", Wr);
+    return;
+  }
   const int32 n = C.NEFFCT, n1 = C.NEFFCT + 1;
   if (n > 0) {
     IMOVE(I4(Wi, K.INDFTS), I4(Wi, K.INFTWS), n);
@@ -37,6 +49,7 @@ void transformation_step(int32* Wi) {
   C.NEFFWS = C.NEFFCT;
   C.TRNONL = C.LFALSE;
   K.DSGFLG = C.LFALSE;
+  WKFREE("IONTRN", Wr);
 }
 
 }  // namespace
@@ -45,26 +58,26 @@ void TRNDES(real64* Wr, int32* Wi) {
   MnvCtl& C = MNVCTL;
   MnvWka& K = MNVWKA;
   if (C.TRNONL && !K.DSGFLG) {
-    transformation_step(Wi);
+    transformation_step(Wr, Wi);
     return;
   }
   BASPAR(Wr, Wr, Wi);
   if (C.ABORT || CMNGLB.ERRFLG) return;
-  // The effect-column correspondence of PRINT DESIGN is not printed yet.
+  if (C.PDOVER || C.PDONEW || C.PDREDU || C.PDCOLL) EFFCOL(Wr, Wi);
   if (C.NEFFCT > 0) {
     const int32 n = C.NEFFCT, n1 = C.NEFFCT + 1;
     IMOVE(I4(Wi, K.INDFTS), I4(Wi, K.INDFT1), n);
     IMOVE(I4(Wi, K.INDFCU), I4(Wi, K.INDFC1), n1);
   }
   if (C.TRNONL) {
-    transformation_step(Wi);
+    transformation_step(Wr, Wi);
     return;
   }
   C.DSGALC = C.LFALSE;
   if (!(C.PDOVER || C.PDSOLN || C.PPOPT || C.PRDMNF)) return;
   DSNARR(Wr, Wi);
   if (C.ABORT || CMNGLB.ERRFLG) return;
-  // The print of the design matrix under PRINT DESIGN(OVERALL) is not built yet.
+  if (C.PDOVER) DSNPRT(R8(Wr, K.IDESGN), C.MAXDIM, C.NCELLS, I4(Wi, K.INCELL), Wi);
   if (C.PRDMNF) copy_design(Wr, K.ISVDES);
   if (C.PDSOLN || C.PPOPT) {
     copy_design(Wr, K.IDESDV);

@@ -54,7 +54,7 @@ TEST(Driver, EveryRoadEndsWithTheMemoryNote) {
     EXPECT_TRUE(r.has("A n a l y s i s   o f   V a r i a n c e")) << r.out;
     EXPECT_TRUE(r.has(c.accepted)) << r.out;
     EXPECT_EQ(memory_notes(r), 1) << r.out;
-    EXPECT_FALSE(r.has("Error ")) << r.out;
+    for (int number : koratest::numbers(r.out)) EXPECT_EQ(number, 12126) << r.out;  // notes only
     expect_clean(r);
   }
 }

@@ -226,22 +226,6 @@ TEST(ParseNotes, TwoLevelWithinFactorsGetTheirNote) {
   EXPECT_EQ(r.status, 0) << r.out;
 }
 
-TEST(ParseNotes, SubcommandsOfLaterStagesAreReadPastTheirSlashWithAWarning) {
-  // Their settings are not in use yet: each says so once, and the command runs with the
-  // defaults.
-  const Result r = run(std::string(kData) +
-                       "MANOVA Y1 Y2 BY A(1,3) B(1,2) /CONTRAST(A)=SPECIAL(1 1 1 1 -1 0 0 1 -1)"
-                       " /PARTITION(A)=(1 1) /PRINT=CELLINFO(MEANS) /NOPRINT=SIGNIF(UNIV)"
-                       " /PLOT=BOXPLOTS /METHODS=SSTYPE(UNIQUE) /MISSING=INCLUDE"
-                       " /CRITERIA=EPS(1E-9) /SETCONST=ZETA(1E-9) /PMEANS /OMEANS /PCOMPS"
-                       " /DISCRIM /RESIDUALS /POWER /CINTERVAL /ANALYSIS=Y1 /RENAME=U1 U2"
-                       " /TRANSFORM=POLYNOMIAL /MEASURES=M /ERROR=W"
-                       " /DESIGN=A B.\n");
-  EXPECT_EQ(numbers(r.out), std::vector<int>(20, 15)) << r.out;
-  EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_TRUE(r.has("bytes of memory are needed for MANOVA execution")) << r.out;
-}
-
 TEST(ParseNotes, MatrixFormatFilesAreRefusedRatherThanIgnored) {
   // Reading past MATRIX=IN would analyse the active file in place of the named one.
   for (const char* spec : {"/MATRIX=IN(*)", "/MATRIX=OUT(*)"}) {
