@@ -86,6 +86,7 @@ class Varord : public ::testing::Test {
   int32& at(int32 loc, int32 k) { return Wi[loc - 1 + k - 1]; }
 
   void lists(const Lists& l) {
+    ASSERT_LE(static_cast<int32>(l.vars.size()), ndep);   // the reader keeps to NDEP positions
     for (size_t k = 0; k < l.vars.size(); ++k) at(MNVWKA.IANLVR, static_cast<int32>(k) + 1) = l.vars[k];
     for (size_t k = 0; k < l.first.size(); ++k) at(MNVWKA.IANLST, static_cast<int32>(k) + 1) = l.first[k];
     for (size_t k = 0; k < l.withs.size(); ++k) at(MNVWKA.IANLCV, static_cast<int32>(k) + 1) = l.withs[k];
@@ -164,19 +165,19 @@ const std::vector<OrderCase> kOrders = {
     // Y4 Y1 WITH Y3 Y2: the two variables after WITH open the covariates, in their order.
     {"two covariates named after WITH", {"Y1", "Y2", "Y3", "Y4", "Y5"},
      {{4, 1, 3, 2}, {1, 5}, {2}, 0}, false, 1, {4, 1, 3, 2, 5}, 2, 2},
-    // CONDITIONAL Y1 WITH Z / Y2: the earlier covariate comes after the own WITH list.
+    // CONDITIONAL Y1 WITH Z / Y2 WITH W: the earlier analysis follows the own WITH list.
     {"conditional after the own covariates", {"Y1", "Y2", "Z", "W"},
      {{1, 3, 2, 4}, {1, 3, 5}, {1, 1}, 0}, true, 2, {2, 4, 1, 3}, 1, 3},
     {"one variable of three", {"Y1", "Y2", "Y3"}, {{3}, {1, 2}, {0}, 0}, false, 1,
      {3, 1, 2}, 1, 0},
     {"a negative covariate count is none", {"Y1", "Y2"}, {{2, 1}, {1, 3}, {-1}, 0}, false, 1,
      {2, 1}, 2, 0},
-    // CONDITIONAL Y1 / Y2 Y1 / Y1: a variable of an earlier analysis that this analysis
+    // CONDITIONAL Y1 / Y2 Y1 (/ Y3): a variable of an earlier analysis that this analysis
     // already has, or that two earlier analyses share, is taken once.
     {"conditional variable already taken", {"Y1", "Y2", "Y3"},
-     {{1, 2, 1, 1}, {1, 2, 4, 5}, {0, 0, 0}, 0}, true, 2, {2, 1, 3}, 2, 0},
-    {"conditional variables shared by earlier analyses", {"Y1", "Y2", "Y3"},
-     {{1, 2, 1, 3}, {1, 2, 4, 5}, {0, 0, 0}, 0}, true, 3, {3, 1, 2}, 1, 2},
+     {{1, 2, 1}, {1, 2, 4}, {0, 0}, 0}, true, 2, {2, 1, 3}, 2, 0},
+    {"conditional variables shared by earlier analyses", {"Y1", "Y2", "Y3", "Y4"},
+     {{1, 2, 1, 3}, {1, 2, 4, 5}, {0, 0, 0}, 0}, true, 3, {3, 1, 2, 4}, 1, 2},
 };
 
 TEST_F(Varord, DependentVariablesThenCovariatesThenTheRest) {
@@ -264,7 +265,6 @@ TEST_F(Varord, LongTableContinuesOnTheNextPage) {
   for (int32 k = 1; k <= 40; ++k) all.push_back(k);
   lists({all, {1, 41}, {0}, 0});
   varord(1);
-  const std::string text = all_text();
   EXPECT_GE(count(" Order of Variables for Analysis (CONT.)"), 1);
   EXPECT_EQ(count(" Order of Variables for Analysis\n"), 1);
   // Every variable is listed once, in order, and each page's rows sit under a column heading.
@@ -295,6 +295,7 @@ TEST_F(Varord, CountLinesNearTheFootStartANewPage) {
   const std::vector<std::string> got = table();
   const std::vector<std::string> want = {
       " Order of Variables for Analysis", "", "   Variates     Covariates", "", "    Y3",
+      "",
       "* * * * * * * * * * * * * * * * * A n a l y s i s   o f   V a r i a n c e * * * * * * * * "
       "* * * * * * * * *",
       "", "", " Order of Variables for Analysis (CONT.)", "", "   Variates     Covariates", "", "",
@@ -372,13 +373,14 @@ TEST_F(WithinVarord, AnalysesCycleThroughTheWithinEffects) {
 }
 
 TEST_F(WithinVarord, WithoutPrintTransformNothingIsListed) {
+  // (T1 WITH Z / T2 WITH Z)
   variables({"T1", "T2", "T3", "Z"});
-  lists({{1, 2, 4}, {1, 4}, {1}, 0});
+  lists({{1, 4, 2, 4}, {1, 3, 5}, {1, 1}, 0});
   at(MNVWKA.IVRSEL, 4) = 1;
   varord(2);
   EXPECT_EQ(all(), "");
-  EXPECT_EQ(order(), (std::vector<int32>{1, 2, 4, 3}));
-  EXPECT_EQ(MNVCTL.ANLNDV, 2);
+  EXPECT_EQ(order(), (std::vector<int32>{2, 4, 1, 3}));
+  EXPECT_EQ(MNVCTL.ANLNDV, 1);
   EXPECT_EQ(MNVCTL.ANLNCV, 1);
   EXPECT_EQ(effect(), "C");
 }
