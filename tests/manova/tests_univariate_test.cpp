@@ -142,7 +142,7 @@ bool read_nist(const std::string& path, Certified& c) {
   return c.dfb > 0 && c.dfw > 0 && !c.data.empty();
 }
 
-const std::string kNist = std::string(KORA_SOURCE_DIR) + "/../shared/reference/nist-anova/";
+const std::string kNist = std::string(KORA_SOURCE_DIR) + "/tests/data/nist-anova/";
 
 class NistAnova : public ::testing::TestWithParam<const char*> {};
 
