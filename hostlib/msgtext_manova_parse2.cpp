@@ -34,7 +34,7 @@ const host::MessageText TEXTS[] = {
     // TRANSFORM, RENAME and MEASURES
     {12043, "MANOVA: a variable is named twice in one list, or the list names more variables "
             "than the analysis has."},
-    {12063, "TRANSFORM: the specification ends too early, or the reference category is not "
+    {12063, "TRANSFORM: the subcommand ends too early, or the reference category is not "
             "one of the variables of a group."},
     {12065, "TRANSFORM: a name in the variable list is not an analysis variable."},
     {12076, "TRANSFORM: a SPECIAL matrix needs exactly p times p numbers in parentheses, p "
@@ -73,7 +73,7 @@ const host::MessageText TEXTS[] = {
     {12109, "ANALYSIS: an analysis has no dependent variable."},
 
     // CRITERIA (SETCONST), MISSING and METHODS
-    {12071, "MANOVA: the specification ends too early: a list in parentheses is not closed, "
+    {12071, "MANOVA: the subcommand ends too early: a list in parentheses is not closed, "
             "or nothing follows the equals sign."},
     {12073, "CRITERIA: the keyword is neither ZETA nor EPS."},
     {12102, "CRITERIA: ZETA and EPS need a number above 0 in parentheses."},

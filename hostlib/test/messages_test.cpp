@@ -108,10 +108,10 @@ TEST_F(Messages, ParseTimeContextLine) {
   CMNSYM.TOKLEN = 0;
   ERROR(7, 3, 3);                 // at the end of the command: no token to show
   EXPECT_EQ(text(),
-            "Error 5: The command has an unexpected specification.\n"
+            "Error 5: The command has an unexpected keyword or value.\n"
             "  in MANOVA at line 3, column 14, near \"FROB\"\n"
-            "Error 5: The command has an unexpected specification.\n"
-            "Error 7: The command is missing a required specification.\n"
+            "Error 5: The command has an unexpected keyword or value.\n"
+            "Error 7: The command is missing a required keyword or value.\n"
             "  in MANOVA at line 3, column 14\n");
 }
 

@@ -87,7 +87,7 @@ struct MnvCtl {
   int32 MATWID;           // width code of the matrix printer's numbers
   int32 MATDEC;           // decimals code of the matrix printer's numbers
   int32 NRANK;            // rank of the current design: retained columns
-  int32 PMERRT;           // ERROR code of a means specification (always left 0)
+  int32 PMERRT;           // ERROR code of a means request (always left 0)
   int32 RSERRT;           // ERROR code of RESIDUALS (always left 0)
   int32 TRNCNT;           // transformation subcommands counted on the first pass (0 none)
   int32 NRECWR;           // records written to the cell scratch file in the group
@@ -127,7 +127,7 @@ struct MnvCtl {
   flag NOBANR;            // no-banner mode (never set)
   flag NARPAG;            // page narrower than 132 columns
   flag CSPGIV;            // CONSPLUS or MUPLUS given in the design being read
-  flag ANLSPC;            // an ANALYSIS specification is in effect
+  flag ANLSPC;            // an ANALYSIS subcommand is in effect
   flag BALNCD;            // the cells of the group are balanced
   flag PPCOR;             // PRINT PARAMETERS(COR)
   flag DSCFLG;            // a discriminant analysis is requested

@@ -1,6 +1,6 @@
 // The output options: principal components, discriminant analysis, observed and predicted
 // means, residuals, confidence intervals, observed power and plots. PRINT hands the first five
-// its table keywords; their specification then ends at the keyword's closing parenthesis.
+// its table keywords; their request then ends at the keyword's closing parenthesis.
 #include <algorithm>
 #include <cstring>
 
@@ -87,9 +87,9 @@ int32 held(CText name) {
   return slot > 0 ? MNVWKA.WKCNT[slot - 1] : 0;
 }
 
-// A means specification counted, and then, when the arrays have room, read again into them.
+// A means request counted, and then, when the arrays have room, read again into them.
 struct Means {
-  int32 start = 0;   // token of the specification's first item
+  int32 start = 0;   // token of the request's first item
   int32 tables = 0;
   int32 variables = 0;
   flag tabgiven = 0;
@@ -122,7 +122,7 @@ bool fill_means(int32* Wi, real64* Wr, const Means& m, int32 tabloc, int32 varlo
   return !MNVCTL.ABORT && !CMNGLB.ERRFLG;
 }
 
-// The specification must have ended where the subcommand ends.
+// The request must have ended where the subcommand ends.
 bool means_end(const Options& o) {
   if (o.from_print() || at_slash_or_end()) return true;
   return fail(12098);
@@ -134,7 +134,7 @@ void out_of_memory() {
 }
 
 // An OMEANS array with room for `need` elements. Arrays only grow: a later pass reads the
-// largest specification of the command into them again.
+// largest request of the command into them again.
 bool room(CText name, int32& loc, int32 need, int32* Wi) {
   const int32 have = held(name);
   if (loc > 0 && need <= have) return true;
@@ -309,7 +309,7 @@ void PMNPRS(int32* Wi, real64* Wr) {
   Means m;
   bool ok = count_means(Wi, Wr, m) && means_end(o);
   if (ok && MNVWKA.LATPAS) {
-    // The arrays were sized from the first pass, which read the same specification.
+    // The arrays were sized from the first pass, which read the same request.
     if (m.variables > h.PMNVMX || m.tables > h.PMNTMX || (m.variables > 0 && h.IPMVRK == 0) ||
         (m.tables > 0 && h.IPMKYK == 0)) {
       ok = false;

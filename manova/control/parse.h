@@ -59,7 +59,7 @@ void METPRS(int32* Wi, real64* Wr);
 void PRTPRS(int32* Wi, real64* Wr);
 
 // ---- output options. Called from PRINT (SUBIDX 13 or 27), the table keyword stands where the
-// subcommand keyword would, its specification is in parentheses and the reader returns with the
+// subcommand keyword would, its request is in parentheses and the reader returns with the
 // closing parenthesis current.
 void PCMPRS(int32* Wi, real64* Wr);
 void DSCPRS(int32* Wi, real64* Wr);

@@ -127,7 +127,7 @@ const Option TRANSFORM[] = {
 };
 
 // Table keywords. Those without options of their own here hand their parenthesised
-// specification to the reader of the subcommand of the same name, or pass it over.
+// request to the reader of the subcommand of the same name, or pass it over.
 enum Special : int32 { TABLE, PRINCOMPS, DISCRIM, PMEANS, POBS, OMEANS, FORMAT };
 
 struct Table {

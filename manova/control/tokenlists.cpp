@@ -1,5 +1,5 @@
 // Token readers shared by the subcommand readers: number lists, analysis-variable lists,
-// error terms, optional numbers, means specifications and the skippers.
+// error terms, optional numbers, means requests and the skippers.
 // Each reader reports its own syntax errors (class 3, level 3) and leaves ABORT set.
 #include "host/ctl/messages.h"
 #include "host/ctl/tokens.h"

@@ -239,7 +239,7 @@ bool transform_contrast(int32* Wi, real64* Wr, int32 code, int32 p) {
   }
 }
 
-// The specification after the list: CONTRAST, BASIS and ORTHONORM ahead of a contrast name, or
+// The request after the list: CONTRAST, BASIS and ORTHONORM ahead of a contrast name, or
 // the within-subjects design.
 bool transform_spec(int32* Wi, real64* Wr, int32 p) {
   MnvCtl& c = MNVCTL;

@@ -1,5 +1,5 @@
 // The variable list: dependent variables, BY factors with their ranges, WITH covariates and a
-// WSFACTORS specification right after it. It fixes every dimension the command is built on.
+// WSFACTORS list right after it. It fixes every dimension the command is built on.
 // Names are 8 characters in numeric storage, two int32 words each.
 #include <algorithm>
 #include <cstdio>

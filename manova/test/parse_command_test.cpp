@@ -290,7 +290,7 @@ TEST_F(Parse, OptionalNumberInParentheses) {
   EXPECT_EQ(value, fallback);
 }
 
-// ---- means specifications
+// ---- means requests
 
 struct MeansCase {
   const char* text;
@@ -300,7 +300,7 @@ struct MeansCase {
   int32 variables;   // variables covered
 };
 
-TEST_F(Parse, MeansSpecificationsOnALaterPass) {
+TEST_F(Parse, MeansRequestsOnALaterPass) {
   const MeansCase cases[] = {
       {"TABLES(A BY B CONSTANT)", 0, 2, {3, 0}, 3},
       {"TABLES(B A * B)", 0, 2, {2, 3}, 3},
