@@ -39,3 +39,45 @@ void CELINF(real64* Wr, int32* Wi, void* W, int32* celpt);
 
 // Boxed warning listing the variables whose total standard deviation is zero.
 void NOVARW(real64* Wr, int32* Wi, const real64* sd);
+
+// Cell means table: M has leading dimension ncelne, S leading dimension ncelmx; codes are the
+// level labels (maxlev, NBFAC), names and fnames 8 characters per variable and factor.
+void CELMNS(const real64* M, const real64* S, const int32& ncelne, const int32& ndep,
+            const int32* cellno, const real64* N, const real64* tsd, const int32& ncelmx,
+            const int32* dicidx, const real64* gmean, const void* codes, const int32& maxlev,
+            const void* names, const void* fnames, void* W);
+
+// Univariate homogeneity of variance tests of the dependent variables.
+void UNIHOM(real64* Wr, int32* Wi);
+
+// Cochran's C and the Bartlett-Box F of one variable over the cells; sd holds the cell
+// standard deviations, sswth the pooled within-cells sum of squares. The statistics stay 0
+// when fewer than two cells have more than one case.
+struct UnivariateHomogeneity {
+  int32 nlow = 0;         // cells with one observation or less
+  int32 k = 0;            // cells with more than one
+  int32 nzero = 0;        // cells among those k without variance
+  int32 dfc = 0;          // degrees of freedom of Cochran's C
+  int32 f1 = 0;           // k - 1
+  real64 f2 = 0.0;        // second degrees of freedom of the Bartlett-Box F
+  real64 sumvar = 0.0;    // sum of the positive cell variances
+  real64 cochran = 0.0, pcochran = 0.0, bartlett = 0.0, pbartlett = 0.0;
+};
+UnivariateHomogeneity HOMSTA(const real64* xnobs, const real64* sd, const int32& ncelne,
+                             const int32& dfwith, const real64& sswth);
+
+// Per-cell SSCP, covariance and correlation matrices, the pooled covariance matrix and Box's M.
+void CELMAT(real64* Wr, real64* A, real64* C, real64* lgdet, real64* P, real64* Q,
+            const int32& ndep, int32* Wi);
+
+// Packed upper triangle (column by column) of order n into the full symmetric matrix A.
+void TRIFUL(const real64* P, real64* A, const int32& n);
+
+// Packed Cholesky factorisation in place; determinant D * 2^e. status 0: every pivot above its
+// tolerance; k > 0: pivot k + 1 positive but within it; -1: n <= 0 or a pivot not positive.
+void CHOLDT(real64* P, const int32& n, real64& D, int32& e, const real64& tol, int32& status);
+
+// Box's M over the k cells whose log determinant is not missing; F is missing when its
+// approximation cannot be formed.
+void BOXMT(const int32& p, const int32& k, const real64* N, const real64* lgdet, const real64& L,
+           real64& M, real64& F, int32& df1, real64& df2, real64& chi, const real64& missing);

@@ -97,8 +97,19 @@ void CELINF(real64* Wr, int32* Wi, void* W, int32* celpt) {
   C.INDSGN = C.LTRUE;
 
   if (C.PMEANF || C.PCSSCP || C.PCCOV || C.PCCOR || C.PHBOXM) cell_numbering(Wi, celpt);
-  // The cell means table, the homogeneity tests, the cell matrices with Box's M and the
-  // matrix-format output of the group are not printed yet.
+  MnvWka& K = MNVWKA;
+  const int32 names = K.RENGIV || K.WSFGIV ? K.IDPOLD : K.IDEPNM;
+  if (C.PCMEAN)
+    CELMNS(R8(Wr, K.ICELLM), R8(Wr, K.ICELSD), C.NCELNE, C.NDEP, I4(Wi, K.INCELL),
+           R8(Wr, K.IXNOBS), R8(Wr, K.ITOTSD), C.NCELMX, I4(Wi, K.IDEPVX), R8(Wr, K.IGMEAN),
+           R8(Wr, K.ICATNM), C.MAXLEV, I4(Wi, names), I4(Wi, K.IFACNM), W);
+  if (!C.MATIN) {
+    if (C.PHBART || C.PHCOCH) UNIHOM(Wr, Wi);
+    if (C.PHBOXM || C.CELSRC)
+      CELMAT(Wr, R8(Wr, K.IWKSCR), R8(Wr, K.ISSMOD), R8(Wr, K.ILGDET), R8(Wr, K.ISBCVR),
+             R8(Wr, K.ISSVEC), C.NDEP, Wi);
+  }
+  // The matrix-format output of the group is not written yet.
 }
 
 void NOVARW(real64* Wr, int32* Wi, const real64* sd) {

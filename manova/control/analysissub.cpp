@@ -1,7 +1,9 @@
 // ANALYSIS, SETCONST/CRITERIA, MISSING and METHODS: which variables each analysis takes, the
 // two tolerances, user-missing values and the estimation method.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "host/koractl.h"
 #include "manova/control/control.h"
@@ -205,9 +207,54 @@ bool analysis_lists(int32* Wi, Analyses& lists) {
   }
 }
 
+// Each analysis of a within-subjects design splits into one analysis per within-subjects
+// effect: analysis (a - 1) * NEFFWS + e takes, from every measure group of analysis a, the
+// transformed variables of effect e. The tests and headings of an analysis read its effect
+// from its number. Lists that do not fall into whole groups, or a shared covariate list, stay
+// as they are.
+bool within_effect_analyses(int32* Wi, int32 ianlst, int32 ianlcv) {
+  MnvCtl& c = MNVCTL;
+  const MnvWka& w = MNVWKA;
+  const int32 g = c.WSPROD, neffws = c.NEFFWS, n = c.NDEP;
+  if (neffws <= 0 || g <= 0 || c.ANLNXT != 0 || w.INFTWS <= 0 || w.INFCWS <= 0) return true;
+  const int32* count = Wi + (w.INFTWS - 1);
+  const int32* column = Wi + (w.INFCWS - 1);
+  for (int32 e = 0; e < neffws; ++e)
+    if (count[e] < 1 || column[e] < 1 || column[e] - 1 + count[e] > g) return true;
+  int32* vars = Wi + (w.IANLVR - 1);
+  int32* first = Wi + (ianlst - 1);
+  int32* covs = Wi + (ianlcv - 1);
+  const int32 nanl = c.NANLYS;
+  if (int64_t{nanl} * neffws > n) return true;
+
+  std::vector<int32> lists, starts{1}, ncovs;
+  for (int32 a = 1; a <= nanl; ++a) {
+    const int32 from = first[a - 1], listed = first[a] - from;
+    const int32 ncv = std::clamp(covs[a - 1], 0, listed);
+    if (ncv % g != 0) return true;
+    for (int32 e = 0; e < neffws; ++e) {
+      for (int32 k = 0; k < listed; k += g) {
+        const int32 measure = (vars[from - 1 + k] - 1) / g;
+        for (int32 t = 0; t < count[e]; ++t) lists.push_back(measure * g + column[e] + t);
+      }
+      starts.push_back(static_cast<int32>(lists.size()) + 1);
+      ncovs.push_back(ncv / g * count[e]);
+    }
+  }
+  if (static_cast<int32>(lists.size()) > n) return true;
+  std::copy(lists.begin(), lists.end(), vars);
+  std::fill(vars + lists.size(), vars + n, 0);
+  std::copy(starts.begin(), starts.end(), first);
+  std::copy(ncovs.begin(), ncovs.end(), covs);
+  c.NANLYS = nanl * neffws;
+  c.ANLNDV = first[1] - first[0] - covs[0];
+  c.ANLNCV = covs[0];
+  return true;
+}
+
 // A repeated-measures analysis works on the measures of a within-subjects transformation:
 // each analysis takes whole groups of WSPROD consecutive variables, one group per measure.
-bool repeated_measures(int32* Wi, int32 ianlst, int32 ianlnd) {
+bool repeated_measures(int32* Wi, int32 ianlst, int32 ianlcv, int32 ianlnd) {
   const MnvCtl& c = MNVCTL;
   if (!TRNSTP) {
     syntax(12068);
@@ -233,7 +280,7 @@ bool repeated_measures(int32* Wi, int32 ianlst, int32 ianlnd) {
       }
     order[groups++] = measure;
   }
-  return true;
+  return within_effect_analyses(Wi, ianlst, ianlcv);
 }
 
 }  // namespace
@@ -275,7 +322,7 @@ void ANLPRS(int32* Wi, real64* Wr, const int32& ianlst, const int32& ianlcv, con
       }
     }
   }
-  if (ok && c.WSDFLG) ok = repeated_measures(Wi, ianlst, ianlnd);
+  if (ok && c.WSDFLG) ok = repeated_measures(Wi, ianlst, ianlcv, ianlnd);
   c.ANLSPC = 1;
   c.ANLNVR = c.ANLNDV + c.ANLNCV;
 }

@@ -214,7 +214,7 @@ void ANLTST(real64* Wr, int32* Wi, int32* /*Wc*/, int32* /*Wp*/) {
     if (!varcov && !C.PPNOES && !(C.PSAVO && C.WSDFLG)) {
       const int32 n = C.NDEP;
       LRMOVE(R8(Wr, K.ISVRGU), R8(Wr, K.ISSMD3), n * n);
-      // The parameter estimates are not printed yet.
+      PAREST(Wr, Wi);
       if (H.DFERR < 0) continue;
     }
     predicted_means();
@@ -224,7 +224,8 @@ void ANLTST(real64* Wr, int32* Wi, int32* /*Wc*/, int32* /*Wp*/) {
   const bool stop = C.PSAVO && C.WSDFLG;
   if (!stop && C.NVARTE <= 1 && H.NERRT != 0) {
     if (C.PECOR) ERRSDV(Wr, Wi);
-    // The parameter estimates and the covariate regression table are not printed yet.
+    if (!C.PPNOES) PAREST(Wr, Wi);
+    COVREG(Wr, Wi, R8(Wr, K.IWTABL), C.NDEP);
     predicted_means();
   }
   if (!stop && (C.NVARTE > 1 || H.NERRT != 0) && (C.RSCASE || C.PLRES) && numbered)

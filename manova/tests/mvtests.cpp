@@ -89,6 +89,7 @@ void MVTEST(real64* Wr, int32* Wi) {
       SETTTL("", 0);
       roots_note();
     }
+    if (!c.PSBRIF && !c.AVGPAS) COVREG(Wr, Wi, a.uni, n);
   }
 
   for (int32 k = 1; k <= c.NEFFCT; ++k) {
@@ -140,6 +141,7 @@ void MVTEST(real64* Wr, int32* Wi) {
 
   if (c.PSBRIF) {
     SECRUL();
+    if (nq > 0) COVREG(Wr, Wi, a.uni, n);
     SETTTL("", 0);
   }
 }

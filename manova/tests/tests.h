@@ -63,3 +63,22 @@ void UNIROW(const int32& n);
 void EFSTAB(const int32* effects, const real64* ss, const int32& nrows, const real64& modss,
             const int32& moddf, const real64& regss, const int32& regdf, const int32* dfeff,
             real64* Wr, int32* Wi);
+
+// ---- confidence intervals of estimates and covariate coefficients
+// The multiplier of the standard error at confidence level P for k parameters covered jointly
+// (1 when indiv), on dfe error degrees of freedom and p dependent variables (multiv); method
+// 1 SCHEFFE, 2 BONFERRONI, 3 ROY, 4 WILKS, 5 HOTELLING, 6 PILLAI. -1 when it cannot be had.
+void CRTVAL(const real64& P, const real64& k, const real64& dfe, const real64& p,
+            const flag& indiv, const flag& multiv, const int32& method, real64& result);
+// The value at which the largest-root tail equals alpha; -1 on failure.
+real64 RTCRIT(const real64& alpha, const real64& s, const real64& m, const real64& n);
+// P(largest root > x) of the multivariate beta distribution (s, m, n); negative on failure.
+real64 RTTAIL(const real64& x, const real64& s, const real64& m, const real64& n);
+
+// ---- parameter estimates and the covariate regression
+void PAREST(real64* Wr, int32* Wi);
+// The table of the effect in progress for dependent variable k and error slot e, with error
+// degrees of freedom dfa and interval multiplier crit (not positive: no limits).
+void PESTAB(real64* Wr, int32* Wi, const int32& k, const int32& e, const int32& dfa,
+            const real64& crit);
+void COVREG(real64* Wr, int32* Wi, real64* T, const int32& ldt);
