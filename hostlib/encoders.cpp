@@ -90,6 +90,14 @@ std::string real_text(real64 x, int32 width, int32 decimals, real64 zero) {
   const size_t zero_at = text[0] == '-' ? 1 : 0;
   if (static_cast<int32>(text.size()) == width + 1 && text.compare(zero_at, 2, "0.") == 0)
     return text.erase(zero_at, 1);
+  // A number of at least 1 gives up decimals before it goes to the exponent form: 35.64 reads
+  // better than 3.6E+01 in a narrow column. A smaller one keeps its digits in the exponent form.
+  if (std::fabs(x) >= 1.0) {
+    for (int32 fewer = d - 1; fewer >= 0; --fewer) {
+      text = fixed(x, fewer);
+      if (static_cast<int32>(text.size()) <= width) return text;
+    }
+  }
   const int32 sign = x < 0 ? 1 : 0;
   // sign, one digit, point and places, four exponent characters
   int32 places = width - sign - 1 - 1 - 4;

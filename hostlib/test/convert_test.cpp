@@ -154,15 +154,18 @@ TEST_F(Encoders, RealsInExactWidth) {
       {-0.123, 5, 3, 0.0, "-.123"},         // one too wide: the leading zero goes first
       {0.5, 3, 2, 0.0, ".50"},
       {0.5, 2, 2, 0.0, "**"},
-      {1234567.0, 9, 2, 0.0, "1.235E+06"},  // too wide: exponent form that fits
-      {-1234567.0, 9, 2, 0.0, "-1.23E+06"},
+      {1234567.0, 9, 2, 0.0, "1234567.0"},  // too wide: a number of 1 or more gives up decimals
+      {123456789.0, 8, 2, 0.0, "1.23E+08"},  // and goes to the exponent form when even that fails
+      {0.0001234, 7, 7, 0.0, "1.2E-04"},     // a small number keeps its digits in the exponent form
+      {-1234567.0, 9, 2, 0.0, " -1234567"},
       {1234567.0, 6, 2, 0.0, " 1E+06"},
       {999999.0, 5, 0, 0.0, "1E+06"},       // rounding carries into the exponent
       {1.0e-300, 8, 2, 0.0, "    0.00"},
       {1.0e100, 10, 2, 0.0, "1.0000+100"},  // three-digit exponent keeps four characters
       {-2.5e-120, 9, 12, 0.0, "-2.50-120"},
       {123456.0, 4, 0, 0.0, "****"},        // not even an exponent form fits
-      {5.0, 1, 1, 0.0, "*"},
+      {5.0, 1, 1, 0.0, "5"},
+      {15.0, 1, 1, 0.0, "*"},
       {-DBL_MAX, 6, 2, 0.0, "     ."},      // system-missing
       {-DBL_MAX, 1, 0, 0.0, "."},
   };
@@ -191,7 +194,7 @@ TEST_F(Encoders, LocaleDecimalCharacter) {
   ENCDCC(3.5, out, 1, 5, 2, 0.0);
   EXPECT_EQ(field(out, 5), " 3,50");
   ENCDCC(1234567.0, out, 1, 9, 2, 0.0);
-  EXPECT_EQ(field(out, 9), "1,235E+06");
+  EXPECT_EQ(field(out, 9), "1234567,0");
 }
 
 TEST_F(Encoders, RealIntoNumericStorage) {
