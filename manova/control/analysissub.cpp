@@ -256,7 +256,7 @@ bool within_effect_analyses(int32* Wi, int32 ianlst, int32 ianlcv) {
 // each analysis takes whole groups of WSPROD consecutive variables, one group per measure.
 bool repeated_measures(int32* Wi, int32 ianlst, int32 ianlcv, int32 ianlnd) {
   const MnvCtl& c = MNVCTL;
-  if (!TRNSTP) {
+  if (!MNVCTL.TRNSTP) {
     syntax(12068);
     return false;
   }

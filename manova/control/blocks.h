@@ -128,6 +128,7 @@ struct MnvCtl {
   flag NARPAG;            // page narrower than 132 columns
   flag CSPGIV;            // CONSPLUS or MUPLUS given in the design being read
   flag ANLSPC;            // an ANALYSIS subcommand is in effect
+  flag TRNSTP;            // a TRANSFORM or WSDESIGN made a within-subjects step in this run
   flag BALNCD;            // the cells of the group are balanced
   flag PPCOR;             // PRINT PARAMETERS(COR)
   flag DSCFLG;            // a discriminant analysis is requested

@@ -35,11 +35,6 @@ void TRFPRS(int32* Wi, real64* Wr, const flag& mode);
 void RENPRS(int32* Wi, real64* Wr);
 // meas: int32 location of the measure names; maxlev and nfact are not read.
 void MEAPRS(int32* Wi, real64* Wr, const int32& meas, const int32& maxlev, const int32& nfact);
-// A TRANSFORM or WSDESIGN has made a within-subjects design step since the parser began this
-// run over the command (the first pass, or the later passes of one split group): a
-// repeated-measures ANALYSIS needs one.
-// TODO: a flag of MNVCTL that the command set-up and the per-group reset clear.
-extern flag TRNSTP;
 
 // ---- CONTRAST and PARTITION
 void CONPRS(int32* Wi, real64* Wr);

@@ -147,6 +147,7 @@ void CMDSET(int32* Wi, real64* Wr, void* W) {
   c.MATDEC = c.NARROW ? -3 : -5;
 
   w.LATPAS = c.LFALSE;
+  c.TRNSTP = c.LFALSE;
   w.WSDGIV = c.LFALSE;
   w.ANLGIV = c.LFALSE;
 

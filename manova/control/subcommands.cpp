@@ -92,7 +92,7 @@ void SUBCMD(int32* Wi, real64* Wr) {
   // A run over the command begins with the first pass, or with the first later call of a
   // split group, which the per-group reset has put back at the first subcommand.
   if (!later || (CMNSYM.TOKIDX == c.VLSTOK && w.DSGTOT == 0)) {
-    TRNSTP = 0;
+    c.TRNSTP = 0;
     // The reset gave every factor its default contrast, which takes no argument: an array of
     // an earlier CONTRAST is no metric or reference of the default.
     if (later)

@@ -15,8 +15,6 @@ using parse::name_at;
 using parse::next;
 using parse::syntax;
 
-flag TRNSTP = 0;
-
 namespace {
 
 enum Contrast : int32 {
@@ -102,7 +100,7 @@ void wsdesign(int32* Wi) {
   for (int32 v = 1; v <= c.NDEP; ++v) Wi[w.ITRNVL - 1 + v - 1] = v;
   name_within(Wi);
   w.DSGFLG = 1;
-  TRNSTP = 1;
+  MNVCTL.TRNSTP = 1;
   c.DSNLST = 0;
   c.WSELST = 0;
   if (!w.LATPAS) ++c.TRNCNT;
@@ -281,7 +279,7 @@ bool transform_spec(int32* Wi, real64* Wr, int32 p) {
       return false;
     }
     w.DSGFLG = 1;
-    TRNSTP = 1;
+    MNVCTL.TRNSTP = 1;
     c.DSNLST = 0;
     c.WSELST = 0;
     next(Wi);

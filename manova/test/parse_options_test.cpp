@@ -477,7 +477,7 @@ TEST_F(Options, WithinDesignsNameTheTransformedVariables) {
   EXPECT_EQ(names(K.IDEPNM, 4), (std::vector<std::string>{"T1", "T2", "T3", "T4"}));
   EXPECT_EQ(ints(K.ITRNVL, 4), (std::vector<int32>{1, 2, 3, 4}));
   EXPECT_EQ(C.TRNDIM, 4);
-  EXPECT_TRUE(TRNSTP);
+  EXPECT_TRUE(MNVCTL.TRNSTP);
   again();
   // A covariate in parentheses is repeated for each within-subjects cell: its copies take its
   // name.
@@ -673,7 +673,7 @@ TEST_F(Options, RepeatedMeasuresTakeWholeGroupsOnTheLaterPass) {
     setup(std::string("MANOVA Y1 Y2 Y3 Y4 / WSFACTORS=T(2) / ") + c.snippet);
     SKPSLS(Wi, K.TOKSTA);   // past the slash that ends WSFACTORS
     K.ANLGIV = K.LATPAS = 1;
-    TRNSTP = 1;   // a WSDESIGN step went before
+    MNVCTL.TRNSTP = 1;   // a WSDESIGN step went before
     ANLPRS(Wi, Wr, K.IANLST, K.IANLCV, K.IANLND);
     EXPECT_TRUE(C.WSDFLG);
     if (c.message == 0) {
@@ -687,7 +687,7 @@ TEST_F(Options, RepeatedMeasuresTakeWholeGroupsOnTheLaterPass) {
   setup("MANOVA Y1 Y2 Y3 Y4 / WSFACTORS=T(2) / ANALYSIS(REPEATED(EACH))");
   SKPSLS(Wi, K.TOKSTA);
   K.ANLGIV = 1;
-  TRNSTP = 1;
+  MNVCTL.TRNSTP = 1;
   ANLPRS(Wi, Wr, K.IANLST, K.IANLCV, K.IANLND);
   EXPECT_TRUE(C.ANLEAC);
 }
