@@ -153,8 +153,9 @@ void ANLTST(real64* Wr, int32* Wi, int32* /*Wc*/, int32* /*Wp*/) {
       }
       if (!C.AVGPAS) H.ERRCDS[slot - 1] = kerr;
       if (C.AVGPAS) H.DFERR *= blk;
-      // The RESIDUAL degrees of freedom already leave out the covariates.
-      if (kerr != 2) H.DFERR -= C.NCOV;
+      // Every error term gives up one degree of freedom per covariate: the decomposition's
+      // RESIDUAL count (cells less rank) does not leave them out either.
+      H.DFERR -= C.NCOV;
       H.ERRDFR = H.DFERR;
 
       if (H.DFERR < C.NVARTE) {

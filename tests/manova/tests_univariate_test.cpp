@@ -279,6 +279,23 @@ TEST(TwoWay, ErrorTermsInCodeOrderWithTheirDeviations) {
 }
 
 // Error 1 defined by the interaction; the pooled term has no residual part left.
+TEST(TwoWay, ResidualErrorTermGivesUpADegreeOfFreedomPerCovariate) {
+  // One case per cell of a 3 x 3 design, main effects and a covariate: 9 cases less 6
+  // parameters leave 3 residual degrees of freedom. SS by least squares of the full and the
+  // reduced models: residual 0.7778, regression 6.4155, A 1.8899, B 0.1384.
+  const Result r = run(
+      "DATA LIST FREE / A B X Y.\nBEGIN DATA\n"
+      "1 1 2.0 5.1 1 2 3.1 6.0 1 3 1.2 4.4 2 1 2.5 6.3 2 2 4.0 7.9 2 3 3.3 6.1\n"
+      "3 1 1.1 5.0 3 2 2.2 6.6 3 3 4.4 8.7\nEND DATA.\n"
+      "MANOVA Y BY A(1,3) B(1,3) WITH X /ERROR=R /DESIGN=A B.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(r.has(" RESIDUAL                   0.78       3      0.26\n")) << r.out;
+  EXPECT_TRUE(r.has(" REGRESSION                 6.42       1      6.42     24.74")) << r.out;
+  EXPECT_TRUE(r.has(" A                          1.89       2      0.94      3.64")) << r.out;
+  EXPECT_TRUE(r.has(" B                          0.14       2      0.07      0.27")) << r.out;
+  EXPECT_TRUE(r.has(" (Total)                   15.24       8")) << r.out;
+}
+
 TEST(TwoWay, NumberedErrorTerm) {
   const Result r = run(std::string(kTwoWay) +
                        "MANOVA Y BY A(1,2) B(1,2) /DESIGN=A VS 1 B A BY B = 1.\n");
