@@ -39,6 +39,7 @@ class Parse : public ::testing::Test {
     host::listing_open(file);
     host::page_settings(59, 132);
     host::command_start("MANOVA");
+    CMNGLB.LINLFT = CMNGLB.PAGLEN;   // a fresh page, whatever an earlier test printed
     CMNGLB.SYSMVL = -DBL_MAX;
     CMNGLB.ERRFLG = 0;
     CMNGLB.NOEXEC = 0;
