@@ -81,3 +81,22 @@ void CHOLDT(real64* P, const int32& n, real64& D, int32& e, const real64& tol, i
 // approximation cannot be formed.
 void BOXMT(const int32& p, const int32& k, const real64* N, const real64* lgdet, const real64& L,
            real64& M, real64& F, int32& df1, real64& df2, real64& chi, const real64& missing);
+
+// Combined means tables: OMEANS after the data pass (MNSMOD set), PMEANS after an analysis.
+void OBSMNS(real64* Wr, int32* Wi, real64* W);
+// The tables of one request. cellm has leading dimension ncelne; iiceli holds the levels of
+// each cell slot, int32(nbfac, ncelne); vars null means 1..nvar; tables are factor bit sets.
+void OMNPRT(const real64* cellm, const real64* xnobs, const int32* iiceli, void* ictnm2,
+            const void* catnm, const void* facnm, const void* varnames, const int32* vars,
+            const int32& nvar, const int32* tables, const int32& ntbl, const int32& ncelne,
+            const int32& nbfac, const int32& maxlev, const int32* nlevs, const flag& mode,
+            const flag& narrow, const int32& listun, const int32& nvarte,
+            const real64& misval, const flag& pmndon);
+// One table: ncol value columns, column c starting at element coltab(c) of means; labels are
+// maxl 8-character labels per table factor.
+void OMNTAB(const real64* means, const int32& ncol, const int32* nlev, const int32& nfac,
+            const int32* coltab, const void* fnames, const void* labels, const void* heads,
+            const int32& zero, const int32& maxl, const flag& narrow, const flag& first);
+// Right-justified level labels of the table's factors, maxl slots per factor.
+void OMNLAB(const void* catnm, void* ictnm2, const int32& maxlev, const int32& maxl,
+            const int32* factors, const int32& nfac, const int32* nlevs);

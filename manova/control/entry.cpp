@@ -157,7 +157,11 @@ bool group(Run& run) {
 
   MNVCTL.MAXDIM = std::max(MNVCTL.NCELNE, MNVCTL.MXCOL1);
   if (failed()) return false;
-  // The OMEANS tables are not printed yet.
+  if (MNVHDG.OMNTBL > 0) {
+    MNVHDG.MNSMOD = 1;
+    OBSMNS(run.Wr, run.Wi, run.Wr);
+    if (MNVCTL.ABORT) return false;
+  }
   return true;
 }
 
@@ -219,7 +223,10 @@ bool analyses(Run& run) {
     }
     ANLTST(run.Wr, run.Wi, run.Wi, run.Wi);
     if (MNVCTL.ABORT) return false;
-    // The PMEANS tables are not printed yet.
+    if (MNVHDG.PMNTBL > 0 && MNVCTL.CSPEFF == 0 && !(MNVCTL.PSAVO && MNVCTL.WSDFLG)) {
+      MNVHDG.MNSMOD = 0;
+      OBSMNS(run.Wr, run.Wi, run.Wr);
+    }
   }
   return true;
 }

@@ -95,7 +95,7 @@ void ERRPRM(int32* Wi, const real64* X, const int32& ndep, const void* colnames,
 }
 
 void ERRSTA(real64* sserr, real64* ssead, real64* svsde, real64* stdev, const void* dpnmr,
-            const int32& ndep, real64* ssvec, real64* /*ssmod*/, real64* /*wtabl*/,
+            const int32& ndep, real64* ssvec, real64* ssmod, real64* wtabl,
             real64* diage, int32* Wi, const real64* /*sswth*/, const real64* /*ssres*/,
             const real64* /*orthe*/, const int32& /*ncells*/, const real64* /*errunc*/,
             const void* depnm, const real64* /*gmean*/, const real64* /*sstot*/,
@@ -170,7 +170,7 @@ void ERRSTA(real64* sserr, real64* ssead, real64* svsde, real64* stdev, const vo
       }
     }
     const real64 fmax = smin != 0.0 ? (smax / smin) * (smax / smin) : C.MISVAL;
-    // The principal components of the correlations are not printed yet.
+    if (C.PPCOMP && pr) ERRPCA(ssead, ssvec, ssmod, wtabl, stdev, n, 1, Wi);
 
     const bool bartlett = C.PECOR && !(C.WSDFLG && !C.AVGPAS && H.HDGSEL > 0);
     const int32 dfb = p * (p - 1) / 2;
@@ -244,7 +244,7 @@ void ERRSTA(real64* sserr, real64* ssead, real64* svsde, real64* stdev, const vo
     for (int32 i = 1; i <= j; ++i) at(ssead, j, i) = at(sserr, i, j);
 
   if (p <= 1 || H.DFERR <= 0 || !pr) return;
-  // The principal components of the covariances are not printed yet.
+  if (C.PCCOVF) ERRPCA(ssead, ssvec, ssmod, wtabl, stdev, n, 2, Wi);
   if (C.PECOV) {
     for (int32 j = 1; j <= p; ++j)
       for (int32 i = 1; i <= p; ++i) at(ssvec, i, j) = at(sserr, i, j) * t;

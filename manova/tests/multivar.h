@@ -62,3 +62,13 @@ void MVRSLT(const real64* Z, const real64* HS, const real64* E, const real64* F,
             int32* Wi, const real64* ES, const flag& flg);
 // Appends x, a multiple of one half not below -1/2, as "12 1/2", "2 ", "1/2", "0", "-1/2".
 void HALFPR(char* line, int32& pos, const real64& x);
+
+// ---- discriminant analysis of an effect (V the eigenvectors, B the error-factor block, R the
+// result table of leading dimension L, EST the parameter estimates, E the error SSCP in its
+// lower triangle, x a scratch vector of NVARTE reals) and canonical analysis of the dependents
+// against the covariates (M and R scratch tables, S the unadjusted error SSCP in its upper
+// triangle, d receives the n standard deviations, r2 the squared canonical correlations)
+void DISCAN(real64* Wr, real64* V, const real64* B, real64* R, const real64* EST, const real64* E,
+            const int32& ndep, const int32& ncells, real64* x, int32* Wi, const int32& L);
+void CANREG(real64* V, real64* M, real64* R, const real64* B, const real64* S, real64* d,
+            const int32& ndep, const int32& ncells, const real64* r2, int32* Wi, real64* Wr);

@@ -1,6 +1,7 @@
 // The multivariate tests of one error term: the regression on the covariates left in the error
 // term, then every effect tested against it (last to first, first to last in the brief form),
 // then the single-df tests of each design column of a multi-column effect.
+#include <algorithm>
 #include "host/koractl.h"
 #include "manova/control/control.h"
 #include "manova/tests/multivar.h"
@@ -42,13 +43,19 @@ void test(const Arrays& a, real64* Wr, int32* Wi, real64* es, const flag& pass, 
 
 // The discriminant or canonical analysis of a hypothesis that has roots to show; without a
 // root significant at the DISCRIM alpha there is only the note.
-void roots_note() {
+void roots_note(const Arrays& a, real64* Wr, int32* Wi) {
   const MnvCtl& c = MNVCTL;
   const MnvHdg& h = MNVHDG;
   if (h.EIGERR != 0 || h.DFHYP == 0 || ISSYSM(c.RACCUM) || !c.DSCFLG) return;
   if (h.NSIGRT == 0) {
     HDCONT(1);
     ERROR(12188, 1, 1);
+  } else if (h.REGEFF) {
+    CANREG(a.vec, a.mod, a.res, a.err, a.unc, a.corwrk, c.NDEP, c.NCELLS,
+           Wr + (MNVWKA.IEIGN2 - 1), Wi, Wr);
+  } else {
+    DISCAN(Wr, a.vec, a.err, a.res, Wr + (MNVWKA.IESTIM - 1), a.ead, c.NDEP, c.NCELLS,
+           Wr + (MNVWKA.IWORK4 - 1), Wi, std::max(c.NVARTE, h.DFHYP));
   }
 }
 
@@ -87,7 +94,7 @@ void MVTEST(real64* Wr, int32* Wi) {
     test(a, Wr, Wi, es, pass, true);
     if (!c.PSBRIF) {
       SETTTL("", 0);
-      roots_note();
+      roots_note(a, Wr, Wi);
     }
     if (!c.PSBRIF && !c.AVGPAS) COVREG(Wr, Wi, a.uni, n);
   }
@@ -111,7 +118,7 @@ void MVTEST(real64* Wr, int32* Wi) {
     if (h.HCFRST == 0 || !c.ESTFRS) LRMOVE(a.reg, a.res, n * (n + 1));
     HYPSSC(a.res, a.hyp, a.sse, a.ead, a.orthe, a.corwrk, n, c.NCELLS, Wi, a.gmean, a.sstot);
     test(a, Wr, Wi, es, pass, shown);
-    roots_note();
+    roots_note(a, Wr, Wi);
     if (!c.PSBRIF) SETTTL("", 0);   // the brief heading stays for the whole error term
 
     if (!(h.PSSING && h.HCFRST != h.HCLAST && h.DFHYP > 0 && h.HCFRST != 0)) continue;
@@ -134,7 +141,7 @@ void MVTEST(real64* Wr, int32* Wi) {
       }
       HYPSSC(a.res, a.hyp, a.sse, a.ead, a.orthe, a.corwrk, n, c.NCELLS, Wi, a.gmean, a.sstot);
       test(a, Wr, Wi, es, pass, true);
-      roots_note();
+      roots_note(a, Wr, Wi);
     }
     if (!c.PSBRIF) SETTTL("", 0);
   }

@@ -55,6 +55,21 @@ void SPHEPS(const real64* S, const int32& ld, const int32& p, const int32& n, co
             real64& gg, real64& hf, real64& lb);
 void ERRSDV(real64* Wr, int32* Wi);
 
+// ---- principal components of an error matrix and orthomax rotation
+// Kind 1: components of the correlation matrix A; 2: of the SSCP A / ERRDFR; 3 only V := A /
+// ERRDFR. The table (leading dimension ndep) gets eigenvalues, percent, cumulative percent;
+// V the loadings (rotated when PCOMPS ROTATE asks), T the transformation matrix.
+void ERRPCA(const real64* A, real64* V, real64* T, real64* table, const real64* stdev,
+            const int32& ndep, const int32& kind, int32* Wi);
+// Rotates the NDISFN factors of L (mode 1 components: NDISFN set here from PCOMPS; 2
+// discriminant, 3 canonical) and prints L and T; s gets the factors' sums of squares.
+void ROTCAN(real64* T, real64* L, const real64* lambda, real64* s, real64* w, const int32& ld1,
+            const int32& ld2, const int32& mode, int32* Wi);
+// The rotation proper on the p x k loadings L: code 2 VARIMAX, 3 EQUAMAX, 4 QUARTIMAX (others
+// as VARIMAX); T := the k x k transformation, s the sums of squares, w scratch.
+void ORTHMX(real64* T, real64* L, real64* s, real64* w, const int32& ld1, const int32& ld2,
+            const int32& p, const int32& k, const int32& code);
+
 // ---- univariate tables
 void UNIANV(real64* Wr, int32* Wi, int32* indfpw, const int32& ncells, const real64* ortsv);
 void CVPCOR(const real64* total, const int32& n, const real64* r, real64* scale, real64* cor,
