@@ -2,6 +2,7 @@
 // dispatcher's passes and the design tables they leave, the memory plan and the model arrays.
 // Each test stacks one command over a small dictionary and reads the private blocks.
 #include <gtest/gtest.h>
+#include <iterator>
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
@@ -17,61 +18,16 @@
 #include "hostlib/tokens.h"
 #include "manova/control/control.h"
 #include "manova/control/parse.h"
-#include "file_text.h"
+#include "manova/test/command_fixture.h"
 
 namespace {
 
 const char* const kVariables[] = {"Y1", "Y2", "Y3", "Y4", "Y5", "Y6", "A", "B", "C",
                                   "X",  "Z",  "T1", "T2", "T3", "A1", "B2", "C3"};
 
-class Parse : public ::testing::Test {
+class Parse : public CommandFixture {
  protected:
-  std::FILE* file = nullptr;
-  int32* Wi = nullptr;
-  real64* Wr = nullptr;
-
-  void SetUp() override {
-    ASSERT_TRUE(host::work_init(1 << 22));
-    Wr = host::work_base();
-    Wi = reinterpret_cast<int32*>(Wr);
-    file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    host::listing_open(file);
-    host::page_settings(59, 132);
-    host::command_start("MANOVA");
-    CMNGLB.LINLFT = CMNGLB.PAGLEN;   // a fresh page, whatever an earlier test printed
-    CMNGLB.SYSMVL = -DBL_MAX;
-    CMNGLB.ERRFLG = 0;
-    CMNGLB.NOEXEC = 0;
-    CMNGLB.KWFLAG[1] = 0;
-    CMNMCH.RNGLO = -1.0e300;   // the open ends LO and HI of a range
-    CMNMCH.RNGHI = 1.0e300;
-    MNVCTL = MnvCtl{};
-    MNVWKA = MnvWka{};
-    MNVHDG = MnvHdg{};
-    host::ActiveFile& active = host::active();
-    active.reset();
-    active.defined = true;
-    for (const char* name : kVariables) {
-      host::Variable v;
-      host::name8(name, v.name);
-      active.dict.add(v);
-    }
-    CMNDIC.CURDIC = 1;
-    CMNDIC.NVARS = static_cast<int32>(active.dict.vars.size());
-    CMNDIC.NVALS = active.dict.nvals();
-    host::work_call_begin();
-  }
-  void TearDown() override {
-    PRCEND(Wi);
-    EXPECT_EQ(host::work_call_end(), 0);
-    host::unstack();
-    host::listing_open(nullptr);
-    std::fclose(file);
-    host::active().reset();
-    CMNDIC.CURDIC = 0;
-    CMNGLB.NOEXEC = 0;
-  }
+  Parse() : CommandFixture({std::begin(kVariables), std::end(kVariables)}) {}
 
   // Stacks the command (without its period) and runs the command set-up.
   void setup(const std::string& command) {
@@ -104,10 +60,6 @@ class Parse : public ::testing::Test {
     MNVCTL.NCELNE = MNVCTL.NCELMX;
     MNVCTL.DFWITH = 5;
     SUBCMD(Wi, Wr);
-  }
-
-  std::string listing() {
-    return file_text(file);
   }
   // Numbers of the messages on the listing, in order.
   std::vector<int> messages() {

@@ -2,6 +2,7 @@
 // its messages, and the passes of the dispatcher that they take part in. Each test stacks one
 // command over a small dictionary and runs the first pass, or the later pass, over it.
 #include <gtest/gtest.h>
+#include <iterator>
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +18,7 @@
 #include "hostlib/tokens.h"
 #include "manova/control/control.h"
 #include "manova/control/parse.h"
-#include "file_text.h"
+#include "manova/test/command_fixture.h"
 
 namespace {
 
@@ -30,53 +31,9 @@ MnvCtl& C = MNVCTL;
 MnvWka& K = MNVWKA;
 MnvHdg& H = MNVHDG;
 
-class Options : public ::testing::Test {
+class Options : public CommandFixture {
  protected:
-  std::FILE* file = nullptr;
-  int32* Wi = nullptr;
-  real64* Wr = nullptr;
-
-  void SetUp() override {
-    ASSERT_TRUE(host::work_init(1 << 22));
-    Wr = host::work_base();
-    Wi = reinterpret_cast<int32*>(Wr);
-    file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    host::listing_open(file);
-    host::page_settings(59, 132);
-    host::command_start("MANOVA");
-    CMNGLB.SYSMVL = -DBL_MAX;
-    CMNGLB.ERRFLG = 0;
-    CMNGLB.NOEXEC = 0;
-    CMNGLB.KWFLAG[1] = 0;
-    CMNMCH.RNGLO = -1.0e300;
-    CMNMCH.RNGHI = 1.0e300;
-    MNVCTL = MnvCtl{};
-    MNVWKA = MnvWka{};
-    MNVHDG = MnvHdg{};
-    host::ActiveFile& active = host::active();
-    active.reset();
-    active.defined = true;
-    for (const char* name : kVariables) {
-      host::Variable v;
-      host::name8(name, v.name);
-      active.dict.add(v);
-    }
-    CMNDIC.CURDIC = 1;
-    CMNDIC.NVARS = static_cast<int32>(active.dict.vars.size());
-    CMNDIC.NVALS = active.dict.nvals();
-    host::work_call_begin();
-  }
-  void TearDown() override {
-    PRCEND(Wi);
-    EXPECT_EQ(host::work_call_end(), 0);
-    host::unstack();
-    host::listing_open(nullptr);
-    std::fclose(file);
-    host::active().reset();
-    CMNDIC.CURDIC = 0;
-    CMNGLB.NOEXEC = 0;
-  }
+  Options() : CommandFixture({std::begin(kVariables), std::end(kVariables)}) {}
   void again() {
     TearDown();
     SetUp();
@@ -114,7 +71,6 @@ class Options : public ::testing::Test {
 
 
  public:
-  std::string listing() { return file_text(file); }
   std::vector<int> messages() {
     static const std::regex kMessage("^(Error|Warning|Note) ([0-9]+):");
     std::vector<int> out;
