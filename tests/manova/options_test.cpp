@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <vector>
-#include "manova/kora_run.h"
+#include "kora_run.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "manova/kora_run.h"
+#include "kora_run.h"
 
 namespace {
 

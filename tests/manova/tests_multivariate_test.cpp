@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "manova/kora_run.h"
+#include "kora_run.h"
 
 namespace {
 

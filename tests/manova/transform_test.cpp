@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "manova/kora_run.h"
+#include "kora_run.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "manova/kora_run.h"
+#include "kora_run.h"
 
 namespace {
 

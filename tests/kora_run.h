@@ -1,4 +1,4 @@
-// Running kora on a MANOVA command file and reading what it printed (listing and messages).
+// Running kora on a command file and reading what it printed (listing and messages).
 #pragma once
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,7 +25,7 @@ struct Result {
 
 // Runs kora with the options on the command file text, in a directory of its own.
 inline Result run(const std::string& commands, const std::string& options = "") {
-  char dir[] = "/tmp/kora_manova_XXXXXX";
+  char dir[] = "/tmp/kora_run_XXXXXX";
   if (!::mkdtemp(dir)) return {};
   const std::string path = std::string(dir) + "/run.cmd";
   std::ofstream(path) << commands;
