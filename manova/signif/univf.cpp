@@ -4,7 +4,7 @@
 #include <algorithm>
 #include "host/koractl.h"
 #include "manova/control/control.h"
-#include "manova/tests/multivar.h"
+#include "manova/signif/multivar.h"
 
 void UNIFTS(const real64* H, const real64* E, real64* TAB, const int32& n, const int32& nt,
             const int32& p, const int32& q, const int32& dfe, const real64* X) {

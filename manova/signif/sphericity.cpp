@@ -5,7 +5,7 @@
 #include <vector>
 #include "host/koractl.h"
 #include "manova/control/control.h"
-#include "manova/tests/tests.h"
+#include "manova/signif/signif.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include "host/koractl.h"
 #include "manova/control/control.h"
-#include "manova/tests/tests.h"
+#include "manova/signif/signif.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include "host/koractl.h"
-#include "manova/tests/tests.h"
+#include "manova/signif/signif.h"
 
 real64 RTTAIL(const real64& x, const real64& s, const real64& m, const real64& n) {
   if (x <= 1e-10) return 1.0;

@@ -9,7 +9,7 @@
 #include <vector>
 #include "host/koractl.h"
 #include "manova/control/control.h"
-#include "manova/tests/multivar.h"
+#include "manova/signif/multivar.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include "host/koractl.h"
 #include "manova/control/control.h"
-#include "manova/tests/multivar.h"
-#include "manova/tests/tests.h"
+#include "manova/signif/multivar.h"
+#include "manova/signif/signif.h"
 
 real64 FSIGMV(const real64& f, const int32& df1, const real64& df2) {
   // The host gives 2.0 when it cannot evaluate (degrees of freedom not positive, f not a number).

@@ -14,7 +14,7 @@
 #include "hostlib/listing.h"
 #include "hostlib/memory.h"
 #include "manova/control/control.h"
-#include "manova/tests/tests.h"
+#include "manova/signif/signif.h"
 #include "file_text.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 #include "host/koractl.h"
 #include "manova/control/control.h"
-#include "manova/tests/tests.h"
+#include "manova/signif/signif.h"
 
 void CHOLTL(real64* A, const int32& ld, const int32& n, const flag& upper, const real64& tol,
             int32& nrej, const real64& /*c*/, const real64* /*m*/, const real64* S) {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include "host/koractl.h"
 #include "manova/control/control.h"
-#include "manova/tests/tests.h"
+#include "manova/signif/signif.h"
 
 namespace {
 

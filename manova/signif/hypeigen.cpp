@@ -2,7 +2,7 @@
 // factored: reduced to C = L^-1 H L^-T, solved by the host's tridiagonal pair, and the
 // vectors of the non-zero roots transformed back to x = L^-T c.
 #include "host/koractl.h"
-#include "manova/tests/multivar.h"
+#include "manova/signif/multivar.h"
 
 void HYPEIG(real64* H, const real64* B, const real64* DL, real64* Z, real64* D, real64* Ework,
             const int32& nm, const int32& p, const int32& s, int32& ierr) {

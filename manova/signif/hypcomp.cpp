@@ -6,8 +6,8 @@
 #include <vector>
 #include "host/koractl.h"
 #include "manova/control/control.h"
-#include "manova/tests/multivar.h"
-#include "manova/tests/tests.h"
+#include "manova/signif/multivar.h"
+#include "manova/signif/signif.h"
 
 void HYPTST(real64* Z, real64* H, const real64* E, real64* F, real64* UT, void* ULBL, real64* R,
             void* RLBL, real64* T, const void* names, const int32& n, const int32& nt,

@@ -2,7 +2,7 @@
 // analysis used, one row per error-term slot.
 #include "host/koractl.h"
 #include "manova/control/control.h"
-#include "manova/tests/tests.h"
+#include "manova/signif/signif.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include "host/koractl.h"
 #include "manova/control/control.h"
-#include "manova/tests/multivar.h"
-#include "manova/tests/tests.h"
+#include "manova/signif/multivar.h"
+#include "manova/signif/signif.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include "host/koractl.h"
 #include "manova/control/control.h"
-#include "manova/tests/tests.h"
+#include "manova/signif/signif.h"
 
 void UNIROW(const int32& n) {
   MnvCtl& C = MNVCTL;

@@ -5,8 +5,8 @@
 #include <cstring>
 #include "host/koractl.h"
 #include "manova/control/control.h"
-#include "manova/tests/multivar.h"
-#include "manova/tests/tests.h"
+#include "manova/signif/multivar.h"
+#include "manova/signif/signif.h"
 
 namespace {
 

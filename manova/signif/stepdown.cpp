@@ -2,7 +2,7 @@
 // factors of H + E and of E) and the averaged F tests of consecutive blocks of variables.
 #include "host/koractl.h"
 #include "manova/control/control.h"
-#include "manova/tests/multivar.h"
+#include "manova/signif/multivar.h"
 
 void STPDWN(real64* S, const int32& n, const int32& p, const int32& q, const int32& dfe,
             const real64* w, const real64* u) {

@@ -4,8 +4,8 @@
 #include <vector>
 #include "host/koractl.h"
 #include "manova/control/control.h"
-#include "manova/tests/multivar.h"
-#include "manova/tests/tests.h"
+#include "manova/signif/multivar.h"
+#include "manova/signif/signif.h"
 
 void HYPSSC(const real64* R, real64* H, const real64* E, const real64* Ea, const real64* U,
             real64* w, const int32& n, const int32& nU, int32* Wi, const real64* gm,
