@@ -8,18 +8,12 @@
 #include "support/linebuf.h"
 #include "manova/control/control.h"
 #include "manova/design/design.h"
+#include "manova/control/workarea.h"
 
-namespace {
+using mnv::R8;
 
-inline real64* R8(real64* Wr, int32 loc) { return Wr + (loc - 1); }
-inline int32* I4(int32* Wi, int32 loc) { return Wi + (loc - 1); }
-
-void shortage() {
-  ERROR(12017, 1, 3);
-  MNVCTL.ABORT = MNVCTL.LTRUE;
-}
-
-}  // namespace
+using mnv::I4;
+using mnv::shortage;
 
 void DECOMP(real64* Wr, int32* Wi) {
   MnvCtl& C = MNVCTL;

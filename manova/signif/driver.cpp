@@ -7,13 +7,16 @@
 #include "manova/control/control.h"
 #include "manova/signif/multivar.h"
 #include "manova/signif/signif.h"
+#include "manova/control/workarea.h"
+
+using mnv::R8;
+
+using mnv::I4;
 
 namespace {
 
 constexpr int32 NCODES = 13;
 
-inline real64* R8(real64* Wr, int32 loc) { return Wr + (loc - 1); }
-inline int32* I4(int32* Wi, int32 loc) { return Wi + (loc - 1); }
 
 // Name i (from 1) of a list of 8-character names, two int32 words each.
 int32* name_at(int32* Wi, int32 loc, int32 i) { return Wi + (loc - 1) + 2 * (i - 1); }

@@ -8,13 +8,11 @@
 #include "host/koractl.h"
 #include "manova/control/control.h"
 #include "manova/signif/signif.h"
+#include "manova/control/workarea.h"
+
+using mnv::print_line;
 
 namespace {
-
-void print_line() {
-  PSBEND(MNVCTL.PLINE, MNVCTL.PLEN);
-  PRTSTR(MNVCTL.PLINE, MNVCTL.PLEN);
-}
 
 void append_real(const real64& x, int32 width, int32 decimals) {
   MnvCtl& C = MNVCTL;
