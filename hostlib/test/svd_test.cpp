@@ -62,7 +62,9 @@ TEST(SvdTest, MxsvdGivesDescendingValuesAndFactorsThatRebuildTheMatrix) {
     }
     for (int i = 0; i < t.rows; ++i)
       for (int j = 0; j < t.cols; ++j) {
-        if (i != j) EXPECT_EQ(at(q, t.cols, i, j), 0.0);
+        if (i != j) {
+          EXPECT_EQ(at(q, t.cols, i, j), 0.0);
+        }
       }
     expect_orthonormal_columns(u, t.rows, t.rows);
     expect_orthonormal_columns(v, t.cols, t.cols);
