@@ -11,6 +11,7 @@
 #include "app/session.h"
 #include "app/startup.h"
 #include "host/koracom.h"
+#include "hostlib/files.h"
 #include "hostlib/listing.h"
 #include "hostlib/memory.h"
 #include "hostlib/messages.h"
@@ -249,6 +250,11 @@ int main(int argc, char** argv) {
     out = std::fopen(listing.c_str(), "w");
     if (!out) return usage_error("cannot write '" + listing + "': " + std::strerror(errno));
     host::listing_open(out);
+    // The procedures' text output file goes beside the listing unless SET RESULTS names one.
+    const size_t slash = listing.find_last_of('/');
+    const size_t dot = listing.find_last_of('.');
+    const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    host::results_default((has_ext ? listing.substr(0, dot) : listing) + "-results.txt");
   }
 
   koracom_start();
