@@ -208,7 +208,9 @@ void FILREF(int32& handle, const int32& mode, const int32& option, const int32& 
   if (handle == 0) {
     host::pending_detail(200, path + ": too many files");
     err = 200;
+    return;
   }
+  host::handle_file(handle)->defkind = kind == 9 ? SAVED : TEXT;
 }
 
 void FINFO2(const int32& handle, char* name) {
@@ -263,7 +265,9 @@ void FOPEN2(const int32& handle, const int32& mode, int32& status) {
     status = 206;
     return;
   }
-  const int32 kind = CMNIO.FKIND;
+  // A caller that cleared the record without setting the kind opens the file as it was named.
+  int32 kind = CMNIO.FKIND > 0 ? CMNIO.FKIND : f->defkind;
+  if (handle == kActiveHandle) kind = SAVED;
   if (mode != READ && mode != WRITE) {
     status = 12301;
     return;
@@ -451,7 +455,7 @@ void files_startup() {
   fixed(kScratchHandle, "the scratch file", "SCRATCH");
   CMNSYS.SCRHDL = kScratchHandle;
   CMNSYS.ACTHDL = kActiveHandle;
-  fixed(kActiveHandle, "the active file", "*");
+  fixed(kActiveHandle, "the active file", "*").defkind = SAVED;
 }
 
 }  // namespace host

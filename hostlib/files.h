@@ -16,6 +16,8 @@ struct HandleFile {
   std::string path;
   char name[8];              // the file's 8-character name, blank-padded
   int32 kind = 0;            // 0 not open, 1 text, 2 saved data, 4/5 scratch
+  int32 defkind = 0;         // the kind the file was named as (FILREF), for an open that
+                             // finds CMNIO.FKIND cleared
   int32 mode = 0;            // 1 read, 2 write
   int32 reclen = 0;          // text: record length; scratch: block length in bytes
   bool failed = false;       // an I/O failure was reported; no further report

@@ -304,7 +304,7 @@ TEST_F(Files, SavedFileRoundTripWithCasesInPieces) {
   small_active();
   const std::string path = dir + "/out.csv";
   int32 h = refer(path, 2, 9);
-  ASSERT_EQ(open(h, 2, 2), 0);
+  ASSERT_EQ(open(h, 0, 2), 0);                      // a cleared kind: as named, a saved file
   SVDIC(h, CMNSYS.SVOPTW, 1, 0, W);
   // One case in three writes, as a procedure writes split values, estimates, then one more.
   const real64 x[] = {7.5};
