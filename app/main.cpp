@@ -62,6 +62,13 @@ const HostCommand* host_command(const CommandText& cmd) {
   return nullptr;
 }
 
+// A word in column 1 that starts a command: a host command's first word or a procedure.
+bool command_word(const std::string& word) {
+  for (const HostCommand& h : kCommands)
+    if (word == h.first) return true;
+  return is_procedure(word);
+}
+
 std::string command_name(const CommandText& cmd, const HostCommand* h) {
   if (h) return *h->second ? std::string(h->first) + " " + h->second : h->first;
   return cmd.tokens[0].text;
@@ -76,7 +83,7 @@ struct Next {
 
 class Runner {
  public:
-  Runner(std::istream& in, Session& s) : reader_(in), session_(s) {}
+  Runner(std::istream& in, Session& s) : reader_(in, command_word), session_(s) {}
 
   // Runs every command; true when none failed.
   bool run() {
@@ -129,6 +136,7 @@ class Runner {
     host::command_context(name, cmd.line);
     host::command_start(name);
     CMNGLB.ERRFLG = 0;
+    if (cmd.noperiod) warn(15, "");
     bool ok = run_command(n, h, finish);
     if (host::error_count() > 0) ok = false;
     return ok;
