@@ -11,6 +11,7 @@
 #include "app/session.h"
 #include "app/startup.h"
 #include "host/koracom.h"
+#include "hostlib/files.h"
 #include "hostlib/listing.h"
 #include "hostlib/memory.h"
 #include "hostlib/messages.h"
@@ -61,6 +62,13 @@ const HostCommand* host_command(const CommandText& cmd) {
   return nullptr;
 }
 
+// A word in column 1 that starts a command: a host command's first word or a procedure.
+bool command_word(const std::string& word) {
+  for (const HostCommand& h : kCommands)
+    if (word == h.first) return true;
+  return is_procedure(word);
+}
+
 std::string command_name(const CommandText& cmd, const HostCommand* h) {
   if (h) return *h->second ? std::string(h->first) + " " + h->second : h->first;
   return cmd.tokens[0].text;
@@ -75,7 +83,7 @@ struct Next {
 
 class Runner {
  public:
-  Runner(std::istream& in, Session& s) : reader_(in), session_(s) {}
+  Runner(std::istream& in, Session& s) : reader_(in, command_word), session_(s) {}
 
   // Runs every command; true when none failed.
   bool run() {
@@ -128,6 +136,7 @@ class Runner {
     host::command_context(name, cmd.line);
     host::command_start(name);
     CMNGLB.ERRFLG = 0;
+    if (cmd.noperiod) warn(15, "");
     bool ok = run_command(n, h, finish);
     if (host::error_count() > 0) ok = false;
     return ok;
@@ -249,6 +258,11 @@ int main(int argc, char** argv) {
     out = std::fopen(listing.c_str(), "w");
     if (!out) return usage_error("cannot write '" + listing + "': " + std::strerror(errno));
     host::listing_open(out);
+    // The procedures' text output file goes beside the listing unless SET RESULTS names one.
+    const size_t slash = listing.find_last_of('/');
+    const size_t dot = listing.find_last_of('.');
+    const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    host::results_default((has_ext ? listing.substr(0, dot) : listing) + "-results.txt");
   }
 
   koracom_start();

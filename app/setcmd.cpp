@@ -1,8 +1,10 @@
-// SET: page width and length, the work-area size, the seed of the random numbers.
+// SET: page width and length, the work-area size, the seed of the random numbers, and the
+// file procedures write their tables to (RESULTS='path').
 // Every setting of the command is checked before any of them takes effect.
 #include <cmath>
 #include "app/session.h"
 #include "host/koracom.h"
+#include "hostlib/files.h"
 #include "hostlib/listing.h"
 #include "hostlib/memory.h"
 #include "hostlib/random.h"
@@ -25,11 +27,20 @@ constexpr Setting kSettings[] = {
 
 bool cmd_set(const CommandText& cmd, Session& s) {
   Cursor c(cmd, 1);
-  if (c.end()) return fail(7, "a setting such as WIDTH, LENGTH, WORKSPACE or SEED");
+  if (c.end()) return fail(7, "a setting such as WIDTH, LENGTH, WORKSPACE, SEED or RESULTS");
   real64 values[std::size(kSettings)];
   bool given[std::size(kSettings)] = {};
+  std::string results;
+  bool results_given = false;
   while (!c.end()) {
     if (c.symbol(TC_SLASH) || c.symbol(TC_COMMA)) continue;
+    if (c.word("RESULTS")) {
+      c.symbol(TC_EQ);
+      if (!c.string(results) || results.empty())
+        return fail(305, "RESULTS takes a quoted file name");
+      results_given = true;
+      continue;
+    }
     size_t k = 0;
     while (k < std::size(kSettings) && !c.is_word(kSettings[k].keyword)) ++k;
     if (k == std::size(kSettings)) return fail(305, c.describe() + " is not a setting");
@@ -52,6 +63,7 @@ bool cmd_set(const CommandText& cmd, Session& s) {
     host::page_settings(given[1] ? static_cast<int32>(values[1]) : CMNGLB.PAGLEN,
                         given[0] ? static_cast<int32>(values[0]) : CMNGLB.PAGWID);
   if (given[3]) host::urand_seed(static_cast<std::uint64_t>(values[3]));
+  if (results_given) host::results_path(results);
   return true;
 }
 
