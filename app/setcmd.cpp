@@ -6,6 +6,7 @@
 #include "hostlib/listing.h"
 #include "hostlib/memory.h"
 #include "hostlib/random.h"
+#include "hostlib/svg.h"
 
 namespace kora {
 namespace {
@@ -21,6 +22,16 @@ constexpr Setting kSettings[] = {
     {"SEED", 0, 2147483647},
 };
 
+// Switches: CHARTS the SVG files of charts, TEXTPLOTS the character plots in the listing.
+struct Switch {
+  const char* keyword;
+  void (*apply)(bool);
+};
+constexpr Switch kSwitches[] = {
+    {"CHARTS", host::charts_enable},
+    {"TEXTPLOTS", host::textplots_enable},
+};
+
 }  // namespace
 
 bool cmd_set(const CommandText& cmd, Session& s) {
@@ -28,8 +39,19 @@ bool cmd_set(const CommandText& cmd, Session& s) {
   if (c.end()) return fail(7, "a setting such as WIDTH, LENGTH, WORKSPACE or SEED");
   real64 values[std::size(kSettings)];
   bool given[std::size(kSettings)] = {};
+  int switched[std::size(kSwitches)] = {};   // 0 not given, 1 on, 2 off
   while (!c.end()) {
     if (c.symbol(TC_SLASH) || c.symbol(TC_COMMA)) continue;
+    size_t w = 0;
+    while (w < std::size(kSwitches) && !c.is_word(kSwitches[w].keyword)) ++w;
+    if (w < std::size(kSwitches)) {
+      c.advance();
+      c.symbol(TC_EQ);
+      if (c.word("ON") || c.word("YES")) switched[w] = 1;
+      else if (c.word("OFF") || c.word("NO")) switched[w] = 2;
+      else return fail(305, std::string(kSwitches[w].keyword) + " takes ON or OFF");
+      continue;
+    }
     size_t k = 0;
     while (k < std::size(kSettings) && !c.is_word(kSettings[k].keyword)) ++k;
     if (k == std::size(kSettings)) return fail(305, c.describe() + " is not a setting");
@@ -51,6 +73,8 @@ bool cmd_set(const CommandText& cmd, Session& s) {
   if (given[0] || given[1])
     host::page_settings(given[1] ? static_cast<int32>(values[1]) : CMNGLB.PAGLEN,
                         given[0] ? static_cast<int32>(values[0]) : CMNGLB.PAGWID);
+  for (size_t w = 0; w < std::size(kSwitches); ++w)
+    if (switched[w]) kSwitches[w].apply(switched[w] == 1);
   if (given[3]) host::urand_seed(static_cast<std::uint64_t>(values[3]));
   return true;
 }
