@@ -13,6 +13,7 @@
 #include "host/koracom.h"
 #include "hostlib/files.h"
 #include "hostlib/listing.h"
+#include "hostlib/svg.h"
 #include "hostlib/memory.h"
 #include "hostlib/messages.h"
 
@@ -28,6 +29,7 @@ constexpr const char* kUsage =
     "\n"
     "  -o FILE            write the listing to FILE instead of standard output\n"
     "  --workspace BYTES  size of the work area (a K, M or G suffix multiplies by 1024s)\n"
+    "  --charts DIR       write the charts (SVG files) into DIR\n"
     "  --check            procedures only check their commands and report what they need\n"
     "  --help             show this text\n"
     "\n"
@@ -205,6 +207,16 @@ bool parse_bytes(const std::string& text, int64_t& bytes) {
   return true;
 }
 
+// Charts go into the folder given, else beside the listing file, named after it.
+void chart_output(const std::string& folder, const std::string& listing) {
+  const size_t slash = listing.rfind('/');
+  const std::string beside = slash == std::string::npos ? "" : listing.substr(0, slash);
+  std::string stem = slash == std::string::npos ? listing : listing.substr(slash + 1);
+  if (const size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
+  host::charts_folder(folder.empty() ? beside : folder);
+  host::charts_prefix(stem);
+}
+
 int usage_error(const std::string& text) {
   std::fprintf(stderr, "kora: %s\nTry 'kora --help'.\n", text.c_str());
   return kExitUsage;
@@ -214,7 +226,7 @@ int usage_error(const std::string& text) {
 
 int main(int argc, char** argv) {
   Session session;
-  std::string input, listing;
+  std::string input, listing, charts;
   bool have_input = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -233,6 +245,9 @@ int main(int argc, char** argv) {
         value = arg.substr(12);
       }
       if (!parse_bytes(value, session.workspace)) return usage_error("bad work-area size '" + value + "'");
+    } else if (arg == "--charts") {
+      if (++i == argc) return usage_error("--charts needs a folder");
+      charts = argv[i];
     } else if (arg == "--check") {
       session.check = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -265,6 +280,7 @@ int main(int argc, char** argv) {
     host::results_default((has_ext ? listing.substr(0, dot) : listing) + "-results.txt");
   }
 
+  chart_output(charts, listing);
   koracom_start();
   host::page_settings(59, 132);
   host::attention_install();
