@@ -21,3 +21,5 @@
 #include "host/ctl/decomp.h"
 #include "host/ctl/eigen.h"
 #include "host/ctl/svd.h"
+#include "host/ctl/optimiser.h"
+#include "host/ctl/sweep.h"
