@@ -16,6 +16,7 @@
 #include "hostlib/svg.h"
 #include "hostlib/memory.h"
 #include "hostlib/messages.h"
+#include "hostlib/transform.h"
 
 namespace kora {
 namespace {
@@ -37,7 +38,8 @@ constexpr const char* kUsage =
 
 enum class Kind {
   DataList, BeginData, EndData, Get, Save, MissingValues, VariableLabels, ValueLabels,
-  Weight, SplitFile, Set, List, Finish
+  Weight, SplitFile, Set, List, Finish,
+  Compute, If, ModelProgram, Derivatives, Constraints
 };
 struct HostCommand {
   const char* first;
@@ -52,7 +54,16 @@ constexpr HostCommand kCommands[] = {
     {"WEIGHT", "", Kind::Weight},             {"SPLIT", "FILE", Kind::SplitFile},
     {"SET", "", Kind::Set},                   {"LIST", "", Kind::List},
     {"FINISH", "", Kind::Finish},
+    {"COMPUTE", "", Kind::Compute},           {"IF", "", Kind::If},
+    {"MODEL", "PROGRAM", Kind::ModelProgram}, {"DERIVATIVES", "", Kind::Derivatives},
+    {"CONSTRAINED", "FUNCTIONS", Kind::Constraints},
 };
+
+// The commands that belong to a model program's blocks; any other command ends them.
+bool model_block_command(const HostCommand* h) {
+  return h && (h->kind == Kind::Compute || h->kind == Kind::If ||
+               h->kind == Kind::Derivatives || h->kind == Kind::Constraints);
+}
 
 const HostCommand* host_command(const CommandText& cmd) {
   const std::vector<Token>& t = cmd.tokens;
@@ -151,6 +162,11 @@ class Runner {
       if (h && h->kind == Kind::DataList && inline_data()) ahead_ = Next();
       return fail(cmd.errnum ? cmd.errnum : host::LEX_STRING, n.error);
     }
+    if (!model_block_command(h)) host::transform_block_end();
+    // Commands that pass over the cases see the pending transformations' results; a new
+    // active file drops transformations of the old one.
+    if (!h || h->kind == Kind::List || h->kind == Kind::Save) host::transform_flush();
+    if (h && (h->kind == Kind::DataList || h->kind == Kind::Get)) host::transform_new_file();
     if (!h) {
       if (is_procedure(cmd.tokens[0].text)) return run_procedure(cmd, session_);
       return fail(1, cmd.tokens[0].text);
@@ -175,6 +191,11 @@ class Runner {
       case Kind::SplitFile: return cmd_split_file(cmd);
       case Kind::Set: return cmd_set(cmd, session_);
       case Kind::List: return cmd_list(cmd);
+      case Kind::Compute: return cmd_compute(cmd);
+      case Kind::If: return cmd_if(cmd);
+      case Kind::ModelProgram: return cmd_model_program(cmd);
+      case Kind::Derivatives: return cmd_derivatives(cmd);
+      case Kind::Constraints: return cmd_constraints(cmd);
       case Kind::Finish:
         finish = true;
         return cmd.tokens.size() == 1 || fail(5, cmd.tokens[1].text);

@@ -23,3 +23,5 @@
 #include "host/ctl/svd.h"
 #include "host/ctl/optimiser.h"
 #include "host/ctl/sweep.h"
+#include "host/ctl/transform.h"
+#include "host/ctl/minpack.h"

@@ -14,6 +14,7 @@
 #include "hostlib/memory.h"
 #include "hostlib/messages.h"
 #include "hostlib/state.h"
+#include "hostlib/transform.h"
 
 namespace {
 
@@ -219,6 +220,7 @@ void arm_fast() {
 
 void OBINIT(void* W) {
   Pass& p = g_pass;
+  if (CMNSYS.TRPEND) host::transform_flush();   // the pass sees the pending transformations
   const ActiveFile& file = host::active();
   if (!file.defined) {
     ERROR(4096, 1, 3);
