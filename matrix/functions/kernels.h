@@ -58,3 +58,8 @@ void TRNCPY(const real64* X, real64* Y, const int32& r, const int32& c);
 void GSCHQR(real64* A, real64* Q, const int32& m, const int32& n, real64* WORK, int32& STATUS);
 
 }  // namespace mtc
+
+namespace mtc {
+// Magic square of order n into M (n by n, row by row); status 1 (nothing done) below 3.
+void MAGSQR(real64* M, const int32& n, int32& status);
+}  // namespace mtc
