@@ -23,9 +23,11 @@ bool cmd_get(const CommandText& cmd) {
   if (!file_named(cmd, "FILE", path)) return false;
   host::ActiveFile file;
   host::SaveFileError error;
-  if (!host::read_savefile(path, file, error)) return fail(error.number, error.detail);
+  std::vector<host::SaveFileError> notes;
+  if (!host::read_savefile(path, file, error, &notes)) return fail(error.number, error.detail);
   host::active() = std::move(file);
   refresh_blocks();
+  for (const host::SaveFileError& note : notes) host::report(note.number, 4, 1, note.detail);
   return true;
 }
 

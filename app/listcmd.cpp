@@ -6,13 +6,15 @@
 #include "app/session.h"
 #include "host/koracom.h"
 #include "host/koractl.h"
+#include "hostlib/encoders.h"
 #include "hostlib/listing.h"
 
 namespace kora {
 namespace {
 
-// A value as its print format shows it; "." for system-missing. A number too wide for the
-// format loses decimals first, then goes to exponent form.
+// A value as its print format shows it, through the host's number encoder; "." for
+// system-missing. A value the format's width cannot show gets the narrowest wider field
+// that can, so a column is widened, never overrun.
 std::string format_value(const host::Variable& v, const real64* c) {
   if (v.width > 0) {
     const char* p = reinterpret_cast<const char*>(c + v.slot);
@@ -22,14 +24,12 @@ std::string format_value(const host::Variable& v, const real64* c) {
   }
   const real64 x = c[v.slot];
   if (x == CMNGLB.SYSMVL) return ".";
-  char text[400];
-  for (int32 d = v.fmtd; d >= 0; --d) {
-    const int n = std::snprintf(text, sizeof text, "%.*f", d, x);
-    if (n <= v.fmtw) return text;
+  constexpr int32 kWidest = 40;
+  for (int32 w = std::clamp(v.fmtw, 1, kWidest); w <= kWidest; ++w) {
+    std::string text = host::number_text(x, w, v.fmtd, v.expfmt);
+    if (text[0] != '*') return text;
   }
-  const int digits = std::max(1, v.fmtw - 7);
-  std::snprintf(text, sizeof text, "%.*E", digits, x);
-  return text;
+  return std::string(static_cast<size_t>(std::clamp(v.fmtw, 1, kWidest)), '*');
 }
 
 }  // namespace

@@ -190,7 +190,8 @@ void widen_cases(int32 oldvals, const Variable& v) {
 }
 
 int32 format_word(const Variable& v) {
-  return v.width > 0 ? DIFENC(1, std::min(v.width, 255), 0) : DIFENC(5, v.fmtw, v.fmtd);
+  return v.width > 0 ? DIFENC(1, std::min(v.width, 255), 0)
+                     : DIFENC(v.expfmt ? 17 : 5, v.fmtw, v.fmtd);
 }
 
 const std::string* value_label(const Variable& v, real64 value) {
