@@ -333,6 +333,7 @@ bool cmd_data_list(const CommandText& cmd, const CommandText* inline_data, bool&
   std::string error;
   const int32 nvars = static_cast<int32>(vars.size());
   for (const host::DataLine& line : lines) {
+    if (host::attention_stop()) return false;
     if (!split_fields(line.text, fields, error)) return fail(2, cases.where(line.line) + ": " + error);
     if (list_mode) {
       if (fields.empty()) continue;

@@ -8,6 +8,7 @@
 #include "host/koractl.h"
 #include "hostlib/encoders.h"
 #include "hostlib/listing.h"
+#include "hostlib/messages.h"
 
 namespace kora {
 namespace {
@@ -108,6 +109,7 @@ bool cmd_list(const CommandText& cmd) {
   count(heading.size());
   emit(heading);
   for (int64_t i = from; i <= last; ++i) {
+    if (host::attention_stop()) return false;
     const real64* row = file.data.data() + static_cast<size_t>(i - 1) * nvals;
     const std::vector<std::string> text = lines([&](size_t j) { return format_value(file.dict.vars[list[j]], row); });
     count(text.size());

@@ -14,7 +14,7 @@ constexpr host::MessageText HOST_TEXTS[] = {
     {6, "END DATA without BEGIN DATA."},
     {7, "The command is missing a required keyword or value."},
     {8, "The procedure's library could not be loaded."},
-    {9, "The procedure's library has no entry for the command."},
+    {9, "The procedure is not available in this build."},
     {10, "The procedure did not give back every block of the work area it obtained."},
     {11, "The run was stopped by the user."},
     {12, "The work area cannot be set up with the requested size."},

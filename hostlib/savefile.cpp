@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 #include "host/koracom.h"
+#include "hostlib/messages.h"
 
 namespace host {
 namespace {
@@ -21,6 +22,7 @@ namespace {
 constexpr size_t kChunk = 4u << 20;       // bytes read per read() call
 constexpr int32 kMaxWidth = 32767;        // longest string a column may hold
 constexpr int32 kMaxColumns = 32767;
+constexpr int32 kStopped = 11;            // the user's stop key
 constexpr int32 kMaxDecimals = 16;        // print decimals of a column read from a file
 constexpr int32 kMaxWholeDigits = 15;     // larger values print in exponent form
 constexpr int32 kMaxPrintWidth = 40;
@@ -117,6 +119,10 @@ class RecordSource {
     if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);   // a record longer than the buffer
     ssize_t got;
     do {
+      if (attention_pending()) {   // the stop key: the reading ends, the caller reports it
+        error = {kStopped, "reading was stopped"};
+        return false;
+      }
       got = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
@@ -668,6 +674,11 @@ bool write_savefile(const std::string& path, const ActiveFile& file, SaveFileErr
   const real64 sysmis = CMNGLB.SYSMVL;
   char number[32];
   for (int64_t c = 0; c < file.ncases; ++c) {
+    if ((c & 4095) == 0 && attention_pending()) {
+      std::fclose(f);
+      error = {kStopped, path + ": writing was stopped"};
+      return false;
+    }
     const real64* row = file.data.data() + static_cast<size_t>(c) * nvals;
     for (size_t j = 0; j < vars.size(); ++j) {
       if (j) out.put(',');
