@@ -10,6 +10,7 @@
 #include "host/koracom.h"
 #include "hostlib/messages.h"
 #include "hostlib/savefile.h"
+#include "hostlib/utf8.h"
 
 namespace kora {
 namespace {
@@ -213,7 +214,7 @@ class CaseBuilder {
     if (v.width > 0) {
       char* text = reinterpret_cast<char*>(slot);
       const size_t room = static_cast<size_t>(v.width);
-      const size_t k = std::min(room, f.text.size());
+      const size_t k = host::utf8_cut(f.text.data(), f.text.size(), room);
       std::memcpy(text, f.text.data(), k);
       std::memset(text + k, ' ', static_cast<size_t>(v.slots()) * 8 - k);
       if (f.text.size() > room && !cut_) {

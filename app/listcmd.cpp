@@ -9,6 +9,7 @@
 #include "hostlib/encoders.h"
 #include "hostlib/listing.h"
 #include "hostlib/messages.h"
+#include "hostlib/utf8.h"
 
 namespace kora {
 namespace {
@@ -73,10 +74,11 @@ bool cmd_list(const CommandText& cmd) {
     const host::Variable& v = file.dict.vars[list[j]];
     width[j] = std::max<size_t>(v.trimmed().size(), static_cast<size_t>(v.fmtw));
   }
+  // Widths in characters, so that text in UTF-8 lines up.
   for (int64_t i = from; i <= last; ++i) {
     const real64* row = file.data.data() + static_cast<size_t>(i - 1) * nvals;
     for (size_t j = 0; j < list.size(); ++j)
-      width[j] = std::max(width[j], format_value(file.dict.vars[list[j]], row).size());
+      width[j] = std::max(width[j], host::utf8_length(format_value(file.dict.vars[list[j]], row)));
   }
   const size_t page = static_cast<size_t>(std::max(CMNGLB.PAGWID, 40));
 
@@ -87,9 +89,10 @@ bool cmd_list(const CommandText& cmd) {
     for (size_t j = 0; j < list.size(); ++j) {
       const bool numeric = file.dict.vars[list[j]].width == 0;
       std::string text = cell(j);
-      const size_t pad = width[j] > text.size() ? width[j] - text.size() : 0;
+      const size_t chars = host::utf8_length(text);
+      const size_t pad = width[j] > chars ? width[j] - chars : 0;
       std::string field = numeric ? std::string(pad, ' ') + text : text + std::string(pad, ' ');
-      if (!line.empty() && line.size() + 1 + field.size() > page) {
+      if (!line.empty() && host::utf8_length(line) + 1 + width[j] > page) {
         out.push_back(line);
         line = "   ";
       }

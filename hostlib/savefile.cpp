@@ -15,6 +15,7 @@
 #include <vector>
 #include "host/koracom.h"
 #include "hostlib/messages.h"
+#include "hostlib/utf8.h"
 
 namespace host {
 namespace {
@@ -351,7 +352,7 @@ struct Column {
 void put_text(real64* slots, int32 nslots, const char* p, size_t n) {
   char* dst = reinterpret_cast<char*>(slots);
   const size_t room = static_cast<size_t>(nslots) * 8;
-  const size_t k = std::min(n, room);
+  const size_t k = utf8_cut(p, n, room);
   std::memcpy(dst, p, k);
   std::memset(dst + k, ' ', room - k);
 }
