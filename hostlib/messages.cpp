@@ -123,8 +123,23 @@ int32 error_count() { return context().errors; }
 
 }  // namespace host
 
+namespace {
+// Messages about the active file are read away from the command that raised them: they name
+// the command line, and a message about one variable names the dictionary entry in hand.
+constexpr int32 kNoActiveFile = 4096;
+constexpr int32 kStringNotAllowed = 705;
+}  // namespace
+
 void ERROR(const int32& number, const int32& cls, const int32& level) {
-  host::report(number, cls, level, std::string());
+  std::string detail;
+  int32 shown = cls;
+  if (number == kNoActiveFile || number == kStringNotAllowed) {
+    shown = 3;
+    const int32 n = host::trimmed(CMADIC.VARNAM, 8);
+    if (number == kStringNotAllowed && n > 0)
+      detail = std::string("variable ").append(CMADIC.VARNAM, static_cast<size_t>(n));
+  }
+  host::report(number, shown, level, detail);
 }
 
 void FIOER1(const int32& handle, const int32& status, const int32& level) {
