@@ -11,10 +11,12 @@
 #include "app/session.h"
 #include "app/startup.h"
 #include "host/koracom.h"
+#include "hostlib/files.h"
 #include "hostlib/listing.h"
 #include "hostlib/svg.h"
 #include "hostlib/memory.h"
 #include "hostlib/messages.h"
+#include "hostlib/transform.h"
 
 namespace kora {
 namespace {
@@ -36,7 +38,8 @@ constexpr const char* kUsage =
 
 enum class Kind {
   DataList, BeginData, EndData, Get, Save, MissingValues, VariableLabels, ValueLabels,
-  Weight, SplitFile, Set, List, Finish
+  Weight, SplitFile, Set, List, Finish,
+  Compute, If, ModelProgram, Derivatives, Constraints
 };
 struct HostCommand {
   const char* first;
@@ -51,7 +54,16 @@ constexpr HostCommand kCommands[] = {
     {"WEIGHT", "", Kind::Weight},             {"SPLIT", "FILE", Kind::SplitFile},
     {"SET", "", Kind::Set},                   {"LIST", "", Kind::List},
     {"FINISH", "", Kind::Finish},
+    {"COMPUTE", "", Kind::Compute},           {"IF", "", Kind::If},
+    {"MODEL", "PROGRAM", Kind::ModelProgram}, {"DERIVATIVES", "", Kind::Derivatives},
+    {"CONSTRAINED", "FUNCTIONS", Kind::Constraints},
 };
+
+// The commands that belong to a model program's blocks; any other command ends them.
+bool model_block_command(const HostCommand* h) {
+  return h && (h->kind == Kind::Compute || h->kind == Kind::If ||
+               h->kind == Kind::Derivatives || h->kind == Kind::Constraints);
+}
 
 const HostCommand* host_command(const CommandText& cmd) {
   const std::vector<Token>& t = cmd.tokens;
@@ -61,6 +73,13 @@ const HostCommand* host_command(const CommandText& cmd) {
     if (t.size() > 1 && t[1].cls == TK_WORD && t[1].text == h.second) return &h;
   }
   return nullptr;
+}
+
+// A word in column 1 that starts a command: a host command's first word or a procedure.
+bool command_word(const std::string& word) {
+  for (const HostCommand& h : kCommands)
+    if (word == h.first) return true;
+  return is_procedure(word);
 }
 
 std::string command_name(const CommandText& cmd, const HostCommand* h) {
@@ -77,7 +96,7 @@ struct Next {
 
 class Runner {
  public:
-  Runner(std::istream& in, Session& s) : reader_(in), session_(s) {}
+  Runner(std::istream& in, Session& s) : reader_(in, command_word), session_(s) {}
 
   // Runs every command; true when none failed.
   bool run() {
@@ -130,6 +149,7 @@ class Runner {
     host::command_context(name, cmd.line);
     host::command_start(name);
     CMNGLB.ERRFLG = 0;
+    if (cmd.noperiod) warn(15, "");
     bool ok = run_command(n, h, finish);
     if (host::error_count() > 0) ok = false;
     return ok;
@@ -142,6 +162,11 @@ class Runner {
       if (h && h->kind == Kind::DataList && inline_data()) ahead_ = Next();
       return fail(cmd.errnum ? cmd.errnum : host::LEX_STRING, n.error);
     }
+    if (!model_block_command(h)) host::transform_block_end();
+    // Commands that pass over the cases see the pending transformations' results; a new
+    // active file drops transformations of the old one.
+    if (!h || h->kind == Kind::List || h->kind == Kind::Save) host::transform_flush();
+    if (h && (h->kind == Kind::DataList || h->kind == Kind::Get)) host::transform_new_file();
     if (!h) {
       if (is_procedure(cmd.tokens[0].text)) return run_procedure(cmd, session_);
       return fail(1, cmd.tokens[0].text);
@@ -166,6 +191,11 @@ class Runner {
       case Kind::SplitFile: return cmd_split_file(cmd);
       case Kind::Set: return cmd_set(cmd, session_);
       case Kind::List: return cmd_list(cmd);
+      case Kind::Compute: return cmd_compute(cmd);
+      case Kind::If: return cmd_if(cmd);
+      case Kind::ModelProgram: return cmd_model_program(cmd);
+      case Kind::Derivatives: return cmd_derivatives(cmd);
+      case Kind::Constraints: return cmd_constraints(cmd);
       case Kind::Finish:
         finish = true;
         return cmd.tokens.size() == 1 || fail(5, cmd.tokens[1].text);
@@ -264,6 +294,11 @@ int main(int argc, char** argv) {
     out = std::fopen(listing.c_str(), "w");
     if (!out) return usage_error("cannot write '" + listing + "': " + std::strerror(errno));
     host::listing_open(out);
+    // The procedures' text output file goes beside the listing unless SET RESULTS names one.
+    const size_t slash = listing.find_last_of('/');
+    const size_t dot = listing.find_last_of('.');
+    const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    host::results_default((has_ext ? listing.substr(0, dot) : listing) + "-results.txt");
   }
 
   chart_output(charts, listing);
