@@ -16,7 +16,7 @@ const char* const kData =
     "DATA LIST FREE / t s g h w t2 (F8.0) nm (A8).\nBEGIN DATA\n"
     "1 1 1 1 1 . a\n2 0 1 2 1 . b\n3 1 2 1 1 . c\n4 1 2 2 1 . d\n"
     "5 0 1 1 1 . e\n6 1 2 2 1 . f\n7 1 1 1 1 . g\n8 1 2 2 1 . h\n"
-    "END DATA.\n";
+    "END DATA.\nSET CHARTS=OFF.\n";
 
 const std::string kBase = "SURVIVAL TABLES=t BY g(1,2) /INTERVALS=THRU 8 BY 2 /STATUS=s(1)";
 
