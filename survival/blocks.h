@@ -91,8 +91,6 @@ void SRLIFE(const real64* counts, int32 q, real64* liftab, real64& median, int32
 void SRLTPR(const real64* counts, int32 q, const real64* liftab, real64 median, int32 inttot);
 void SRLTWR(const real64* counts, int32 q, const real64* liftab, real64 median, int32 rows,
             bool both, int32 table);
-void BCD2IN(void* W);   // the host's text output file (placeholder until it is available)
-void BCD2X();
 int32 srcell(int32 k, int32 m, int32 x, int32 j, int32 y);
 extern const char OPENMK[8];   // "   **   ": not computed for the open-ended interval
 
