@@ -45,7 +45,9 @@ Options readOptions(int32 n, int32 nclin, int32 ncnln) {
   o.fprec = realopt(s.SOLR2[3], std::pow(DBL_EPSILON, 0.9));
   o.cdint = realopt(s.SOLR2[0], std::cbrt(o.fprec));
   o.fdint = realopt(s.SOLR2[5], std::sqrt(o.fprec));
-  o.opttol = realopt(s.SOLR2[6], std::pow(o.fprec, 0.8));
+  // The objective converges to about as many figures as it carries: the estimates then
+  // settle well inside the digits their callers print.
+  o.opttol = realopt(s.SOLR2[6], 1e-15);
   const int32 its = s.SOLI2[1];
   o.majits = (its == kKeep || its < 0) ? std::max(50, 3 * (n + nclin) + 10 * ncnln) : its;
   const int32 ver = s.SOLI2[9];
