@@ -1,6 +1,7 @@
 // Reading PROBIT's listing in tests: the numbers of a line found by its text, and the data
 // sets the tests share.
 #pragma once
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
