@@ -11,7 +11,9 @@
 #include "app/session.h"
 #include "app/startup.h"
 #include "host/koracom.h"
+#include "hostlib/files.h"
 #include "hostlib/listing.h"
+#include "hostlib/svg.h"
 #include "hostlib/memory.h"
 #include "hostlib/messages.h"
 #include "hostlib/transform.h"
@@ -28,6 +30,7 @@ constexpr const char* kUsage =
     "\n"
     "  -o FILE            write the listing to FILE instead of standard output\n"
     "  --workspace BYTES  size of the work area (a K, M or G suffix multiplies by 1024s)\n"
+    "  --charts DIR       write the charts (SVG files) into DIR\n"
     "  --check            procedures only check their commands and report what they need\n"
     "  --help             show this text\n"
     "\n"
@@ -72,6 +75,13 @@ const HostCommand* host_command(const CommandText& cmd) {
   return nullptr;
 }
 
+// A word in column 1 that starts a command: a host command's first word or a procedure.
+bool command_word(const std::string& word) {
+  for (const HostCommand& h : kCommands)
+    if (word == h.first) return true;
+  return is_procedure(word);
+}
+
 std::string command_name(const CommandText& cmd, const HostCommand* h) {
   if (h) return *h->second ? std::string(h->first) + " " + h->second : h->first;
   return cmd.tokens[0].text;
@@ -86,7 +96,7 @@ struct Next {
 
 class Runner {
  public:
-  Runner(std::istream& in, Session& s) : reader_(in), session_(s) {}
+  Runner(std::istream& in, Session& s) : reader_(in, command_word), session_(s) {}
 
   // Runs every command; true when none failed.
   bool run() {
@@ -139,6 +149,7 @@ class Runner {
     host::command_context(name, cmd.line);
     host::command_start(name);
     CMNGLB.ERRFLG = 0;
+    if (cmd.noperiod) warn(15, "");
     bool ok = run_command(n, h, finish);
     if (host::error_count() > 0) ok = false;
     return ok;
@@ -217,6 +228,16 @@ bool parse_bytes(const std::string& text, int64_t& bytes) {
   return true;
 }
 
+// Charts go into the folder given, else beside the listing file, named after it.
+void chart_output(const std::string& folder, const std::string& listing) {
+  const size_t slash = listing.rfind('/');
+  const std::string beside = slash == std::string::npos ? "" : listing.substr(0, slash);
+  std::string stem = slash == std::string::npos ? listing : listing.substr(slash + 1);
+  if (const size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
+  host::charts_folder(folder.empty() ? beside : folder);
+  host::charts_prefix(stem);
+}
+
 int usage_error(const std::string& text) {
   std::fprintf(stderr, "kora: %s\nTry 'kora --help'.\n", text.c_str());
   return kExitUsage;
@@ -226,7 +247,7 @@ int usage_error(const std::string& text) {
 
 int main(int argc, char** argv) {
   Session session;
-  std::string input, listing;
+  std::string input, listing, charts;
   bool have_input = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -245,6 +266,9 @@ int main(int argc, char** argv) {
         value = arg.substr(12);
       }
       if (!parse_bytes(value, session.workspace)) return usage_error("bad work-area size '" + value + "'");
+    } else if (arg == "--charts") {
+      if (++i == argc) return usage_error("--charts needs a folder");
+      charts = argv[i];
     } else if (arg == "--check") {
       session.check = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -270,8 +294,14 @@ int main(int argc, char** argv) {
     out = std::fopen(listing.c_str(), "w");
     if (!out) return usage_error("cannot write '" + listing + "': " + std::strerror(errno));
     host::listing_open(out);
+    // The procedures' text output file goes beside the listing unless SET RESULTS names one.
+    const size_t slash = listing.find_last_of('/');
+    const size_t dot = listing.find_last_of('.');
+    const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    host::results_default((has_ext ? listing.substr(0, dot) : listing) + "-results.txt");
   }
 
+  chart_output(charts, listing);
   koracom_start();
   host::page_settings(59, 132);
   host::attention_install();

@@ -60,6 +60,11 @@ struct Pass {
   int32 keyslot[8] = {};
   real64 keyval[8] = {};
   int32 wslot = -1;         // the weight's slot, -1 unweighted
+
+  // Values the procedure writes into the case for variables it joined (DICRDC) go back to
+  // the active file: slots keep .. nvals of the last case delivered, row `last`.
+  int32 keep = -1;
+  int64_t last = -1;
 };
 
 Pass g_pass;
@@ -99,6 +104,22 @@ void refresh_layout() {
                           : std::min<int64_t>(file.ncases, file.data.size() / p.nvals);
   p.copy = std::min(p.nvals, p.length);
   p.weightix = -1;   // looked up again
+  p.keep = file.keepfrom >= 0 && file.keepfrom < p.copy ? file.keepfrom : -1;
+  p.last = -1;
+}
+
+// Stores the joined variables' values of the case delivered last back into its row.
+void write_back() {
+  Pass& p = g_pass;
+  if (p.last < 0 || p.buffer == nullptr) return;
+  host::ActiveFile& file = host::active();
+  const int32 nvals = file.dict.nvals();
+  const size_t row = static_cast<size_t>(p.last) * static_cast<size_t>(nvals);
+  const int32 upto = std::min(p.copy, nvals);
+  if (p.keep < upto && row + static_cast<size_t>(upto) <= file.data.size())
+    std::memcpy(file.data.data() + row + p.keep, p.buffer + p.keep,
+                sizeof(real64) * static_cast<size_t>(upto - p.keep));
+  p.last = -1;
 }
 
 bool layout_changed() {
@@ -172,6 +193,7 @@ inline void copy_case(real64* buffer, const real64* row, int32 n) {
 inline void deliver(const real64* row) {
   Pass& p = g_pass;
   copy_case(p.buffer, row, p.copy);
+  if (p.keep >= 0) p.last = p.next;
   ++p.next;
   CMNGLB.CASNUM = static_cast<real64>(p.next);
   CMNOBV.OBCASE = static_cast<int32>(std::min<int64_t>(p.next, INT32_MAX));
@@ -294,6 +316,10 @@ __attribute__((noinline)) void observe_edge(void* W) {
 // The common call, a case inside its group, takes the short road: no call, no lookup.
 void OBSERV(void* W) {
   Pass& p = g_pass;
+  if (p.keep >= 0) {
+    write_back();
+    p.fast = false;   // the short road does not record the row to keep
+  }
   if (p.fast) {
     const ActiveFile& file = *p.file;
     const int64_t next = p.next;
@@ -321,7 +347,10 @@ void OBSERV(void* W) {
   observe_edge(W);
 }
 
-void OBPEND(void* W) { g_pass.open = g_pass.fast = false; }
+void OBPEND(void* W) {
+  if (g_pass.keep >= 0) write_back();
+  g_pass.open = g_pass.fast = false;
+}
 
 void OBMOVE(const real64* source, real64* destination, const int32& n) {
   if (n > 0) std::memmove(destination, source, sizeof(real64) * n);
@@ -360,6 +389,7 @@ void MSCOPY(const real64* values, real64* destination, const int32& n, const int
 namespace host {
 
 void pass_end_call() {
+  if (g_pass.keep >= 0) write_back();
   host_release(g_pass.loc);
   g_pass = Pass();
   CMNGLB.CASEIX = 0;

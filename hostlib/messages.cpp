@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 #include "host/ctl/messages.h"
+#include "hostlib/files.h"
 #include "hostlib/listing.h"
 #include "hostlib/state.h"
 
@@ -66,7 +69,21 @@ std::string context_line() {
 
 }  // namespace
 
-void report(int32 number, int32 cls, int32 level, const std::string& detail) {
+namespace {
+std::map<int32, std::string>& pending() {
+  static std::map<int32, std::string> details;
+  return details;
+}
+}  // namespace
+
+void pending_detail(int32 number, const std::string& detail) { pending()[number] = detail; }
+
+void report(int32 number, int32 cls, int32 level, const std::string& given) {
+  std::string detail = given;
+  if (auto it = pending().find(number); it != pending().end()) {
+    if (detail.empty()) detail = it->second;   // the caller knows only the number
+    pending().erase(it);
+  }
   const char* text = message_text(number);
   std::string body = text ? text : NO_TEXT;
   if (!detail.empty()) {
@@ -87,6 +104,7 @@ void report(int32 number, int32 cls, int32 level, const std::string& detail) {
 }
 
 void command_context(const std::string& command, int32 line) {
+  pending().clear();
   context().command = command;
   context().line = line;
   context().errors = 0;

@@ -423,4 +423,3 @@ void TRRDIC(void* W) {
 
 void TRENDP(void* W, const flag& keep) { CMNSYS.TRPEND = 0; }
 
-void TRFLSV(void* W) { host::transform_new_file(); }

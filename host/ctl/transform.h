@@ -15,4 +15,3 @@ void TRCHKE(void* W, int32& code);
 void TRFINL(void* W);    // runs the pending transformations over the active file
 void TRRDIC(void* W);    // the dictionary blocks follow the variables they created
 void TRENDP(void* W, const flag& keep);   // nothing stays pending after the run
-void TRFLSV(void* W);    // a new active file: transformations of the old one are dropped
