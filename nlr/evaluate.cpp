@@ -157,8 +157,6 @@ void NLRNDR(void* W, const int32& n, const real64* b, const real64* bh, real64* 
   ok = 1;
 }
 
-namespace {
-
 // As NLRNDR, and every analytic derivative is compared with its forward difference.
 void ANLDER(void* W, int32 n, const real64* b, const real64* bh, real64* cs, real64 pred,
             const int32* derloc, int32 var, int32 losidx, real64* row, real64* agreements,
@@ -195,6 +193,21 @@ void ANLDER(void* W, int32 n, const real64* b, const real64* bh, real64* cs, rea
   cs[var - 1] = pred;
   ok = 1;
 }
+
+// The agreements, maxima of relative differences, as scores from 0 (wrong) to 1 (accurate);
+// the smallest score of an analytic derivative, 1 when there is none.
+real64 AGRCNV(const int32& n, real64* agreements, const int32* derloc) {
+  const real64 eps = CMNMCH.EPSMCH, eps1 = std::sqrt(CMNMCH.EPSMCH);
+  real64 smallest = 1.0;
+  for (int32 i = 0; i < n; ++i) {
+    const real64 x = agreements[i];
+    agreements[i] = x <= eps ? 1.0 : x >= eps1 ? 0.0 : (std::log(x) - std::log(eps1)) / std::log(eps1);
+    if (derloc[i] != 0) smallest = std::min(smallest, agreements[i]);
+  }
+  return smallest;
+}
+
+namespace {
 
 struct Pass {
   real64 sse = 0;
@@ -300,13 +313,7 @@ void NLREVL(void* W, const int32& ndone, const int32& n, real64* d, const int32&
   if (c.WGTSUM <= 0) {
     status = -2;
   } else if (check) {
-    const real64 eps = CMNMCH.EPSMCH, eps1 = std::sqrt(CMNMCH.EPSMCH);
-    real64 smallest = 1.0;
-    for (int32 i = 0; i < n; ++i) {
-      const real64 x = agreements[i];
-      agreements[i] = x <= eps ? 1.0 : x >= eps1 ? 0.0 : (std::log(x) - std::log(eps1)) / std::log(eps1);
-      if (derloc[i] != 0) smallest = std::min(smallest, agreements[i]);
-    }
+    const real64 smallest = AGRCNV(n, agreements, derloc);
     if (smallest < 1.0) {
       DERCHK(W, n, agreements, derloc);
       if (c.CRITVL[4] > smallest) status = -3;

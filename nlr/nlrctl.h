@@ -57,7 +57,7 @@ void prints(const std::string& text, int32 spacing);
 // The parameter name of slot k, 8 characters.
 std::string param_name(void* W, int32 slot);
 std::string trimmed(const std::string& s);
-// PSBRR's form, or the exponent form where that would show fewer than 7 digits.
+// PSBRR's form, or the exponent form where that would show fewer than 6 digits.
 void real(char* line, int32& pos, real64 x, int32 width, int32 decimals, real64 eps);
 
 }  // namespace nlr
@@ -78,6 +78,11 @@ void DERSTP(const int32& n, const real64* b, real64* bh);
 void NLRNDR(void* W, const int32& n, const real64* b, const real64* bh, real64* cs,
             const real64& pred, const int32* derloc, const int32& var, const int32& wgtidx,
             real64* row, flag& ok);
+
+void ANLDER(void* W, int32 n, const real64* b, const real64* bh, real64* cs, real64 pred,
+            const int32* derloc, int32 var, int32 losidx, real64* row, real64* agreements,
+            flag& ok);
+real64 AGRCNV(const int32& n, real64* agreements, const int32* derloc);
 
 // NLR estimation and reports.
 void NLRGRP(void* W, const int32& n, const int32& caslen, real64* save, real64& norm, real64* b,

@@ -22,7 +22,7 @@ void put(char* line, int32& pos, const char* text) {
 }  // namespace
 
 // A real in w columns with d decimals, as PSBRR puts it, unless the fixed form would show
-// fewer than 7 significant digits of a non-zero value (a small standard error would read as
+// fewer than 6 significant digits of a non-zero value (a small standard error would read as
 // 0): that value takes the exponent form with as many digits as the columns hold.
 void nlr::real(char* line, int32& pos, real64 x, int32 w, int32 d, real64 eps) {
   if (undefined(x) || x == 0 || !std::isfinite(x)) {
@@ -30,7 +30,7 @@ void nlr::real(char* line, int32& pos, real64 x, int32 w, int32 d, real64 eps) {
     return;
   }
   const int32 digits = d + static_cast<int32>(std::floor(std::log10(std::fabs(x)))) + 1;
-  if (digits >= 7) {
+  if (digits >= 6) {
     PSBRR(line, pos, x, w, d, eps);
     return;
   }
