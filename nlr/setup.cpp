@@ -49,8 +49,8 @@ void DERRPT(void* W, const int32& n, int32* derloc) {
     if (!QSIMTC(derloc[i], derloc, i, k) || k < 1) continue;
     const int32 shared = derloc[i];
     DICGET(shared, W);
-    std::string text = trimmed(std::string(CMADIC.VARNAM, 8)) +
-                       " might be the derivative with respect to " +
+    const std::string variable = trimmed(std::string(CMADIC.VARNAM, 8));
+    std::string text = variable + " might be the derivative with respect to " +
                        trimmed(param_name(W, first + k - 1));
     derloc[k - 1] = 0;
     for (int32 j = i; j < n; ++j) {
