@@ -70,6 +70,12 @@ inline std::vector<int> message_numbers(const std::string& out) {
 inline Compiled compile(const std::string& program, bool stmode = false,
                         int64_t workspace = 8 << 20) {
   Compiled c;
+  // The host's start values that the scanner and the reports read.
+  CMNMCH.INTLOW = INT32_MIN;
+  CMNMCH.INTHIGH = INT32_MAX;
+  CMNGLB.LSTUNT = 6;
+  host::page_settings(59, 132);
+  host::command_start("MATRIX");
   host::work_init(workspace);
   void* W = host::work_base();
   std::FILE* out = std::tmpfile();
