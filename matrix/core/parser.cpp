@@ -126,6 +126,8 @@ void MXPARS(int32& code, flag& reset, void* W) {
     } else {
       const int32 a = -x;
       if (stmode && a == 34) {
+        STMBEG.sktop = MXCMN.SKTOP;
+        STMBEG.itcnt = MXCMN.ITCNT;
         LINTAB(W);
         return;
       }
