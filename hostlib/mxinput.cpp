@@ -78,6 +78,8 @@ void show(Input& in) {
 
 // The end of the input stands as a FINISH that nothing reads past.
 void show_end(Input& in) {
+  // The line counter moves past the last statement, as it would to a next one.
+  if (in.have) CMNSYS.LINCNT = in.cur.line + static_cast<int32>(std::count(in.cur.text.begin(), in.cur.text.end(), '\n')) + 1;
   in.have = false;
   in.cur = CommandText();
   put_text(CMASYS.CMDLIN, sizeof CMASYS.CMDLIN, "FINISH");
