@@ -86,8 +86,7 @@ TEST_F(Executor, LoopsRunTheirValuesAndLeaveTheFirstBeyondTheLast) {
       {-2.5, 2, true, 2, false, {-2, 0, 2}, 4},
   };
   for (const LoopCase& c : cases) {
-    finish();
-    start(int64_t{8} << 20);
+    restart();
     const int32 seq = var("SEQ"), i = var("I");
     matrix(1, 1, {0});
     assign(seq);
@@ -115,10 +114,7 @@ TEST_F(Executor, LoopOperandsThatAreNotUsableAreReported) {
       {1, 2147483647.0, 1, "12339"},   // the value beyond the last would not exist
   };
   for (const Case& c : cases) {
-    finish();
-    CMNGLB.ERRFLG = 0;
-    std::rewind(listing);
-    start(int64_t{8} << 20);
+    restart();
     const int32 i = var("I"), seq = var("SEQ");
     matrix(1, 1, {0});
     assign(seq);
@@ -141,8 +137,7 @@ TEST_F(Executor, TheLoopGuardCountsEachLoopPerEntry) {
   EXPECT_FALSE(failed()) << text();
   EXPECT_EQ(values(seq), (std::vector<real64>{0, 1, 2}));
 
-  finish();
-  start(int64_t{8} << 20);
+  restart();
   const int32 seq2 = var("SEQ"), i2 = var("I");
   matrix(1, 1, {0});
   assign(seq2);
@@ -199,10 +194,7 @@ TEST_F(Executor, JumpsAndLoopVariablesRefuseWhatTheyCannotDo) {
        "**ERROR** MXQTOP. THIS OPERATOR'S MAJOR CLASS IS BAD."},
   };
   for (const Case& c : cases) {
-    finish();
-    CMNGLB.ERRFLG = 0;
-    std::rewind(listing);
-    start(int64_t{8} << 20);
+    restart();
     const int32 i = var("I"), a = var("A");
     c.program(*this, i, a);
     run();

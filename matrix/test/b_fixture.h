@@ -74,6 +74,22 @@ class Runtime : public ::testing::Test {
 
   std::string text() { return file_text(listing); }
 
+  // A fresh, empty listing.
+  void relisting() {
+    host::listing_open(nullptr);
+    std::fclose(listing);
+    listing = std::tmpfile();
+    host::listing_open(listing);
+  }
+
+  // A fresh run: the last one's tables given back, an empty listing, no error.
+  void restart() {
+    finish();
+    CMNGLB.ERRFLG = 0;
+    relisting();
+    start(int64_t{8} << 20);
+  }
+
   // A named variable, undefined until it is given a value.
   int32 var(const char* name) {
     const int32 k = ++MXCMN.OTNVAR;
