@@ -6,8 +6,6 @@
 
 static_assert(LDBL_MANT_DIG >= 64, "the product sums need a mantissa of at least 64 bits");
 
-namespace mtc {
-
 void MATMLT(const real64* X, const real64* Y, real64* Z, const int32& m, const int32& k,
             const int32& l) {
   if (m <= 0 || k <= 0 || l <= 0) return;
@@ -63,5 +61,3 @@ void MATPWR(const real64* A, real64* B, const int32& k, const int32& n, real64* 
     }
   }
 }
-
-}  // namespace mtc
