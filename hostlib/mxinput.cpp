@@ -29,6 +29,7 @@ struct Input {
   bool waiting = false;         // statement mode: the end of a line was delivered
   int32 wordstart = 0;          // 0-based column of the command word in the first line
   bool started = false;         // the procedure has read the program
+  bool lexreported = false;     // cur's lexical error was reported
 };
 Input& input() {
   static Input state;
@@ -72,10 +73,13 @@ void show(Input& in) {
   in.toks.clear();
   in.next = 0;
   in.consumed = false;
+  in.lexreported = false;
 }
 
 // The end of the input stands as a FINISH that nothing reads past.
 void show_end(Input& in) {
+  // The line counter moves past the last statement, as it would to a next one.
+  if (in.have) CMNSYS.LINCNT = in.cur.line + static_cast<int32>(std::count(in.cur.text.begin(), in.cur.text.end(), '\n')) + 1;
   in.have = false;
   in.cur = CommandText();
   put_text(CMASYS.CMDLIN, sizeof CMASYS.CMDLIN, "FINISH");
@@ -101,7 +105,6 @@ void load_next(Input& in) {
   in.cur = std::move(cmd);
   in.have = true;
   show(in);
-  if (in.cur.errnum != 0) report(in.cur.errnum, 3, 3, "line " + std::to_string(in.cur.line));
 }
 
 void tokenize_rest(Input& in) {
@@ -204,6 +207,17 @@ void SSNXT2(const flag& mode, void* W) {
   if (!in.tokenized) host::tokenize_rest(in);
   if (in.next < in.toks.size()) {
     host::deliver(in.toks[in.next++]);
+    return;
+  }
+  if (in.have && in.cur.errnum != 0 && !in.lexreported) {
+    // A lexical error stands where its token would have: reported now, delivered as a token
+    // of no class, so the scanner refuses the statement and goes on with the next one.
+    in.lexreported = true;
+    host::report(in.cur.errnum, 3, 3, "line " + std::to_string(in.cur.line));
+    host::Token bad;
+    bad.cls = 0;
+    bad.line = in.cur.line;
+    host::deliver(bad);
     return;
   }
   host::deliver_end(CMNSYS.LINCNT);

@@ -17,11 +17,9 @@ char* entry_text(void* W, int32 base) { return reinterpret_cast<char*>(&IW(W, ba
 bool OPWORD(const char* text, int32 n) {
   static const char WORDS[10][5] = {"NOT ", "AND ", "OR  ", "XOR ", "NE  ",
                                     "LT  ", "LE  ", "GT  ", "GE  ", "EQ  "};
-  int32 len = std::min(n, 4);
+  int32 len = n;
   while (len > 0 && text[len - 1] == ' ') --len;
   if (len == 0 || len > 4) return false;
-  for (int32 i = 0; i < n && i < len + 1; ++i)
-    if (i >= len && i < n && text[i] != ' ') return false;
   char word[4] = {' ', ' ', ' ', ' '};
   std::memcpy(word, text, static_cast<size_t>(len));
   CHUPRC(word, 4);
@@ -35,7 +33,7 @@ void EXPAPP(const char* text, int32 n, char* entry, int32 limit, int32& fill) {
   int32 len = n;
   while (len > 0 && text[len - 1] == ' ') --len;
   if (len == 0) len = 1;
-  const bool op = n <= 8 && OPWORD(text, n);
+  const bool op = OPWORD(text, n);
   int32 width = op ? len + 2 : len;
   bool full = false;
   if (fill + width > limit) {
@@ -113,6 +111,16 @@ void EXPCAP(int32 mode, void* W) {
       }
       break;
     case 3:
+      if (m.EXSTAT == 1) {
+        // An operand of one token is filed too: otherwise its PRINT would find the next
+        // PRINT's text as its title.
+        m.EXBASE = m.EXLOC + EX_WORDS * m.EXCNT;
+        m.EXFILL = 1;
+        char* text = entry_text(W, m.EXBASE);
+        std::memset(text, ' ', LIMIT);
+        EXPAPP(m.EXWORD, 8, text, LIMIT, m.EXFILL);
+        m.EXSTAT = 2;
+      }
       if (m.EXSTAT == 2 || m.EXSTAT == 3) {
         if (m.EXCNT >= m.EXCAP - 1) {
           if (EXPGRO(W) == 0) {

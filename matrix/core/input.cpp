@@ -17,6 +17,14 @@ void display(int32 kind, int32 advance, CText text) {
   LBPRT(kind, advance, buf);
 }
 
+// After a failed statement: the structures it opened are dropped and, in statement mode,
+// the instructions it emitted, which would otherwise run with the next statement.
+void forget(int32 open, flag reset, void* W) {
+  MxCmn& m = MXCMN;
+  if (m.SKTOP > open) m.SKTOP = open;
+  if (CMNGLB.STMODE && m.ITCNT > STMBEG.itcnt) m.ITCNT = STMBEG.itcnt;
+}
+
 }  // namespace
 
 void MXCOMP(void* W, const flag& first, flag& done, flag& stmreq) {
@@ -40,18 +48,19 @@ void MXCOMP(void* W, const flag& first, flag& done, flag& stmreq) {
   for (;;) {
     int32 code = 0;
     flag reset = 0;
-    // A structure open before this statement stays open when the statement fails.
-    const int32 open = m.SKTOP;
     const flag kept = CMNGLB.STMODE;
     stmreq = 0;
     MXPARS(code, reset, W);
     stmreq = !kept && CMNGLB.STMODE;
     CMNGLB.STMODE = kept;
+    if (STMBEG.failed) failed = true;
+    // The structures open before the failed statement stay open; the ones it opened go.
+    const int32 open = STMBEG.sktop;
     if (CMNGLB.ERRFLG) {
       failed = true;
       SKPRST(W, 2);
       STMCLR();
-      if (reset && m.SKTOP > open) m.SKTOP = open;
+      forget(open, reset, W);
       if (m.SCCODE != m.SCEOFC) continue;
       break;
     }
@@ -60,7 +69,7 @@ void MXCOMP(void* W, const flag& first, flag& done, flag& stmreq) {
     if (CMNGLB.ERRFLG) failed = true;
     SKPRST(W, 2);
     STMCLR();
-    if (reset && m.SKTOP > open) m.SKTOP = open;
+    forget(open, reset, W);
     if (m.SCCODE != m.SCEOFC) continue;
     break;
   }

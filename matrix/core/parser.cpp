@@ -42,6 +42,11 @@ int32 failure_code(int32 x, int32 t) {
   }
 }
 
+bool compute_word() {
+  static const char WORD[1][9] = {"COMPUTE "};
+  return IABNDX(CText(CMASYM.TOKTXT, 8), WORD, 1) == 1 && CMNSYM.TOKLEN <= 8;
+}
+
 }  // namespace
 
 void PSTKER(int32 kind) {
@@ -84,7 +89,13 @@ void MXPARS(int32& code, flag& reset, void* W) {
     }
     const int32 x = stack_[--top_];
     if (x >= NT_FIRST) {
-      const int32 p = LLSELECT(x, t);
+      int32 p = LLSELECT(x, t);
+      // The word COMPUTE after the condition of IF is scanned inside a statement, where only
+      // clause keywords are classified: where no name fits, it is the keyword it spells.
+      if (p == 0 && t == T_IDENT && compute_word() && LLSELECT(x, T_COMPUTE) != 0) {
+        t = MXCMN.SCCODE = T_COMPUTE;
+        p = LLSELECT(x, t);
+      }
       if (p == 0) {
         code = failure_code(x, t);
         return;
@@ -115,6 +126,8 @@ void MXPARS(int32& code, flag& reset, void* W) {
     } else {
       const int32 a = -x;
       if (stmode && a == 34) {
+        STMBEG.sktop = MXCMN.SKTOP;
+        STMBEG.itcnt = MXCMN.ITCNT;
         LINTAB(W);
         return;
       }

@@ -190,7 +190,11 @@ int32 MXSEM(int32 action, void* W) {
       token_word(word);
       SMNWOP(word, W);
       break;
-    case 34: m.ENCNT = 0; break;
+    case 34:
+      m.ENCNT = 0;
+      STMBEG.sktop = m.SKTOP;
+      STMBEG.itcnt = m.ITCNT;
+      break;
     case 36: {
       const int32 t = PSHSEM(SE_OPER, W);
       if (t > 0) SEV1(W, t) = OP_ASSIGN;

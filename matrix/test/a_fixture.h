@@ -23,6 +23,7 @@ struct Compiled {
   std::vector<int> messages;       // message numbers in order
   bool failed = false;             // ERRFLG after the compile
   int32 leaked = 0;
+  std::vector<std::pair<int32, std::string>> texts;   // captured PRINT texts: line, text
   bool has(const std::string& text) const { return listing.find(text) != std::string::npos; }
 };
 
@@ -70,6 +71,12 @@ inline std::vector<int> message_numbers(const std::string& out) {
 inline Compiled compile(const std::string& program, bool stmode = false,
                         int64_t workspace = 8 << 20) {
   Compiled c;
+  // The host's start values that the scanner and the reports read.
+  CMNMCH.INTLOW = INT32_MIN;
+  CMNMCH.INTHIGH = INT32_MAX;
+  CMNGLB.LSTUNT = 6;
+  host::page_settings(59, 132);
+  host::command_start("MATRIX");
   host::work_init(workspace);
   void* W = host::work_base();
   std::FILE* out = std::tmpfile();
@@ -109,6 +116,11 @@ inline Compiled compile(const std::string& program, bool stmode = false,
   } while (stmode && !done && ++guard < 1000);
   if (!stmode) c.failed = CMNGLB.ERRFLG != 0;
   for (int32 i = 1; i <= mtc::MXCMN.ITCNT; ++i) c.code.push_back(describe(W, i));
+  for (int32 k = 0; mtc::MXCMN.EXLOC > 0 && k < mtc::MXCMN.EXCNT; ++k) {
+    const int32 base = mtc::MXCMN.EXLOC + mtc::EX_WORDS * k;
+    const char* text = reinterpret_cast<const char*>(&mtc::IW(W, base + 2));
+    c.texts.emplace_back(mtc::IW(W, base), std::string(text, static_cast<size_t>(mtc::IW(W, base + 1))));
+  }
   mtc::MXRELS(W);
   c.leaked = host::work_call_end();
   host::CommandText unread;
