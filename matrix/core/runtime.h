@@ -60,7 +60,7 @@ inline void inter2(const char (&text)[N], int32 value1, int32 value2) {
 }  // namespace mtc
 
 // The run-time routines, called by the compiler and by the handlers of the functions and
-// statements.
+// statements. They are global names, like the handlers: declare them from here, not again.
 // ---------------------------------------------------------------------------------------------
 // Executor and operator dispatch.
 void MXEXEC(void* W);
