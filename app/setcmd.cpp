@@ -1,4 +1,5 @@
-// SET: page width and length, the work-area size, the seed of the random numbers.
+// SET: page width and length, the work-area size, the seed of the random numbers, the loop
+// limit of the matrix language.
 // Every setting of the command is checked before any of them takes effect.
 #include <cmath>
 #include "app/session.h"
@@ -19,6 +20,7 @@ constexpr Setting kSettings[] = {
     {"LENGTH", 10, 99999},
     {"WORKSPACE", 64, 8388607},        // kilobytes
     {"SEED", 0, 2147483647},
+    {"MXLOOPS", 1, 2147483647},        // backward jumps a MATRIX loop may take per entry
 };
 
 }  // namespace
@@ -52,6 +54,7 @@ bool cmd_set(const CommandText& cmd, Session& s) {
     host::page_settings(given[1] ? static_cast<int32>(values[1]) : CMNGLB.PAGLEN,
                         given[0] ? static_cast<int32>(values[0]) : CMNGLB.PAGWID);
   if (given[3]) host::urand_seed(static_cast<std::uint64_t>(values[3]));
+  if (given[4]) CMNSYS.MXLOOP = static_cast<int32>(values[4]);
   return true;
 }
 
