@@ -21,3 +21,4 @@
 #include "host/ctl/decomp.h"
 #include "host/ctl/eigen.h"
 #include "host/ctl/mxinput.h"
+#include "host/ctl/outformat.h"

@@ -200,5 +200,10 @@ void MXPLIN(const char* labels, const int32& first, const int32& last, const int
 void MXPROW(const char* label, const int32& labelwidth, const real64* values,
             const int32& count, const int32& perblock, const int32& width,
             const int32& decimals);
+void MXPITM(const char* label, const int32& labelwidth, const char* items, const int32& count,
+            const int32& perblock, const int32& width);   // items of 40 characters
+void FMTCHK(const char* text, const int32& length, int32& status);
+void FMTPRS(const char* text, const int32& length, int32& repeat, int32& code, int32& width,
+            int32& decimals, flag& defaulted, int32& status);
 void PRTTTL(char* title, flag& found, void* W);
 void LBLJUS(const char* label, const int32& width, char* result);

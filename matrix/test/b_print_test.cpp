@@ -239,3 +239,79 @@ TEST_F(Print, DisplayStatusShowsHowFullTheTablesAre) {
 
 }  // namespace
 }  // namespace mtc::test
+
+namespace mtc::test {
+namespace {
+
+struct FormatCase {
+  const char* text;
+  int32 status, repeat, code, width, decimals;
+  bool defaulted;
+};
+
+TEST(PrintFormat, TheFormatTextIsParsedIntoRepeatNameWidthAndDecimals) {
+  const FormatCase cases[] = {
+      {"F8.2", 0, 0, 5, 8, 2, false},
+      {"3F8.2", 0, 3, 5, 8, 2, false},
+      {"12COMMA10", 0, 12, 3, 10, 0, false},
+      {"  e12.4  ", 0, 0, 17, 12, 4, false},
+      {"F", 0, 0, 5, 8, 0, true},
+      {"A8", 0, 0, 1, 8, 0, false},
+      {"A8.2", 4358, 0, 0, 0, 0, false},
+      {"F8.2X", 4360, 0, 0, 0, 0, false},
+      {"F8.", 4362, 0, 0, 0, 0, false},
+      {"F.2", 4361, 0, 0, 0, 0, false},
+      {"Q8", 4356, 0, 0, 0, 0, false},
+      {"F8-2", 4357, 0, 0, 0, 0, false},
+  };
+  for (const FormatCase& c : cases) {
+    int32 repeat = -1, code = -1, width = -1, decimals = -1, status = -1;
+    flag defaulted = 0;
+    FMTPRS(c.text, static_cast<int32>(std::strlen(c.text)), repeat, code, width, decimals,
+           defaulted, status);
+    EXPECT_EQ(status, c.status) << c.text;
+    if (c.status != 0) continue;
+    EXPECT_EQ(repeat, c.repeat) << c.text;
+    EXPECT_EQ(code, c.code) << c.text;
+    EXPECT_EQ(width, c.width) << c.text;
+    EXPECT_EQ(decimals, c.decimals) << c.text;
+    EXPECT_EQ(defaulted != 0, c.defaulted) << c.text;
+  }
+  struct Check { const char* text; int32 status; };
+  for (const Check& c : {Check{"F8.2    ", 0}, Check{"        ", 1}, Check{" F8", 2},
+                         Check{"F8,2", 2}}) {
+    int32 status = -1;
+    FMTCHK(c.text, static_cast<int32>(std::strlen(c.text)), status);
+    EXPECT_EQ(status, c.status) << '"' << c.text << '"';
+  }
+}
+
+TEST_F(Print, AFormatPrintsEveryCellInItsFieldAndItsRepeatLimitsTheBlock) {
+  fresh();
+  set(A, 2, 3, {1.5, -2.25, 7, 1234, 0, 8});
+  EMTVAR(A, W);
+  text8("2F6.2");
+  EMTOPR(OP_FORP, 1, W);
+  EMTOPR(OP_PRNT, 1, W);
+  run();
+  ASSERT_FALSE(failed()) << text();
+  const std::vector<std::string> expect = {"A", "Columns   1 -   2", "   1.50  -2.25",
+                                           " ******   0.00", "Columns   3 -   3", "   7.00",
+                                           "   8.00"};
+  EXPECT_EQ(lines(), expect);
+}
+
+TEST_F(Print, AFormatWithoutAWidthIsRefused) {
+  fresh();
+  set(A, 1, 1, {1});
+  EMTVAR(A, W);
+  text8("F");
+  EMTOPR(OP_FORP, 1, W);
+  EMTOPR(OP_PRNT, 1, W);
+  run();
+  EXPECT_TRUE(failed());
+  EXPECT_TRUE(contains(text(), "Error 12558")) << text();
+}
+
+}  // namespace
+}  // namespace mtc::test
