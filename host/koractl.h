@@ -26,3 +26,4 @@
 #include "host/ctl/transform.h"
 #include "host/ctl/minpack.h"
 #include "host/ctl/mxinput.h"
+#include "host/ctl/outformat.h"

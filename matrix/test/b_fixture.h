@@ -29,6 +29,9 @@ class Runtime : public ::testing::Test {
     CMNGLB.ERRFLG = 0;
     CMNGLB.STMODE = 0;
     CMNGLB.PAGWID = 132;
+    saved_length = CMNGLB.PAGLEN;
+    CMNGLB.PAGLEN = 1000000;   // one long page: no page headers between the lines
+    CMNGLB.LINLFT = CMNGLB.PAGLEN;
     CMNSYS.MXLOOP = 40;
     CMNSYS.TRPEND = 0;
     start(int64_t{8} << 20);
@@ -41,6 +44,8 @@ class Runtime : public ::testing::Test {
     std::fclose(listing);
     CMNGLB.ERRFLG = 0;
     CMNGLB.STMODE = 0;
+    CMNGLB.PAGLEN = saved_length;
+    CMNGLB.LINLFT = saved_length;
   }
 
   // The tables of one run in a fresh work area of `bytes`.
@@ -178,6 +183,7 @@ class Runtime : public ::testing::Test {
 
  private:
   bool started = false;
+  int32 saved_length = 59;
 };
 
 inline bool contains(const std::string& text, const std::string& part) {
