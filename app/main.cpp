@@ -14,6 +14,7 @@
 #include "hostlib/listing.h"
 #include "hostlib/memory.h"
 #include "hostlib/messages.h"
+#include "hostlib/mxinput.h"
 
 namespace kora {
 namespace {
@@ -28,6 +29,7 @@ constexpr const char* kUsage =
     "  -o FILE            write the listing to FILE instead of standard output\n"
     "  --workspace BYTES  size of the work area (a K, M or G suffix multiplies by 1024s)\n"
     "  --check            procedures only check their commands and report what they need\n"
+    "  --statements       run MATRIX programs in statement mode, one statement at a time\n"
     "  --help             show this text\n"
     "\n"
     "Exit status: 0 when every command ran, 1 when a command failed, 2 for a bad invocation.\n";
@@ -141,6 +143,7 @@ class Runner {
       return fail(cmd.errnum ? cmd.errnum : host::LEX_STRING, n.error);
     }
     if (!h) {
+      if (cmd.tokens[0].text == "MATRIX") return run_matrix(cmd);
       if (is_procedure(cmd.tokens[0].text)) return run_procedure(cmd, session_);
       return fail(1, cmd.tokens[0].text);
     }
@@ -169,6 +172,26 @@ class Runner {
         return cmd.tokens.size() == 1 || fail(5, cmd.tokens[1].text);
     }
     return true;
+  }
+
+  // The lines after MATRIX are the program: the procedure reads them through the host's
+  // program input, and the command it stopped at without reading (FINISH) runs next.
+  bool run_matrix(const CommandText& cmd) {
+    host::mx_begin(cmd, [this](CommandText& next) {
+      Next n;
+      if (!take(n)) return false;
+      if (!n.error.empty() && n.cmd.errnum == 0) n.cmd.errnum = host::LEX_STRING;
+      next = std::move(n.cmd);
+      return true;
+    });
+    const bool ok = run_procedure(cmd, session_);
+    CommandText unread;
+    if (host::mx_end(unread)) {
+      ahead_.cmd = std::move(unread);
+      ahead_.error.clear();
+      ahead_.valid = true;
+    }
+    return ok;
   }
 };
 
@@ -226,6 +249,8 @@ int main(int argc, char** argv) {
       if (!parse_bytes(value, session.workspace)) return usage_error("bad work-area size '" + value + "'");
     } else if (arg == "--check") {
       session.check = true;
+    } else if (arg == "--statements") {
+      session.statements = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return usage_error("unknown option '" + arg + "'");
     } else if (have_input) {
@@ -262,6 +287,7 @@ int main(int argc, char** argv) {
     status = kExitUsage;
   } else {
     refresh_blocks();
+    CMNGLB.STMODE = session.statements ? 1 : 0;
     Runner runner(have_input && input != "-" ? static_cast<std::istream&>(file) : std::cin, session);
     status = runner.run() ? 0 : kExitFailed;
   }

@@ -20,3 +20,4 @@
 #include "host/ctl/mtxfiles.h"
 #include "host/ctl/decomp.h"
 #include "host/ctl/eigen.h"
+#include "host/ctl/mxinput.h"
