@@ -89,9 +89,10 @@ TEST(DenseKernels, InversesOfWellAndBadlyConditionedMatrices) {
     ASSERT_EQ(status, 0);
     EXPECT_GT(rcond, 0.0);
     expect_near_rel(a, c.inverse, c.tol);
-    if (c.symmetric)
+    if (c.symmetric) {
       for (int i = 0; i < c.n; ++i)
         for (int j = 0; j < i; ++j) EXPECT_EQ(a[i * c.n + j], a[j * c.n + i]);
+    }
   }
 }
 
@@ -306,7 +307,9 @@ TEST(DenseKernels, GramSchmidtBasis) {
     Mat x = c.a, basis(c.m * c.m), w(2 * c.m + c.n);
     GSCHQR(x.data(), basis.data(), c.m, c.n, w.data(), status);
     EXPECT_EQ(status, c.status);
-    if (c.status == 0 && c.m == 1) EXPECT_DOUBLE_EQ(basis[0], 1.0);
+    if (c.status == 0 && c.m == 1) {
+      EXPECT_DOUBLE_EQ(basis[0], 1.0);
+    }
   }
   // Later columns do not matter once the first m are independent.
   Mat wide = {1, 2, 0, 7, 3, 1, 1, -4, 0, 1, 5, 2}, basis(9), w(2 * 3 + 4);
