@@ -8,29 +8,6 @@
 
 namespace mtc {
 
-// The core's services, bound weakly until the executor side is part of the library: nothing
-// reaches a handler before the dispatch that calls it is there too.
-#define MTC_FN_WEAK __attribute__((weak))
-MTC_FN_WEAK int32 GETOPD(const int32& k, void* W);
-MTC_FN_WEAK int32 GSCLOD(const int32& k, void* W);
-MTC_FN_WEAK real64 GSCVAL(const int32& rec, void* W);
-MTC_FN_WEAK flag ISSCAL(const int32& k, void* W);
-MTC_FN_WEAK flag ISVAR(const int32& k, void* W);
-MTC_FN_WEAK int32 GACTOD(const int32& k, void* W);
-MTC_FN_WEAK int32 GODWST(const int32& k, void* W);
-MTC_FN_WEAK void INITOD(const int32& k, void* W);
-MTC_FN_WEAK void FREEOD(const int32& k, void* W);
-MTC_FN_WEAK void POPOPS(const int32& n, void* W);
-MTC_FN_WEAK int32 PSHOPS(const int32& kind, void* W);
-MTC_FN_WEAK void MKREUS(const int32& k, const int32& rows, const int32& cols, int32& rec, void* W);
-MTC_FN_WEAK int32 DUPWSR(const int32& n, const int32& rec, const int32& step, void* W);
-MTC_FN_WEAK int32 GETWS(const int32& n, void* W);
-MTC_FN_WEAK void ASGNWS(const int32& rec, void* W);
-MTC_FN_WEAK int32 GTWLOC(const int32& rec, void* W);
-MTC_FN_WEAK void FREEWS(const int32& rec, void* W);
-MTC_FN_WEAK void DALCWS(const int32& rec, void* W);
-#undef MTC_FN_WEAK
-
 // Slot of operand k (from 1) of an operator with n operands.
 inline int32 slot(int32 k, int32 n) { return MXCMN.OTTOP - n + k; }
 // Number of operands the compiler recorded on the instruction being executed.
