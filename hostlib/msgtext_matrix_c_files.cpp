@@ -1,4 +1,4 @@
-// Texts of the matrix language's READ, WRITE and EOF (message 12300 + the language's number).
+// Texts of the matrix language's READ, WRITE, EOF and GET (message 12300 + the language's number).
 #include "hostlib/msgtable.h"
 
 namespace {
@@ -12,6 +12,27 @@ const host::MessageText TEXTS[] = {
     {12449, "READ: the columns of SIZE differ from the columns the subscripts name."},
     {12450, "The values could not be stored: a subscript lies outside the matrix."},
     {12451, "WRITE: the matrix has no value."},
+    {12463, "GET: SYSMIS gives a value but MISSING is not ACCEPT: SYSMIS has no effect."},
+    {12464, "GET: the target matrix has no value, so it cannot be read into by subscripts."},
+    {12465, "GET: the target controls a running loop."},
+    {12466, "GET: one subscript is allowed only on a vector."},
+    {12467, "GET: a subscript has no value."},
+    {12468, "GET: a subscript must be a vector."},
+    {12469, "GET: the number of cases differs from the rows the subscripts name."},
+    {12470, "GET: the number of variables differs from the columns the subscripts name."},
+    {12531, "GET: the saved data file cannot be opened or its dictionary read."},
+    {12532, "GET: not enough memory for the variable list or a case."},
+    {12533, "GET: there is no dictionary, or it has no variables."},
+    {12535, "GET: TO must stand between two variable names."},
+    {12536, "GET: a variable is named twice in VARIABLES."},
+    {12537, "GET: a variable named in VARIABLES is not in the dictionary."},
+    {12538, "GET: the second variable of a TO range comes before the first."},
+    {12539, "GET: the work file ended before every case was read back."},
+    {12554, "GET: there is no active file."},
+    {12555, "GET: a case has missing values and MISSING does not say what to do with them."},
+    {12556, "GET: a case has system-missing values and SYSMIS does not say what to do with them."},
+    {12572, "GET: no case was kept."},
+    {12573, "GET: the target may not be the NAMES variable."},
     {12488, "EOF: the argument must be a file: a handle or the file's name."},
     {12501, "READ: MODE must be RECTANGULAR or SYMMETRIC."},
     {12502, "READ: the file is not defined."},
