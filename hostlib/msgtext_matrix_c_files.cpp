@@ -1,4 +1,4 @@
-// Texts of the matrix language's READ, WRITE, EOF and GET (message 12300 + the language's number).
+// Texts of the matrix language's READ, WRITE, EOF, GET and SAVE (message 12300 + the language's number).
 #include "hostlib/msgtable.h"
 
 namespace {
@@ -33,6 +33,17 @@ const host::MessageText TEXTS[] = {
     {12556, "GET: a case has system-missing values and SYSMIS does not say what to do with them."},
     {12572, "GET: no case was kept."},
     {12573, "GET: the target may not be the NAMES variable."},
+    {12459, "SAVE: the matrix has no value."},
+    {12526, "SAVE: the active file cannot be written."},
+    {12527, "SAVE: the output file cannot be written."},
+    {12528, "SAVE: a variable of that name exists already."},
+    {12529, "SAVE: TO must stand between two variable names."},
+    {12530, "SAVE: a name is not a valid variable name, or a TO range of names is not one."},
+    {12534, "SAVE: the second name of a STRINGS range comes before the first."},
+    {12560, "SAVE: VARIABLES and NAMES are both given: VARIABLES is used."},
+    {12562, "SAVE: the file was first written with another number of columns."},
+    {12563, "SAVE: a STRINGS name is not one of the new variables."},
+    {14326, "SAVE: the matrix is empty: nothing is written."},
     {12488, "EOF: the argument must be a file: a handle or the file's name."},
     {12501, "READ: MODE must be RECTANGULAR or SYMMETRIC."},
     {12502, "READ: the file is not defined."},
