@@ -325,6 +325,7 @@ void PMNPRS(int32* Wi, real64* Wr) {
     h.PMNVMX = std::max(h.PMNVMX, h.PMNVAR);
   }
   c.PRDMNF = c.PRDMNF || c.PMEANF;
+  if (ok) parse::first_pass(12178, 2);   // read, but the tables are not built
 }
 
 void RSDPRS(int32* Wi, real64* Wr) {
@@ -351,6 +352,7 @@ void RSDPRS(int32* Wi, real64* Wr) {
     next(Wi);
   }
   if (c.MATIN) c.RSCASE = 0;
+  if (c.RSCASE || c.PLRES) parse::first_pass(12180, 2);   // read, but not built yet
 }
 
 void CINPRS(int32* Wi, real64* Wr) {
@@ -481,4 +483,6 @@ void PLTPRS(int32* Wi, real64* Wr) {
   }
   if (c.MATIN) c.PLCELL = c.PLBOXP = c.PLNORM = c.PLCHI = c.PLPME = 0;
   c.PRDMNF = c.PRDMNF || c.PLPME;
+  const bool any = c.PLPME || std::any_of(plots, plots + 6, [](const flag* p) { return *p != 0; });
+  if (any) parse::first_pass(12199, 2);   // read, but the plots are not drawn yet
 }

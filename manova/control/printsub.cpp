@@ -259,11 +259,15 @@ class Printer {
         break;
       case PMEANS:
         set({&C.PMEANF, FIRST});
-        if (!list) all_predicted();
+        if (!list) {
+          all_predicted();
+          if (C.PMEANF) parse::first_pass(12178, 2);   // not built yet; the reader says so too
+        }
         reader = PMNPRS;
         break;
       case POBS:
         set({&C.RSCASE, FIRST});
+        if (!list && C.RSCASE) parse::first_pass(12180, 2);
         reader = RSDPRS;
         break;
       case OMEANS:
