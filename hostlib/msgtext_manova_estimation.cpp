@@ -12,6 +12,8 @@ const host::MessageText TEXTS[] = {
             "The request is read and has no output."},
     {12199, "PLOT: the plots are not produced by this version of MANOVA. The request is read "
             "and has no output."},
+    {12200, "The values are too large: their sums of squares and cross-products overflow the "
+            "machine's reals, and the analysis stops. Rescale the variables."},
     {12197, "The singular value decomposition of the design failed: the collinearity "
             "diagnostics are not printed."},
     {12198, "Not enough memory for the collinearity diagnostics: they are not printed for "

@@ -53,6 +53,9 @@ void DATPAS(real64* Wr, int32* Wi, real64* W, flag& done) {
   MNVWKA.ISSWTH = MNVWKA.ISSRES + ndep;
   // Matrix-format input (MATRIX IN) is not read yet: the cells always come from the cases.
 
+  // The per-cell matrices are accumulated only into arrays the memory plan provided.
+  if (MNVWKA.ILGDET == 0) MNVCTL.CELSRC = MNVCTL.PHBOXM = 0;
+
   // The level-presence table is int32 data at a location counted in 8-byte units.
   const int32 count = MNVCTL.MAXLEV * MNVCTL.NBFAC;
   int32 loc = 0;
@@ -277,6 +280,21 @@ void CASERD(real64* ssres, real64* sswth, const int32& ndep, real64* cellm, real
   // End of the group.
   if (C.NCELFD == 0) {
     ERROR(12168, 1, 3);
+    C.ABORT = C.LTRUE;
+    return;
+  }
+  // Values so large that their cross-products overflow leave nothing to compute with.
+  bool finite = true;
+  for (int32 j = 1; j <= ndep && finite; ++j) {
+    for (int32 c = 1; c <= C.NCELFD; ++c)
+      finite = finite && std::isfinite(cellm[(c - 1) + (j - 1) * ncelmx]) &&
+               std::isfinite(cellsd[(c - 1) + (j - 1) * ncelmx]);
+    for (int32 i = 1; i <= j; ++i)
+      finite = finite && std::isfinite(sswth[(i - 1) + (j - 1) * ndep]) &&
+               std::isfinite(sstot[(i - 1) + (j - 1) * ndep]);
+  }
+  if (!finite) {
+    ERROR(12200, 1, 3);
     C.ABORT = C.LTRUE;
     return;
   }
