@@ -424,6 +424,7 @@ TEST_F(ErrorTerm, SphericityOfAWithinSubjectEffect) {
   C.NAVBLK = 3;
   C.NCASUS = 8;
   C.NCELMX = 2;
+  C.NCELNE = 2;   // both groups hold cases
   K.WSFGIV = 1;
   MNVHDG.HDGSEL = 4;
   std::memcpy(K.WSENAM, "TIME", 4);
