@@ -104,9 +104,11 @@ bool count_means(int32* Wi, real64* Wr, Means& m) {
   flag stop2 = 0;
   const int32 none = 0;
   w.LATPAS = 0;   // nothing is stored while counting
+  // An error flag left by an earlier subcommand's reported error is not this one's.
+  const flag errflg = CMNGLB.ERRFLG;
   MNSPEC(Wi, Wr, none, none, m.tables, m.variables, stop, stop2, m.tabgiven, m.vargiven);
   w.LATPAS = was;
-  return !MNVCTL.ABORT && !CMNGLB.ERRFLG;
+  return !MNVCTL.ABORT && (errflg || !CMNGLB.ERRFLG);
 }
 
 bool fill_means(int32* Wi, real64* Wr, const Means& m, int32 tabloc, int32 varloc) {
@@ -117,9 +119,10 @@ bool fill_means(int32* Wi, real64* Wr, const Means& m, int32 tabloc, int32 varlo
   flag stop2 = 0, tabgiven = 0, vargiven = 0;
   int32 tables = 0, variables = 0;
   w.LATPAS = 1;
+  const flag errflg = CMNGLB.ERRFLG;
   MNSPEC(Wi, Wr, tabloc, varloc, tables, variables, stop, stop2, tabgiven, vargiven);
   w.LATPAS = was;
-  return !MNVCTL.ABORT && !CMNGLB.ERRFLG;
+  return !MNVCTL.ABORT && (errflg || !CMNGLB.ERRFLG);
 }
 
 // The request must have ended where the subcommand ends.

@@ -34,6 +34,9 @@ TEST(Refusals, MessagesSayWhatIsWrongAndNoNoteFollows) {
        "can stand in one analysis only", "named twice"},
       {"MANOVA Y1 Y2 WITH X /FROB /DESIGN.\n", 12241, "not a subcommand", "SAVE"},
       {"MANOVA Y1 Y2 WITH X /SAVE /DESIGN.\n", 12241, "not a subcommand", "SAVE is"},
+      // A failed subcommand leaves the later ones to be read in full: no 12241 at "X".
+      {"MANOVA Y1 BY Y2(1,6) X(1,6) /CONTRAST(Y2)=FROB /OMEANS=TABLES(Y2 X) /DESIGN.\n",
+       12021, "CONTRAST", "12241"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.command);
