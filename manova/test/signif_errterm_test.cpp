@@ -16,6 +16,7 @@
 #include "manova/control/control.h"
 #include "manova/signif/signif.h"
 #include "file_text.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -42,9 +43,7 @@ class ErrorTerm : public ::testing::Test {
     host::command_start("MANOVA");
     CMNGLB.ERRFLG = 0;
     CMNGLB.SYSMVL = MISSING;
-    CMNLOC.DECCHR = '.';
-    CMNLOC.SEPCHR = ',';
-    CMNMCH.EPSMCH = DBL_EPSILON;
+    kora::koracom_start();   // the blocks as the program starts them
     MNVCTL = MnvCtl{};
     MNVWKA = MnvWka{};
     MNVHDG = MnvHdg{};
