@@ -14,8 +14,10 @@
 #include "host/koracom.h"
 #include "hostlib/files.h"
 #include "hostlib/listing.h"
+#include "hostlib/svg.h"
 #include "hostlib/memory.h"
 #include "hostlib/messages.h"
+#include "hostlib/transform.h"
 
 namespace kora {
 namespace {
@@ -31,6 +33,8 @@ constexpr const char* kUsage =
     "  -o, --output FILE      write the listing to FILE instead of standard output; error\n"
     "                         and warning lines then go to standard error as well\n"
     "  --workspace BYTES      size of the work area (a K, M or G suffix multiplies by 1024s)\n"
+    "  --charts DIR           write the charts (SVG files) into DIR (default: beside the\n"
+    "                         listing file, or the current folder)\n"
     "  --check                procedures only check their commands and report what they need\n"
     "  --help                 show this text\n"
     "  --version              show the version\n"
@@ -41,7 +45,8 @@ constexpr const char* kUsage =
 
 enum class Kind {
   DataList, BeginData, EndData, Get, Save, MissingValues, VariableLabels, ValueLabels,
-  Weight, SplitFile, Set, List, Finish
+  Weight, SplitFile, Set, List, Finish,
+  Compute, If, ModelProgram, Derivatives, Constraints
 };
 struct HostCommand {
   const char* first;
@@ -56,7 +61,16 @@ constexpr HostCommand kCommands[] = {
     {"WEIGHT", "", Kind::Weight},             {"SPLIT", "FILE", Kind::SplitFile},
     {"SET", "", Kind::Set},                   {"LIST", "", Kind::List},
     {"FINISH", "", Kind::Finish},
+    {"COMPUTE", "", Kind::Compute},           {"IF", "", Kind::If},
+    {"MODEL", "PROGRAM", Kind::ModelProgram}, {"DERIVATIVES", "", Kind::Derivatives},
+    {"CONSTRAINED", "FUNCTIONS", Kind::Constraints},
 };
+
+// The commands that belong to a model program's blocks; any other command ends them.
+bool model_block_command(const HostCommand* h) {
+  return h && (h->kind == Kind::Compute || h->kind == Kind::If ||
+               h->kind == Kind::Derivatives || h->kind == Kind::Constraints);
+}
 
 const HostCommand* host_command(const CommandText& cmd) {
   const std::vector<Token>& t = cmd.tokens;
@@ -167,6 +181,11 @@ class Runner {
       if (h && h->kind == Kind::DataList && inline_data()) ahead_ = Next();
       return fail(cmd.errnum ? cmd.errnum : host::LEX_STRING, n.error);
     }
+    if (!model_block_command(h)) host::transform_block_end();
+    // Commands that pass over the cases see the pending transformations' results; a new
+    // active file drops transformations of the old one.
+    if (!h || h->kind == Kind::List || h->kind == Kind::Save) host::transform_flush();
+    if (h && (h->kind == Kind::DataList || h->kind == Kind::Get)) host::transform_new_file();
     if (!h) {
       if (is_procedure(cmd.tokens[0].text)) return run_procedure(cmd, session_);
       return fail(1, cmd.tokens[0].text);
@@ -191,6 +210,11 @@ class Runner {
       case Kind::SplitFile: return cmd_split_file(cmd);
       case Kind::Set: return cmd_set(cmd, session_);
       case Kind::List: return cmd_list(cmd);
+      case Kind::Compute: return cmd_compute(cmd);
+      case Kind::If: return cmd_if(cmd);
+      case Kind::ModelProgram: return cmd_model_program(cmd);
+      case Kind::Derivatives: return cmd_derivatives(cmd);
+      case Kind::Constraints: return cmd_constraints(cmd);
       case Kind::Finish:
         finish = true;
         return cmd.tokens.size() == 1 || fail(5, cmd.tokens[1].text);
@@ -223,6 +247,16 @@ bool parse_bytes(const std::string& text, int64_t& bytes) {
   return true;
 }
 
+// Charts go into the folder given, else beside the listing file, named after it.
+void chart_output(const std::string& folder, const std::string& listing) {
+  const size_t slash = listing.rfind('/');
+  const std::string beside = slash == std::string::npos ? "" : listing.substr(0, slash);
+  std::string stem = slash == std::string::npos ? listing : listing.substr(slash + 1);
+  if (const size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
+  host::charts_folder(folder.empty() ? beside : folder);
+  host::charts_prefix(stem);
+}
+
 int usage_error(const std::string& text) {
   std::fprintf(stderr, "kora: %s\nTry 'kora --help'.\n", text.c_str());
   return kExitUsage;
@@ -231,10 +265,12 @@ int usage_error(const std::string& text) {
 }  // namespace
 
 // The options: one table for getopt_long, one case per option in parse_options.
-enum OptionCode { OPT_OUTPUT = 'o', OPT_HELP = 'h', OPT_WORKSPACE = 256, OPT_CHECK, OPT_VERSION };
+enum OptionCode { OPT_OUTPUT = 'o', OPT_HELP = 'h', OPT_WORKSPACE = 256, OPT_CHECK, OPT_VERSION,
+                  OPT_CHARTS };
 constexpr struct option kOptions[] = {
     {"output", required_argument, nullptr, OPT_OUTPUT},
     {"workspace", required_argument, nullptr, OPT_WORKSPACE},
+    {"charts", required_argument, nullptr, OPT_CHARTS},
     {"check", no_argument, nullptr, OPT_CHECK},
     {"help", no_argument, nullptr, OPT_HELP},
     {"version", no_argument, nullptr, OPT_VERSION},
@@ -242,7 +278,7 @@ constexpr struct option kOptions[] = {
 };
 
 struct Invocation {
-  std::string input, listing;
+  std::string input, listing, charts;
   bool have_input = false;
   bool done = false;       // --help or --version: nothing to run
 };
@@ -263,6 +299,7 @@ int parse_options(int argc, char** argv, Session& session, Invocation& how) {
         if (!parse_bytes(optarg, session.workspace))
           return usage_error(std::string("bad work-area size '") + optarg + "'");
         break;
+      case OPT_CHARTS: how.charts = optarg; break;
       case OPT_CHECK: session.check = true; break;
       case OPT_HELP:
         std::fputs(kUsage, stdout);
@@ -319,6 +356,7 @@ int main(int argc, char** argv) {
     host::results_default((has_ext ? listing.substr(0, dot) : listing) + "-results.txt");
   }
 
+  chart_output(how.charts, listing);
   koracom_start();
   host::page_settings(59, 132);
   host::attention_install();

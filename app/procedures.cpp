@@ -13,6 +13,7 @@
 #include "hostlib/memory.h"
 #include "hostlib/messages.h"
 #include "hostlib/tokens.h"
+#include "hostlib/transform.h"
 
 namespace kora {
 namespace {
@@ -111,10 +112,14 @@ bool run_procedure(const CommandText& cmd, const Session& s) {
   CMNGLB.ERRFLG = 0;
   CMNGLB.NOEXEC = s.check ? 1 : 0;
   host::work_call_begin();
+  // The nonlinear regressions see the model program's parameters and variables.
+  const bool model = std::string(p.entry) == "NLR" || std::string(p.entry) == "CNLR";
+  if (model) host::model_call_begin();
   if (p.two_views)
     reinterpret_cast<TwoViews>(entry)(reinterpret_cast<int32*>(W), W);
   else
     reinterpret_cast<OneView>(entry)(W);
+  if (model) host::model_call_end();
   // Whatever the procedure left behind is closed and given back here.
   host::pass_end_call();
   host::files_end_call();

@@ -15,6 +15,7 @@
 #include "hostlib/memory.h"
 #include "hostlib/messages.h"
 #include "hostlib/state.h"
+#include "hostlib/transform.h"
 
 namespace {
 
@@ -231,6 +232,7 @@ void arm_fast() {
 
 void OBINIT(void* W) {
   Pass& p = g_pass;
+  if (CMNSYS.TRPEND) host::transform_flush();   // the pass sees the pending transformations
   const ActiveFile& file = host::active();
   if (!file.defined) {
     ERROR(4096, 1, 3);

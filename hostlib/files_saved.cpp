@@ -15,6 +15,7 @@
 #include "hostlib/messages.h"
 #include "hostlib/savefile.h"
 #include "hostlib/state.h"
+#include "hostlib/transform.h"
 
 namespace {
 
@@ -213,8 +214,10 @@ void OBNEWF(void* W, const int32& record, const int32& a, const int32& b, const 
   if (out != nullptr && out->kind != 0) FICLOS(kActiveHandle);
 }
 
-// The split and weight variables the procedure set in CMNGLB for the new active file.
+// A new active file: the old one's pending transformations are dropped, and the split and
+// weight variables the procedure set in CMNGLB are taken over.
 void TRFLSV(void* W) {
+  host::transform_new_file();
   host::ActiveFile& file = host::active();
   if (!file.defined) return;
   file.split.clear();
