@@ -3,6 +3,9 @@
 // split files, check-only runs and switches that must not outlive their command.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "kora_run.h"
@@ -128,6 +131,37 @@ TEST(SurvivalCommand, NegativeTimesAreNotedOnce) {
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.count("Note 13166"), 1) << r.out;
   EXPECT_TRUE(r.has("\n   0.0     2.0 ")) << r.out;   // the negative times are left out
+}
+
+}  // namespace
+
+namespace {
+
+// A command that fails after the results file and the charting were opened closes them: the
+// next command writes its tables as usual. The case values are left as they were read.
+TEST(SurvivalCommand, AFailedRunLeavesNothingOpenOrChanged) {
+  char tmpl[] = "/tmp/kora_survival_reopen_XXXXXX";
+  const int fd = ::mkstemp(tmpl);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  const std::string path = tmpl;
+  const auto r = koratest::run(
+      std::string(kData) + "SET RESULTS='" + path + "' WORKSPACE=64.\n" +
+      "SURVIVAL TABLES=t /INTERVALS=THRU 100000 BY 1 /STATUS=s(1) /WRITE.\n"
+      "SET WORKSPACE=4096.\n"
+      "SURVIVAL TABLES=t /INTERVALS=THRU 8 BY 2 /STATUS=s(1) /WRITE.\n"
+      "LIST t s.\n");
+  EXPECT_EQ(r.status, 1) << r.out;   // the first command failed
+  EXPECT_TRUE(r.has("Error 13184")) << r.out;
+  EXPECT_TRUE(r.has("        11 Survival Life Table Output File")) << r.out;   // 5 rows in use
+  std::ifstream in(path);
+  int records = 0;
+  for (std::string line; std::getline(in, line);) ++records;
+  EXPECT_EQ(records, 11);
+  // Censored times are not negated and nothing is marked missing in the active file.
+  EXPECT_FALSE(r.has("-2.00")) << r.out;
+  EXPECT_FALSE(r.has("E+36")) << r.out;
+  std::remove(path.c_str());
 }
 
 }  // namespace
