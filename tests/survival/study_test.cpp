@@ -157,3 +157,26 @@ TEST(SurvivalStudy, GehanWorkedExample) {
 }
 
 }  // namespace
+
+namespace {
+
+// Comparisons within each value of a second-order variable: H = 1 holds the worked example
+// (0.600), H = 2 an event and a censored time at one moment (scores -1 and +1: 1.000).
+TEST(SurvivalStudy, ComparisonsWithinSecondOrderValues) {
+  const std::string data =
+      "DATA LIST FREE / t s g h.\nBEGIN DATA\n1 1 1 1\n3 1 1 1\n2 1 2 1\n4 0 2 1\n1 1 1 2\n1 0 2 2\n"
+      "END DATA.\n";
+  for (const char* how : {"EXACT", "APPROXIMATE"}) {
+    const auto r = koratest::run(data +
+                                 "SURVIVAL TABLES=t BY g(1,2) BY h(1,2) /INTERVALS=THRU 5 BY 1 /STATUS=s(1)"
+                                 " /PRINT=NOTABLE /COMPARE /CALCULATE=" + how + ".\n");
+    ASSERT_EQ(r.status, 0) << how << r.out;
+    const std::string heading = std::string(17, ' ') + "for  H" + std::string(7 + 2 + 40, ' ') + " =       ";
+    expect_in_order(r, {heading + "1",
+                        "  Overall comparison    statistic        0.600  D.F.     1   Prob.  0.4386",
+                        heading + "2",
+                        "  Overall comparison    statistic        1.000  D.F.     1   Prob.  0.3173"});
+  }
+}
+
+}  // namespace
