@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -162,6 +163,32 @@ TEST(SurvivalCommand, AFailedRunLeavesNothingOpenOrChanged) {
   EXPECT_FALSE(r.has("-2.00")) << r.out;
   EXPECT_FALSE(r.has("E+36")) << r.out;
   std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// A table longer than the page goes on after a new page under its heading again.
+TEST(SurvivalCommand, ALongTableRepeatsItsHeadingOnTheNextPage) {
+  std::string data = "DATA LIST FREE / t s.\nBEGIN DATA\n";
+  for (int i = 0; i < 60; ++i) data += std::to_string(i * 0.7) + " 1\n";
+  const auto r = koratest::run(data + "END DATA.\nSET LENGTH=30.\n"
+                               "SURVIVAL TABLES=t /INTERVALS=THRU 40 BY 1 /STATUS=s(1).\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const int headings = r.count("Intrvl  Entrng  Wdrawn  Exposd");
+  EXPECT_GE(headings, 2) << r.out;
+  // Every row is printed once: 40 intervals and the open one.
+  EXPECT_EQ(r.count("\n  39.0 "), 1);
+  EXPECT_EQ(r.count("\n  40.0+"), 1);
+  // The page that the table breaks onto holds at most its 30 lines and the banner.
+  int since = -1, most = 0;
+  for (const std::string& line : r.lines) {
+    if (line.find("Page ") != std::string::npos) since = 0;
+    if (since >= 0) most = std::max(most, ++since);
+  }
+  EXPECT_GT(most, 0) << r.out;
+  EXPECT_LE(most, 31) << r.out;
 }
 
 }  // namespace
