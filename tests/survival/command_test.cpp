@@ -192,3 +192,33 @@ TEST(SurvivalCommand, ALongTableRepeatsItsHeadingOnTheNextPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Comparisons that cannot be made say so in the listing, and the rest of the command runs.
+TEST(SurvivalCommand, ComparisonsThatCannotBeMade) {
+  struct Case {
+    const char* data;
+    const char* tables;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"1 1 1\n2 1 1\n3 0 1\n", "g(1)", "*** Only one category in any first by on the compare card."},
+      {"1 1 1\n", "g(1,2)", "All comparisons omitted because there is at most one valid observation"},
+      {"1 1 1\n2 1 1\n3 0 1\n", "g(1,2)",
+       "Comparisons not possible because at most one group had valid observations"},
+      {"1 0 1\n2 0 2\n3 0 1\n", "g(1,2)",   // every time censored: no score varies
+       "Comparisons not possible because at most one group had valid observations"},
+  };
+  for (const Case& c : cases) {
+    const auto r = koratest::run(std::string("DATA LIST FREE / t s g.\nBEGIN DATA\n") + c.data +
+                                 "END DATA.\nSURVIVAL TABLES=t BY " + c.tables +
+                                 " /INTERVALS=THRU 4 BY 1 /STATUS=s(1) /COMPARE.\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.has(c.text)) << c.text << "\n" << r.out;
+    EXPECT_FALSE(r.has("Overall comparison")) << r.out;
+    EXPECT_TRUE(r.has(" Life Table")) << r.out;
+  }
+}
+
+}  // namespace
