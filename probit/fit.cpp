@@ -1,6 +1,7 @@
 // The model fit: P = c + (1 - c) F(eta), F logistic or normal, by maximum likelihood through
 // the host optimiser, whose callbacks find the fit in progress in PBTBLK; the Pearson test,
 // the separate fits of the parallelism test and the analysis of one subfile.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include "probit/probit.h"
@@ -23,20 +24,41 @@ void PROBTF(const real64& eta, real64& F, real64& f) {
 // column of the design, which is what keeps a fit over many cases fast.
 void PBCASE(const int32& R, const int32& m, const int32& k, const real64* design,
             const flag& logit, const real64* X, real64* F, real64* f, real64* P) {
-  const real64 c = X[k];
-  real64* eta = P;   // P receives eta first, then the probabilities
-  for (int32 i = 0; i < m; ++i) eta[i] = 0;
-  for (int32 s = 0; s < k; ++s) {
+  // Counts by value: the stores below could otherwise alias them and stop the vector loop.
+  const int32 rows = m, cols = k;
+  const int64_t stride = R;
+  const real64 c = X[cols];
+  real64* __restrict eta = P;   // P receives eta first, then the probabilities
+  for (int32 i = 0; i < rows; ++i) eta[i] = 0;
+  for (int32 s = 0; s < cols; ++s) {
     const real64 xs = X[s];
-    const real64* col = design + static_cast<int64_t>(s) * R;
+    const real64* __restrict col = design + s * stride;
     if (xs != 0)
-      for (int32 i = 0; i < m; ++i) eta[i] += xs * col[i];
+      for (int32 i = 0; i < rows; ++i) eta[i] += xs * col[i];
   }
-  for (int32 i = 0; i < m; ++i) {
+  for (int32 i = 0; i < rows; ++i) {
     if (logit) LOGITF(eta[i], F[i], f[i]);
     else PROBTF(eta[i], F[i], f[i]);
     P[i] = c + (1 - c) * F[i];
   }
+}
+
+// Blocks of rows small enough that a block's design rows stay in cache between the linear
+// predictors and the gradient.
+constexpr int32 kBlock = 512;
+
+// A contiguous dot product in four running sums, so the additions do not wait on each other.
+real64 dot4(int32 n, const real64* x, const real64* y) {
+  real64 a = 0, b = 0, c = 0, d = 0;
+  int32 i = 0;
+  for (; i + 4 <= n; i += 4) {
+    a += x[i] * y[i];
+    b += x[i + 1] * y[i + 1];
+    c += x[i + 2] * y[i + 2];
+    d += x[i + 3] * y[i + 3];
+  }
+  for (; i < n; ++i) a += x[i] * y[i];
+  return (a + b) + (c + d);
 }
 
 void PBLIKE(const int32& R, const int32& m, const int32& k, const real64* design,
@@ -45,26 +67,29 @@ void PBLIKE(const int32& R, const int32& m, const int32& k, const real64* design
   real64* F = work;
   real64* f = work + m;
   real64* P = work + 2 * m;
-  PBCASE(R, m, k, design, logit, X, F, f, P);
   const int32 N = k + 1;
   const real64 c = X[k];
   objf = 0;
   LRZERO(objgrd, N);
   real64 G = 0;
-  for (int32 i = 0; i < m; ++i) {
-    const real64 r = responses[i], n = subjects[i], p = P[i];
-    real64 term;
-    if (p > 0) term = r * std::log(p);
-    else term = r == 0 ? 0 : -1e20;
-    if (p < 1) term += (n - r) * std::log(1 - p);
-    else if (n - r != 0) term = -1e20;
-    objf += term;
-    const real64 w = (p > 0 && p < 1) ? (r - n * p) / p / (1 - p) : 0;
-    if (rate) G += (1 - F[i]) * w;
-    f[i] = -(1 - c) * f[i] * w;   // the case's weight in the coefficients' gradient
+  for (int32 first = 0; first < m; first += kBlock) {
+    const int32 rows = std::min(kBlock, m - first);
+    PBCASE(R, rows, k, design + first, logit, X, F + first, f + first, P + first);
+    for (int32 i = first; i < first + rows; ++i) {
+      const real64 r = responses[i], n = subjects[i], p = P[i];
+      real64 term;
+      if (p > 0) term = r * std::log(p);
+      else term = r == 0 ? 0 : -1e20;
+      if (p < 1) term += (n - r) * std::log(1 - p);
+      else if (n - r != 0) term = -1e20;
+      objf += term;
+      const real64 w = (p > 0 && p < 1) ? (r - n * p) / p / (1 - p) : 0;
+      if (rate) G += (1 - F[i]) * w;
+      f[i] = -(1 - c) * f[i] * w;   // the case's weight in the coefficients' gradient
+    }
+    for (int32 s = 0; s < k; ++s)
+      objgrd[s] += dot4(rows, f + first, design + static_cast<int64_t>(s) * R + first);
   }
-  for (int32 s = 0; s < k; ++s)
-    objgrd[s] = DDOT(m, f, 1, design + static_cast<int64_t>(s) * R, 1);
   if (rate) objgrd[k] = -G;
   objf = -objf;
 }
