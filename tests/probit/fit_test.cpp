@@ -38,7 +38,7 @@ constexpr const char* kIntercept = "Intercept/S.E.";
 constexpr const char* kPearson = "Chi Square =";
 
 TEST(ProbitFit, RotenoneCertifiedEstimatesBothModels) {
-  const auto r = koratest::run(std::string("SET WIDTH 132.\n") + probittest::kRotenone +
+  const auto r = probittest::run(std::string("SET WIDTH 132.\n") + probittest::kRotenone +
                                "PROBIT r OF n WITH dose /MODEL BOTH.\n");
   ASSERT_EQ(r.status, 0) << r.out;
   check(r, {
@@ -129,7 +129,7 @@ TEST(ProbitFit, FactorLevelsParallelismLimitsAndPotency) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.model);
-    const auto r = koratest::run(std::string("SET WIDTH 132.\n") + probittest::kBudworm +
+    const auto r = probittest::run(std::string("SET WIDTH 132.\n") + probittest::kBudworm +
                                  "PROBIT r OF n BY sex(1 2) WITH dose /MODEL " + k.model +
                                  " /PRINT ALL.\n");
     ASSERT_EQ(r.status, 0) << r.out;
@@ -143,7 +143,7 @@ TEST(ProbitFit, FactorBeforeOrAfterWithGivesTheSameFit) {
                             "PROBIT r OF n WITH dose BY sex(1 2) /PRINT NONE.\n";
   const std::string before = std::string(probittest::kBudworm) +
                              "PROBIT r OF n BY sex(1 2) WITH dose /PRINT NONE.\n";
-  const auto a = koratest::run(after), b = koratest::run(before);
+  const auto a = probittest::run(after), b = probittest::run(before);
   ASSERT_EQ(a.status, 0) << a.out;
   EXPECT_EQ(numbers(a, kSlope), numbers(b, kSlope));
   EXPECT_EQ(numbers(a, kIntercept, 0, 3), numbers(b, kIntercept, 0, 3));
@@ -151,7 +151,7 @@ TEST(ProbitFit, FactorBeforeOrAfterWithGivesTheSameFit) {
 }
 
 TEST(ProbitFit, NaturalResponseRateEstimatedFromTheControlGroup) {
-  const auto r = koratest::run(std::string(probittest::kControl) +
+  const auto r = probittest::run(std::string(probittest::kControl) +
                                "PROBIT r OF n WITH dose /NATRESP /MODEL BOTH /PRINT NONE.\n");
   ASSERT_EQ(r.status, 0) << r.out;
   const char* rate = "Natural Response Rate =";
@@ -184,7 +184,7 @@ TEST(ProbitFit, NaturalResponseRateEstimatedFromTheControlGroup) {
 }
 
 TEST(ProbitFit, NaturalResponseRateHeldAtTheGivenValue) {
-  const auto r = koratest::run(std::string(probittest::kControl) +
+  const auto r = probittest::run(std::string(probittest::kControl) +
                                "PROBIT r OF n WITH dose /NATRESP 0.1 /PRINT NONE.\n");
   ASSERT_EQ(r.status, 0) << r.out;
   check(r, {
@@ -201,7 +201,7 @@ TEST(ProbitFit, NaturalResponseRateHeldAtTheGivenValue) {
 
 TEST(ProbitFit, HeterogeneityFactorWidensTheLimits) {
   // P(1) makes every fit heterogeneous: t = TCRIT(3) = 3.1824 and the factor chi-square / 3.
-  const auto r = koratest::run(std::string(probittest::kRotenone) +
+  const auto r = probittest::run(std::string(probittest::kRotenone) +
                                "PROBIT r OF n WITH dose /CRITERIA P(1) /PRINT CI.\n");
   ASSERT_EQ(r.status, 0) << r.out;
   check(r, {

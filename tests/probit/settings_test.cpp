@@ -20,7 +20,7 @@ TEST(ProbitSettings, LogBaseOfTheDose) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.log);
-    const auto r = koratest::run(std::string(probittest::kRotenone) +
+    const auto r = probittest::run(std::string(probittest::kRotenone) +
                                  "PROBIT r OF n WITH dose " + k.log + " /PRINT FREQ.\n");
     ASSERT_EQ(r.status, 0) << r.out;
     const auto row = numbers(r, "Residual     Prob", 0, 2);
@@ -46,7 +46,7 @@ TEST(ProbitSettings, PrintChoosesTheReports) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.print);
-    const auto r = koratest::run(std::string(probittest::kBudworm) +
+    const auto r = probittest::run(std::string(probittest::kBudworm) +
                                  "PROBIT r OF n BY sex(1 2) WITH dose " + k.print + ".\n");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(koratest::numbers(r.out).empty()) << r.out;
@@ -56,13 +56,13 @@ TEST(ProbitSettings, PrintChoosesTheReports) {
     EXPECT_EQ(r.has("Parallelism Test"), k.parallel);
   }
   // Without a factor there is nothing to be parallel to.
-  const auto r = koratest::run(std::string(probittest::kRotenone) +
+  const auto r = probittest::run(std::string(probittest::kRotenone) +
                                "PROBIT r OF n WITH dose /PRINT PARALL.\n");
   EXPECT_FALSE(r.has("Parallelism Test"));
 }
 
 TEST(ProbitSettings, IterationLimitIsRoundedAndStopsTheFit) {
-  const auto r = koratest::run(std::string(probittest::kRotenone) +
+  const auto r = probittest::run(std::string(probittest::kRotenone) +
                                "PROBIT r OF n WITH dose /CRITERIA ITE(2.5) /PRINT NONE.\n");
   EXPECT_TRUE(r.has("Number of iterations = 3")) << r.out;
   EXPECT_TRUE(r.has("Optimal solution not found."));
@@ -70,7 +70,7 @@ TEST(ProbitSettings, IterationLimitIsRoundedAndStopsTheFit) {
 }
 
 TEST(ProbitSettings, FactorRangeIsTruncated) {
-  const auto r = koratest::run(
+  const auto r = probittest::run(
       "DATA LIST FREE / g dose n r.\nBEGIN DATA\n"
       "2 1 20 2\n2 2 20 6\n2 4 20 11\n5 1 20 1\n5 2 20 4\n5 4 20 9\n6 1 20 3\n"
       "END DATA.\nPROBIT r OF n BY g(2.9 5.2) WITH dose /PRINT NONE.\n");
@@ -88,17 +88,17 @@ TEST(ProbitSettings, MissingIncludeMakesUserMissingValuesValid) {
   const std::string data =
       "DATA LIST FREE / dose n r.\nBEGIN DATA\n"
       "1 20 2\n2 20 6\n4 20 9\n8 20 15\n16 20 19\nEND DATA.\nMISSING VALUES r (9).\n";
-  const auto excluded = koratest::run(data + "PROBIT r OF n WITH dose /PRINT NONE.\n");
+  const auto excluded = probittest::run(data + "PROBIT r OF n WITH dose /PRINT NONE.\n");
   EXPECT_TRUE(excluded.has("4 unweighted cases accepted.")) << excluded.out;
   EXPECT_TRUE(excluded.has("1 cases rejected because of missing data."));
   const auto included =
-      koratest::run(data + "PROBIT r OF n WITH dose /MISSING INCLUDE /PRINT NONE.\n");
+      probittest::run(data + "PROBIT r OF n WITH dose /MISSING INCLUDE /PRINT NONE.\n");
   EXPECT_TRUE(included.has("5 unweighted cases accepted.")) << included.out;
   EXPECT_TRUE(included.has("0 cases rejected because of missing data."));
 }
 
 TEST(ProbitSettings, CheckOnlyRunParsesWithoutAPass) {
-  const auto r = koratest::run(std::string(probittest::kRotenone) +
+  const auto r = probittest::run(std::string(probittest::kRotenone) +
                                "PROBIT r OF n WITH dose.\n", "--check");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_FALSE(r.has("needs"));

@@ -13,7 +13,7 @@ using probittest::numbers;
 TEST(ProbitSubfiles, EachSubfileIsFittedOnItsOwnRows) {
   // Site 1: the budworm data as levels 1 and 3 of g(1 3), cases interleaved, one case out of
   // range. Site 2: the rotenone data, all at level 2.
-  const auto r = koratest::run(
+  const auto r = probittest::run(
       "DATA LIST FREE / site g dose n r.\n"
       "BEGIN DATA\n"
       "1 1 1 20 1\n1 3 1 20 0\n1 1 2 20 4\n1 3 2 20 2\n1 4 2 20 7\n1 1 4 20 9\n1 3 4 20 6\n"
@@ -54,7 +54,7 @@ TEST(ProbitSubfiles, EachSubfileIsFittedOnItsOwnRows) {
 }
 
 TEST(ProbitSubfiles, TooFewCasesSkipOneSubfileOnly) {
-  const auto r = koratest::run(std::string("DATA LIST FREE / site dose n r.\nBEGIN DATA\n") +
+  const auto r = probittest::run(std::string("DATA LIST FREE / site dose n r.\nBEGIN DATA\n") +
                                "1 1 20 2\n1 2 20 7\n"
                                "2 10.2 50 44\n2 7.7 49 42\n2 5.1 46 24\n2 3.8 48 16\n2 2.6 50 6\n"
                                "END DATA.\nSPLIT FILE BY site.\n"
