@@ -67,3 +67,25 @@ TEST(ProbitSubfiles, TooFewCasesSkipOneSubfileOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProbitSubfiles, EmptyLevelsCostNoDegreesOfFreedom) {
+  // Levels 1 and 3 of g(1 3) hold two cases each: three parameters, one df left, as with the
+  // same cases coded as levels 1 and 2 of g(1 2).
+  const std::string data = "DATA LIST FREE / g h dose n r.\nBEGIN DATA\n"
+                           "1 1 1 20 3\n1 1 4 20 12\n3 2 1 20 1\n3 2 4 20 9\nEND DATA.\n";
+  const auto gaps = probittest::run(data + "PROBIT r OF n BY g(1 3) WITH dose /PRINT NONE.\n");
+  const auto dense = probittest::run(data + "PROBIT r OF n BY h(1 2) WITH dose /PRINT NONE.\n");
+  ASSERT_EQ(gaps.status, 0) << gaps.out;
+  EXPECT_FALSE(gaps.has("Not enough cases")) << gaps.out;
+  const auto slope = probittest::numbers(gaps, "DOSE              ");
+  ASSERT_GE(slope.size(), 2u);
+  EXPECT_NEAR(slope[0], 2.29722666, 5e-6);   // maximum likelihood computed apart
+  EXPECT_NEAR(slope[1], 0.56928954, 5e-6);
+  EXPECT_EQ(slope, probittest::numbers(dense, "DOSE              "));
+  EXPECT_EQ(probittest::numbers(gaps, "Chi Square ="), probittest::numbers(dense, "Chi Square ="));
+  EXPECT_EQ(probittest::numbers(gaps, "Chi Square =")[1], 1.0);
+}
+
+}  // namespace
