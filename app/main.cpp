@@ -18,6 +18,7 @@
 #include "hostlib/memory.h"
 #include "hostlib/messages.h"
 #include "hostlib/transform.h"
+#include "hostlib/mxinput.h"
 
 namespace kora {
 namespace {
@@ -36,6 +37,7 @@ constexpr const char* kUsage =
     "  --charts DIR           write the charts (SVG files) into DIR (default: beside the\n"
     "                         listing file, or the current folder)\n"
     "  --check                procedures only check their commands and report what they need\n"
+    "  --statements           run MATRIX programs in statement mode, one statement at a time\n"
     "  --help                 show this text\n"
     "  --version              show the version\n"
     "\n"
@@ -82,8 +84,10 @@ const HostCommand* host_command(const CommandText& cmd) {
   return nullptr;
 }
 
-// A word in column 1 that starts a command: a host command's first word or a procedure.
+// A word in column 1 that starts a command: a host command's first word or a procedure;
+// inside a MATRIX program any word, since its statements are one to a line.
 bool command_word(const std::string& word) {
+  if (host::mx_reading()) return true;
   for (const HostCommand& h : kCommands)
     if (word == h.first) return true;
   return is_procedure(word);
@@ -187,6 +191,7 @@ class Runner {
     if (!h || h->kind == Kind::List || h->kind == Kind::Save) host::transform_flush();
     if (h && (h->kind == Kind::DataList || h->kind == Kind::Get)) host::transform_new_file();
     if (!h) {
+      if (cmd.tokens[0].text == "MATRIX") return run_matrix(cmd);
       if (is_procedure(cmd.tokens[0].text)) return run_procedure(cmd, session_);
       return fail(1, cmd.tokens[0].text);
     }
@@ -220,6 +225,26 @@ class Runner {
         return cmd.tokens.size() == 1 || fail(5, cmd.tokens[1].text);
     }
     return true;
+  }
+
+  // The lines after MATRIX are the program: the procedure reads them through the host's
+  // program input, and the command it stopped at without reading (FINISH) runs next.
+  bool run_matrix(const CommandText& cmd) {
+    host::mx_begin(cmd, [this](CommandText& next) {
+      Next n;
+      if (!take(n)) return false;
+      if (!n.error.empty() && n.cmd.errnum == 0) n.cmd.errnum = host::LEX_STRING;
+      next = std::move(n.cmd);
+      return true;
+    });
+    const bool ok = run_procedure(cmd, session_);
+    CommandText unread;
+    if (host::mx_end(unread)) {
+      ahead_.cmd = std::move(unread);
+      ahead_.error.clear();
+      ahead_.valid = true;
+    }
+    return ok;
   }
 };
 
@@ -266,12 +291,13 @@ int usage_error(const std::string& text) {
 
 // The options: one table for getopt_long, one case per option in parse_options.
 enum OptionCode { OPT_OUTPUT = 'o', OPT_HELP = 'h', OPT_WORKSPACE = 256, OPT_CHECK, OPT_VERSION,
-                  OPT_CHARTS };
+                  OPT_CHARTS, OPT_STATEMENTS };
 constexpr struct option kOptions[] = {
     {"output", required_argument, nullptr, OPT_OUTPUT},
     {"workspace", required_argument, nullptr, OPT_WORKSPACE},
     {"charts", required_argument, nullptr, OPT_CHARTS},
     {"check", no_argument, nullptr, OPT_CHECK},
+    {"statements", no_argument, nullptr, OPT_STATEMENTS},
     {"help", no_argument, nullptr, OPT_HELP},
     {"version", no_argument, nullptr, OPT_VERSION},
     {nullptr, 0, nullptr, 0},
@@ -301,6 +327,7 @@ int parse_options(int argc, char** argv, Session& session, Invocation& how) {
         break;
       case OPT_CHARTS: how.charts = optarg; break;
       case OPT_CHECK: session.check = true; break;
+      case OPT_STATEMENTS: session.statements = true; break;
       case OPT_HELP:
         std::fputs(kUsage, stdout);
         how.done = true;
@@ -368,6 +395,7 @@ int main(int argc, char** argv) {
     status = kExitUsage;
   } else {
     refresh_blocks();
+    CMNGLB.STMODE = session.statements ? 1 : 0;
     Runner runner(have_input && input != "-" ? static_cast<std::istream&>(file) : std::cin, session);
     status = runner.run() ? 0 : kExitFailed;
     if (host::attention_seen()) status = kExitStopped;
