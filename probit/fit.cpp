@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 #include "probit/probit.h"
 #include "support/version.h"
 
@@ -22,25 +23,72 @@ void PROBTF(const real64& eta, real64& F, real64& f) {
 
 // The linear predictors are built column by column: each pass runs down one contiguous
 // column of the design, which is what keeps a fit over many cases fast.
-void PBCASE(const int32& R, const int32& m, const int32& k, const real64* design,
-            const flag& logit, const real64* X, real64* F, real64* f, real64* P) {
-  // Counts by value: the stores below could otherwise alias them and stop the vector loop.
-  const int32 rows = m, cols = k;
+namespace {
+
+// Where each design column of the fit in progress is not zero: rows lo(s) to hi(s). The
+// level indicators are zero outside their level, so the likelihood need not read them
+// there. Set by PBFIT around its optimiser call and checked against the call's design.
+struct Extents {
+  const real64* design = nullptr;
+  int32 R = 0, m = 0, k = 0;
+  std::vector<int32> lo, hi;
+  bool fits(const real64* d, int32 r, int32 rows, int32 cols) const {
+    return design == d && R == r && m == rows && k == cols;
+  }
+};
+Extents extents;
+
+void measure(const real64* design, int32 R, int32 m, int32 k) {
+  extents.design = design;
+  extents.R = R;
+  extents.m = m;
+  extents.k = k;
+  extents.lo.assign(k, m);
+  extents.hi.assign(k, -1);
+  for (int32 s = 0; s < k; ++s) {
+    const real64* col = design + static_cast<int64_t>(s) * R;
+    for (int32 i = 0; i < m; ++i)
+      if (col[i] != 0) {
+        extents.lo[s] = std::min(extents.lo[s], i);
+        extents.hi[s] = i;
+      }
+  }
+}
+
+// The cases first .. first + rows - 1 of PBCASE, with the columns read only where their
+// extents (when given) say they are not zero.
+void caseBlock(int32 R, int32 first, int32 rows, int32 cols, const real64* design,
+               bool logit, const real64* X, real64* F, real64* f, real64* P, const int32* lo,
+               const int32* hi) {
   const int64_t stride = R;
   const real64 c = X[cols];
-  real64* __restrict eta = P;   // P receives eta first, then the probabilities
+  real64* __restrict eta = P + first;   // P receives eta first, then the probabilities
   for (int32 i = 0; i < rows; ++i) eta[i] = 0;
   for (int32 s = 0; s < cols; ++s) {
     const real64 xs = X[s];
-    const real64* __restrict col = design + s * stride;
+    int32 a = 0, b = rows;
+    if (lo) {
+      a = std::max(lo[s] - first, 0);
+      b = std::min(hi[s] - first + 1, rows);
+    }
+    const real64* __restrict col = design + s * stride + first;
     if (xs != 0)
-      for (int32 i = 0; i < rows; ++i) eta[i] += xs * col[i];
+      for (int32 i = a; i < b; ++i) eta[i] += xs * col[i];
   }
-  for (int32 i = 0; i < rows; ++i) {
-    if (logit) LOGITF(eta[i], F[i], f[i]);
-    else PROBTF(eta[i], F[i], f[i]);
+  for (int32 i = first; i < first + rows; ++i) {
+    if (logit) LOGITF(P[i], F[i], f[i]);
+    else PROBTF(P[i], F[i], f[i]);
     P[i] = c + (1 - c) * F[i];
   }
+}
+
+}  // namespace
+
+// The linear predictors are built column by column: each pass runs down one contiguous
+// column of the design, which is what keeps a fit over many cases fast.
+void PBCASE(const int32& R, const int32& m, const int32& k, const real64* design,
+            const flag& logit, const real64* X, real64* F, real64* f, real64* P) {
+  caseBlock(R, 0, m, k, design, logit, X, F, f, P, nullptr, nullptr);
 }
 
 // Blocks of rows small enough that a block's design rows stay in cache between the linear
@@ -72,9 +120,12 @@ void PBLIKE(const int32& R, const int32& m, const int32& k, const real64* design
   objf = 0;
   LRZERO(objgrd, N);
   real64 G = 0;
+  const bool known = extents.fits(design, R, m, k);
+  const int32* lo = known ? extents.lo.data() : nullptr;
+  const int32* hi = known ? extents.hi.data() : nullptr;
   for (int32 first = 0; first < m; first += kBlock) {
     const int32 rows = std::min(kBlock, m - first);
-    PBCASE(R, rows, k, design + first, logit, X, F + first, f + first, P + first);
+    caseBlock(R, first, rows, k, design, logit, X, F, f, P, lo, hi);
     for (int32 i = first; i < first + rows; ++i) {
       const real64 r = responses[i], n = subjects[i], p = P[i];
       real64 term;
@@ -87,8 +138,14 @@ void PBLIKE(const int32& R, const int32& m, const int32& k, const real64* design
       if (rate) G += (1 - F[i]) * w;
       f[i] = -(1 - c) * f[i] * w;   // the case's weight in the coefficients' gradient
     }
-    for (int32 s = 0; s < k; ++s)
-      objgrd[s] += dot4(rows, f + first, design + static_cast<int64_t>(s) * R + first);
+    for (int32 s = 0; s < k; ++s) {
+      int32 a = first, b = first + rows;
+      if (known) {
+        a = std::max(lo[s], a);
+        b = std::min(hi[s] + 1, b);
+      }
+      if (b > a) objgrd[s] += dot4(b - a, f + a, design + static_cast<int64_t>(s) * R + a);
+    }
   }
   if (rate) objgrd[k] = -G;
   objf = -objf;
@@ -214,9 +271,11 @@ void PBFIT(const int32& R, const int32& m, const int32& k, const int32& desloc,
     int32 inform = 0, iter = 0;
     const int32 nclin = 0, ncnln = 0, one = 1, leniw = 3 * N, lenw = 20 * N, zero = 0;
     real64 A[1] = {0}, C[1] = {0}, CJAC[1] = {0}, objf = 0;
+    measure(pbreal(W, desloc), R, m, k);
     NPSOL(N, nclin, ncnln, one, one, N, A, BL, BU, PBECON, PBEOBJ, inform, iter,
           pbint(W, istate), C, CJAC, pbreal(W, clamda), objf, pbreal(W, grd), pbreal(W, rr), X,
           pbint(W, iw), leniw, pbreal(W, w), lenw, zero, zero, zero, W);
+    extents = Extents{};
     if (report) {
       if (inform == 0) {
         PRTBLK(1);
