@@ -84,6 +84,18 @@ void ANLDER(void* W, int32 n, const real64* b, const real64* bh, real64* cs, rea
             flag& ok);
 real64 AGRCNV(const int32& n, real64* agreements, const int32* derloc);
 
+// Saved results and starting values.
+void NEWVAR(void* W, int32 n, const int32* derloc, int32& handle);
+void NEWRPT(void* W, int32 handle);
+void STVFIL(void* W, int32& pos);
+void OUTREF(void* W, int32& pos);
+void STVRED(void* W, real64* cs);
+void STVEND(void* W);
+bool NLRLNK(void* W, int32& head, int32& tail, int32 block);
+void NLRFRE(void* W, int32 count, int32& head);
+void NLROUT(void* W, int32 n, int32 head, int32 handle, int32 losidx, int32 S);
+void NLRSAV(void* W, int32 n, int32 head, int32 nrec, int32 S, real64* bh, const int32* derloc);
+
 // NLR estimation and reports.
 void NLRGRP(void* W, const int32& n, const int32& caslen, real64* save, real64& norm, real64* b,
             real64* rec, real64* A);
