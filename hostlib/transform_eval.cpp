@@ -1,14 +1,17 @@
 // The evaluator of compiled transformation programs: one switch per instruction.
 // An operation without a value (log of 0, division by 0, overflow, a missing operand) gives
-// the system-missing value; no trap and no NaN ever reaches the case.
+// the system-missing value; no trap and no NaN ever reaches the case. Inside a run a value
+// without a value is a quiet NaN, which the arithmetic carries by itself; every result that
+// is not finite becomes one, and a store turns it into the system-missing value.
 #include <cmath>
+#include <limits>
 #include "host/koracom.h"
 #include "hostlib/transform.h"
 
 namespace host {
 namespace {
 
-inline bool missing(real64 x, real64 sys) { return x == sys || x != x; }
+constexpr real64 kNone = std::numeric_limits<real64>::quiet_NaN();
 
 inline bool user_missing(real64 x, const MissSpec& s) {
   for (int32 k = 0; k < s.nmiss && k < 3; ++k)
@@ -16,7 +19,12 @@ inline bool user_missing(real64 x, const MissSpec& s) {
   return s.hasrange && x >= s.lo && x <= s.hi;
 }
 
-inline real64 checked(real64 r, real64 sys) { return std::isfinite(r) ? r : sys; }
+// An infinite result is an overflow: it has no value either.
+inline real64 finite(real64 r) { return std::isfinite(r) ? r : kNone; }
+
+inline real64 value(real64 x, real64 sys) { return x == sys ? kNone : x; }
+
+inline real64 truth(bool t) { return t ? 1.0 : 0.0; }
 
 }  // namespace
 
@@ -31,107 +39,99 @@ void run_program(const Program& p, real64* v) {
     const Instr in = code[pc];
     switch (in.op) {
       case OP_CONST: *++top = consts[in.arg]; break;
-      case OP_LOAD: {
-        const real64 x = v[in.arg];
-        *++top = missing(x, sys) ? sys : x;
-        break;
-      }
+      case OP_LOAD: *++top = value(v[in.arg], sys); break;
       case OP_LOADU: {
-        const real64 x = v[in.arg];
+        const real64 x = value(v[in.arg], sys);
         const MissSpec& s = p.specs[code[++pc].arg];
-        *++top = missing(x, sys) || user_missing(x, s) ? sys : x;
+        *++top = user_missing(x, s) ? kNone : x;
         break;
       }
       case OP_MISSV: {
-        const real64 x = v[in.arg];
+        const real64 x = value(v[in.arg], sys);
         const MissSpec& s = p.specs[code[++pc].arg];
-        *++top = missing(x, sys) || user_missing(x, s) ? 1.0 : 0.0;
+        *++top = truth(std::isnan(x) || user_missing(x, s));
         break;
       }
-      case OP_SYSMISV: *++top = missing(v[in.arg], sys) ? 1.0 : 0.0; break;
-      case OP_ISSYS: *top = missing(*top, sys) ? 1.0 : 0.0; break;
+      case OP_SYSMISV: *++top = truth(std::isnan(value(v[in.arg], sys))); break;
+      case OP_ISSYS: *top = truth(std::isnan(*top)); break;
 
-#define KORA_BINARY(OPCODE, EXPR)                                        \
-  case OPCODE: {                                                         \
-    const real64 b = *top--;                                             \
-    const real64 a = *top;                                               \
-    *top = missing(a, sys) || missing(b, sys) ? sys : checked(EXPR, sys); \
-    break;                                                               \
+#define KORA_BINARY(OPCODE, EXPR) \
+  case OPCODE: {                  \
+    const real64 b = *top--;      \
+    const real64 a = *top;        \
+    *top = EXPR;                  \
+    break;                        \
   }
-#define KORA_WITH(OPCODE, OPERAND, EXPR)                                 \
-  case OPCODE: {                                                         \
-    const real64 b = OPERAND;                                            \
-    const real64 a = *top;                                               \
-    *top = missing(a, sys) || missing(b, sys) ? sys : checked(EXPR, sys); \
-    break;                                                               \
+#define KORA_WITH(OPCODE, OPERAND, EXPR) \
+  case OPCODE: {                         \
+    const real64 b = OPERAND;            \
+    const real64 a = *top;               \
+    *top = EXPR;                         \
+    break;                               \
   }
-      KORA_BINARY(OP_ADD, a + b)
-      KORA_BINARY(OP_SUB, a - b)
-      KORA_BINARY(OP_MUL, a * b)
-      KORA_BINARY(OP_DIV, b == 0 ? sys : a / b)
-      KORA_BINARY(OP_POW, std::pow(a, b))
-      KORA_WITH(OP_ADDC, consts[in.arg], a + b)
-      KORA_WITH(OP_SUBC, consts[in.arg], a - b)
-      KORA_WITH(OP_MULC, consts[in.arg], a * b)
-      KORA_WITH(OP_DIVC, consts[in.arg], b == 0 ? sys : a / b)
-      KORA_WITH(OP_POWC, consts[in.arg], std::pow(a, b))
-      KORA_WITH(OP_ADDV, v[in.arg], a + b)
-      KORA_WITH(OP_SUBV, v[in.arg], a - b)
-      KORA_WITH(OP_MULV, v[in.arg], a * b)
-      KORA_WITH(OP_DIVV, v[in.arg], b == 0 ? sys : a / b)
-      KORA_BINARY(OP_EQ, a == b ? 1.0 : 0.0)
-      KORA_BINARY(OP_NE, a != b ? 1.0 : 0.0)
-      KORA_BINARY(OP_LT, a < b ? 1.0 : 0.0)
-      KORA_BINARY(OP_LE, a <= b ? 1.0 : 0.0)
-      KORA_BINARY(OP_GT, a > b ? 1.0 : 0.0)
-      KORA_BINARY(OP_GE, a >= b ? 1.0 : 0.0)
-      KORA_BINARY(OP_MOD, b == 0 ? sys : std::fmod(a, b))
+      KORA_BINARY(OP_ADD, finite(a + b))
+      KORA_BINARY(OP_SUB, finite(a - b))
+      KORA_BINARY(OP_MUL, finite(a * b))
+      KORA_BINARY(OP_DIV, finite(a / b))
+      // pow gives 1 for 1**x and x**0 even when x has no value: the operands are tested.
+      KORA_BINARY(OP_POW, std::isnan(a) || std::isnan(b) ? kNone : finite(std::pow(a, b)))
+      KORA_WITH(OP_ADDC, consts[in.arg], finite(a + b))
+      KORA_WITH(OP_SUBC, consts[in.arg], finite(a - b))
+      KORA_WITH(OP_MULC, consts[in.arg], finite(a * b))
+      KORA_WITH(OP_DIVC, consts[in.arg], finite(a / b))
+      KORA_WITH(OP_POWC, consts[in.arg], std::isnan(a) ? kNone : finite(std::pow(a, b)))
+      KORA_WITH(OP_ADDV, value(v[in.arg], sys), finite(a + b))
+      KORA_WITH(OP_SUBV, value(v[in.arg], sys), finite(a - b))
+      KORA_WITH(OP_MULV, value(v[in.arg], sys), finite(a * b))
+      KORA_WITH(OP_DIVV, value(v[in.arg], sys), finite(a / b))
+      KORA_BINARY(OP_EQ, std::isnan(a) || std::isnan(b) ? kNone : truth(a == b))
+      KORA_BINARY(OP_NE, std::isnan(a) || std::isnan(b) ? kNone : truth(a != b))
+      KORA_BINARY(OP_LT, std::isnan(a) || std::isnan(b) ? kNone : truth(a < b))
+      KORA_BINARY(OP_LE, std::isnan(a) || std::isnan(b) ? kNone : truth(a <= b))
+      KORA_BINARY(OP_GT, std::isnan(a) || std::isnan(b) ? kNone : truth(a > b))
+      KORA_BINARY(OP_GE, std::isnan(a) || std::isnan(b) ? kNone : truth(a >= b))
+      KORA_BINARY(OP_MOD, finite(std::fmod(a, b)))
 #undef KORA_BINARY
 #undef KORA_WITH
 
-      // A false operand decides AND, a true one OR, even when the other is missing.
+      // A false operand decides AND, a true one OR, even when the other has no value.
       case OP_AND: {
         const real64 b = *top--;
         const real64 a = *top;
-        const bool am = missing(a, sys), bm = missing(b, sys);
-        if ((!am && a == 0) || (!bm && b == 0)) *top = 0.0;
-        else *top = am || bm ? sys : 1.0;
+        if (a == 0 || b == 0) *top = 0.0;
+        else *top = std::isnan(a) || std::isnan(b) ? kNone : 1.0;
         break;
       }
       case OP_OR: {
         const real64 b = *top--;
         const real64 a = *top;
-        const bool am = missing(a, sys), bm = missing(b, sys);
-        if ((!am && a != 0) || (!bm && b != 0)) *top = 1.0;
-        else *top = am || bm ? sys : 0.0;
+        if ((!std::isnan(a) && a != 0) || (!std::isnan(b) && b != 0)) *top = 1.0;
+        else *top = std::isnan(a) || std::isnan(b) ? kNone : 0.0;
         break;
       }
 
-#define KORA_UNARY(OPCODE, EXPR)                                   \
-  case OPCODE: {                                                   \
-    const real64 a = *top;                                         \
-    *top = missing(a, sys) ? sys : checked(EXPR, sys);              \
-    break;                                                         \
-  }
-      KORA_UNARY(OP_NEG, -a)
-      KORA_UNARY(OP_NOT, a == 0 ? 1.0 : 0.0)
-      KORA_UNARY(OP_ABS, std::fabs(a))
-      KORA_UNARY(OP_EXP, std::exp(a))
-      KORA_UNARY(OP_LN, a > 0 ? std::log(a) : sys)
-      KORA_UNARY(OP_LG10, a > 0 ? std::log10(a) : sys)
-      KORA_UNARY(OP_SQRT, a >= 0 ? std::sqrt(a) : sys)
-      KORA_UNARY(OP_SIN, std::sin(a))
-      KORA_UNARY(OP_COS, std::cos(a))
-      KORA_UNARY(OP_ARTAN, std::atan(a))
-      KORA_UNARY(OP_ARSIN, a >= -1 && a <= 1 ? std::asin(a) : sys)
-      KORA_UNARY(OP_TRUNC, std::trunc(a))
-      KORA_UNARY(OP_RND, std::round(a))
-#undef KORA_UNARY
+      case OP_NEG: *top = -*top; break;
+      case OP_NOT: *top = std::isnan(*top) ? kNone : truth(*top == 0); break;
+      case OP_ABS: *top = std::fabs(*top); break;
+      case OP_EXP: *top = finite(std::exp(*top)); break;
+      case OP_LN: *top = finite(std::log(*top)); break;          // log 0 is -inf, log -1 NaN
+      case OP_LG10: *top = finite(std::log10(*top)); break;
+      case OP_SQRT: *top = finite(std::sqrt(*top)); break;
+      case OP_SIN: *top = finite(std::sin(*top)); break;
+      case OP_COS: *top = finite(std::cos(*top)); break;
+      case OP_ARTAN: *top = std::atan(*top); break;
+      case OP_ARSIN: *top = finite(std::asin(*top)); break;
+      case OP_TRUNC: *top = std::trunc(*top); break;
+      case OP_RND: *top = std::round(*top); break;
 
-      case OP_STORE: v[in.arg] = *top--; break;
+      case OP_STORE: {
+        const real64 x = *top--;
+        v[in.arg] = std::isnan(x) ? sys : x;
+        break;
+      }
       case OP_JUMPF: {
         const real64 c = *top--;
-        if (missing(c, sys) || c == 0) pc = in.arg - 1;
+        if (std::isnan(c) || c == 0) pc = in.arg - 1;
         break;
       }
       default: break;   // the spec word after a LOADU or MISSV is passed over by its load
