@@ -255,7 +255,8 @@ void CNRMSG(int32 inform, int32 iter) {
 void CNRCOV(int32 n, real64* M) {
   real64 det[2];
   int32 info = 0;
-  YTRDG(M, n, n, det, 11, info);
+  if (nlr::independent(n, M)) YTRDG(M, n, n, det, 11, info);
+  else info = -1;
   if (info != 0) {
     for (int32 j = 0; j < n; ++j)
       for (int32 i = j; i < n; ++i) el(M, n, i, j) = CMNGLB.SYSMVL;

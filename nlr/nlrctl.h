@@ -59,6 +59,8 @@ std::string param_name(void* W, int32 slot);
 std::string trimmed(const std::string& s);
 // PSBRR's form, or the exponent form where that would show fewer than 6 digits.
 void real(char* line, int32& pos, real64 x, int32 width, int32 decimals, real64 eps);
+// False when the triangular factor (upper triangle, n by n) has dependent columns.
+bool independent(int32 n, const real64* M);
 
 }  // namespace nlr
 

@@ -139,6 +139,23 @@ TEST(Nlr, ModelsWithoutValuesStopCleanly) {
   }
 }
 
+// Two parameters the data cannot tell apart (only their product counts): the estimates are
+// printed, their standard errors and correlations are not, and a warning says why.
+TEST(Nlr, DependentParametersHaveNoStandardErrors) {
+  const koratest::Result r = koratest::run(
+      "DATA LIST FREE / X Y.\nBEGIN DATA\n1 2.1 2 3.9 3 6.2 4 7.8\nEND DATA.\n"
+      "MODEL PROGRAM A=1 B=1.\nCOMPUTE PRED = A*B*X.\nNLR Y.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(koratest::numbers(r.out), std::vector<int>{16693}) << r.out;
+  EXPECT_TRUE(rows(r, "A").empty()) << r.out;   // no standard error, no bounds
+  // The estimates row first, then the row of the correlation matrix.
+  const std::vector<std::string> a = matching(r, R"(  A\s+([-0-9.E+]+))");
+  ASSERT_EQ(a.size(), 2u) << r.out;
+  const std::vector<std::string> b = matching(r, R"(  B\s+([-0-9.E+]+))");
+  ASSERT_EQ(b.size(), 1u) << r.out;   // B's correlation row starts with blanks
+  EXPECT_NEAR(std::stod(a[0]) * std::stod(b[0]), 1.99, 1e-8);   // the slope through 0: 59.7/30
+}
+
 struct Bad {
   const char* command;
   int message;
