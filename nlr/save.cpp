@@ -320,7 +320,10 @@ void NLROUT(void* W, int32 n, int32 head, int32 handle, int32 losidx, int32 S) {
     FINFO2(handle, name);
     CMNIO.FKIND = 2;
     FOPEN2(handle, 2, status);
-    if (!status) FCLCHN(W, handle, status);
+    if (!status) {
+      FCLCHN(W, handle, status);
+      if (status) FICLOS(handle);   // opened but refused: not left open
+    }
   }
   if (!status) {
     CMNDIC.CURDIC = scratch;

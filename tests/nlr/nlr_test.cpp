@@ -156,6 +156,23 @@ TEST(Nlr, DependentParametersHaveNoStandardErrors) {
   EXPECT_NEAR(std::stod(a[0]) * std::stod(b[0]), 1.99, 1e-8);   // the slope through 0: 59.7/30
 }
 
+// A case whose prediction has no value is stored but not used: the degrees of freedom count
+// the cases that were (here 4 of 5, so the residual has 2).
+TEST(Nlr, DegreesOfFreedomCountOnlyUsableCases) {
+  const koratest::Result r = koratest::run(
+      "DATA LIST FREE / X Y.\nBEGIN DATA\n1 2.1 2 3.9 3 6.2 4 7.8 -1 5\nEND DATA.\n"
+      "MODEL PROGRAM A=1 B=0.\nCOMPUTE PRED = A*X + B + 0*LN(X).\nNLR Y.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(matching(r, R"(  Residual\s+(\d+)\s+.*)"), std::vector<std::string>{"2"}) << r.out;
+  EXPECT_EQ(matching(r, R"(  \(Corrected Total\)\s+(\d+)\s+.*)"), std::vector<std::string>{"3"});
+  const std::vector<Row> a = rows(r, "A");
+  ASSERT_EQ(a.size(), 1u) << r.out;
+  EXPECT_NEAR(a[0].estimate, 1.94, 1e-8);
+  // sigma = sqrt(0.082 / 2), se = sigma / sqrt(Sxx) with Sxx = 5; forward differences
+  // leave about 1e-7 of relative noise in the derivatives.
+  EXPECT_NEAR(a[0].se, std::sqrt(0.082 / 2) / std::sqrt(5.0), 1e-6 * a[0].se);
+}
+
 struct Bad {
   const char* command;
   int message;
