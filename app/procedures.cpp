@@ -74,6 +74,7 @@ Loaded& load(const Procedure& p) {
   } else {
     if (const char* dir = std::getenv("KORA_LIBDIR"); dir && *dir) paths.push_back(std::string(dir) + "/" + key);
     paths.push_back(exe_dir() + "/" + key);
+    paths.push_back(exe_dir() + "/../" KORA_PRIVATE_LIBDIR "/" + key);   // as installed
   }
   for (const std::string& path : paths) {
     lib.handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -102,7 +103,7 @@ bool run_procedure(const CommandText& cmd, const Session& s) {
   if (!lib.handle) return fail(8, lib.error);
   ::dlerror();
   void* entry = ::dlsym(lib.handle, p.entry);
-  if (!entry) return fail(9, std::string(p.entry) + " in " + (p.library ? p.library : "the test library"));
+  if (!entry) return fail(9, cmd.tokens.front().text);
 
   real64* W = host::work_base();
   if (!W) return fail(12);

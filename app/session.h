@@ -16,6 +16,7 @@ using host::Token;
 // Settings of the run, from the command line and SET.
 struct Session {
   bool check = false;              // --check: procedures only check their commands
+  bool statements = false;         // --statements: MATRIX runs statement by statement
   int64_t workspace = 256ll << 20; // bytes of the work area
 };
 

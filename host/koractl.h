@@ -25,3 +25,5 @@
 #include "host/ctl/sweep.h"
 #include "host/ctl/transform.h"
 #include "host/ctl/minpack.h"
+#include "host/ctl/mxinput.h"
+#include "host/ctl/outformat.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "host/ctl/listing.h"
@@ -40,6 +41,8 @@ struct Pass {
   bool done = false;        // the end of the data has been signalled
   std::vector<SplitKey> split;
   std::vector<real64> key;  // the current group's split values, every slot
+  std::unordered_set<std::string> seen;   // every group's split values in this pass
+  bool unsorted = false;    // a group came back: reported once per pass
 
   // The active file's layout as last seen, refreshed when any of it changes under the pass.
   const ActiveFile* file = nullptr;
@@ -174,6 +177,15 @@ void start_group(const real64* row, void* W) {
     std::memcpy(&CMNGLB.SPLVAL[k++], row + s.slot, sizeof(real64));   // first 8 characters
   }
   p.ingroup = true;
+  // Groups are runs of equal split values: values that come back after others mean the
+  // file is not sorted, and one group is analysed in pieces.
+  if (!p.split.empty() && !p.unsorted &&
+      !p.seen.insert(std::string(reinterpret_cast<const char*>(p.key.data()),
+                                 p.key.size() * sizeof(real64)))
+           .second) {
+    p.unsorted = true;
+    host::report(308, 2, 2, "case " + std::to_string(p.next) + " starts a second group with the values of an earlier one");
+  }
   if (p.passes == 1 && !p.split.empty()) OBSPHD(W, CMNGLB.PAGWID, 0);
 }
 
@@ -271,6 +283,8 @@ void OBPINI(void* W) {
   ++p.passes;
   p.next = 0;
   p.ingroup = p.done = p.fast = false;
+  p.seen.clear();
+  p.unsorted = p.passes > 1 && p.unsorted;   // said once for the call
   CMNGLB.EODATA = CMNGLB.EOGRP = 0;
 }
 

@@ -12,6 +12,7 @@
 #include "hostlib/messages.h"
 #include "hostlib/state.h"
 #include "hostlib/transform.h"
+#include "hostlib/utf8.h"
 
 namespace host {
 
@@ -191,7 +192,8 @@ void widen_cases(int32 oldvals, const Variable& v) {
 }
 
 int32 format_word(const Variable& v) {
-  return v.width > 0 ? DIFENC(1, std::min(v.width, 255), 0) : DIFENC(5, v.fmtw, v.fmtd);
+  return v.width > 0 ? DIFENC(1, std::min(v.width, 255), 0)
+                     : DIFENC(v.expfmt ? 17 : 5, v.fmtw, v.fmtd);
 }
 
 const std::string* value_label(const Variable& v, real64 value) {
@@ -202,11 +204,12 @@ const std::string* value_label(const Variable& v, real64 value) {
   return nullptr;
 }
 
+// A label into a field of `width` bytes, cut where a character ends, never inside one.
 void put_text(char* field, int32 width, const std::string* text) {
   if (width <= 0) return;
   std::memset(field, ' ', width);
   if (text != nullptr)
-    std::memcpy(field, text->data(), std::min<size_t>(text->size(), width));
+    std::memcpy(field, text->data(), host::utf8_cut(text->data(), text->size(), static_cast<size_t>(width)));
 }
 
 }  // namespace

@@ -45,7 +45,9 @@ Options readOptions(int32 n, int32 nclin, int32 ncnln) {
   o.fprec = realopt(s.SOLR2[3], std::pow(DBL_EPSILON, 0.9));
   o.cdint = realopt(s.SOLR2[0], std::cbrt(o.fprec));
   o.fdint = realopt(s.SOLR2[5], std::sqrt(o.fprec));
-  o.opttol = realopt(s.SOLR2[6], std::pow(o.fprec, 0.8));
+  // The objective converges to about as many figures as it carries: the estimates then
+  // settle well inside the digits their callers print.
+  o.opttol = realopt(s.SOLR2[6], 1e-15);
   const int32 its = s.SOLI2[1];
   o.majits = (its == kKeep || its < 0) ? std::max(50, 3 * (n + nclin) + 10 * ncnln) : its;
   const int32 ver = s.SOLI2[9];
@@ -76,6 +78,7 @@ struct Problem {
   int32 stop = 0;                  // INFORM forced from inside (negative MODE, 4 to 7)
   bool objFirst = true, conFirst = true;
   int32 iterations = 0;
+  real64 scale = 1;                // SLSQP sees the objective divided by this
   std::vector<real64> lastGradX;   // point of the latest gradient request
   // The latest objective and constraint evaluations, kept so a point is evaluated once.
   std::vector<real64> fx, cx;
@@ -149,9 +152,14 @@ bool evalObj(Problem& p, bool wantGrad) {
   real64 f;
   if (!callObj(p, wantGrad ? 2 : 0, f, p.g.data())) return false;
   p.fx = p.x; p.f = f; p.fHave = true; p.gHave = false;
-  if (!wantGrad) return true;
   p.given.assign(p.n, false);
-  for (int32 j = 0; j < p.n; ++j) p.given[j] = !std::isnan(p.g[j]);
+  bool whole = true;
+  for (int32 j = 0; j < p.n; ++j) whole &= p.given[j] = !std::isnan(p.g[j]);
+  // A callback that gives the gradient unasked spares a second call at the same point.
+  if (!wantGrad) {
+    p.gHave = whole;
+    return true;
+  }
   const std::vector<real64> base = p.x;
   std::vector<real64> scratch(p.n);
   for (int32 j = 0; j < p.n; ++j) {
@@ -237,8 +245,8 @@ double nlObjective(unsigned, const double* xf, double* grad, void* data) {
   if (!evalObj(p, grad != nullptr)) return 0;
   if (!std::isfinite(p.f)) { halt(p, 6); return 0; }
   if (grad)
-    for (size_t k = 0; k < p.free.size(); ++k) grad[k] = p.g[p.free[k]];
-  return p.f;
+    for (size_t k = 0; k < p.free.size(); ++k) grad[k] = p.g[p.free[k]] / p.scale;
+  return p.f / p.scale;
 }
 
 void nlConstraints(const std::vector<Side>& sides, double* result, unsigned nf, const double* xf,
@@ -392,6 +400,14 @@ void NPSOL(const int32& N, const int32& NCLIN, const int32& NCNLN, const int32& 
   if (ok && p.opt.verify >= 0 && !gradientAgrees(p) && p.stop == 0) p.stop = 7;
   ok = ok && p.stop == 0;
   p.lastGradX = p.x;
+  // SLSQP starts from a unit Hessian: an objective of the order of its starting gradient
+  // would send the first steps far past the minimum, so it sees the objective scaled to a
+  // starting gradient of order one. The minimiser is the same.
+  if (ok) {
+    real64 gmax = 0;
+    for (int32 j : p.free) gmax = std::max(gmax, std::fabs(p.g[j]));
+    p.scale = std::max(1.0, gmax / 10);
+  }
 
   nlopt_result result = NLOPT_SUCCESS;
   if (ok && !p.free.empty()) {

@@ -19,6 +19,7 @@ struct Variable {
   int32 slot = 0;        // 0-based position of the first value in the case
   int32 fmtw = 8;        // print width and decimals
   int32 fmtd = 2;
+  bool expfmt = false;   // printed in exponent form (values beyond what a fixed form shows)
   std::string label;
   std::vector<ValueLabel> vlabels;
   int32 nmiss = 0;       // discrete user-missing values

@@ -297,7 +297,9 @@ void PBREAD(void* W, flag& skip) {
   const real64* r = pbreal(W, b.PBLRSP);
   const real64* n = pbreal(W, b.PBLSUB);
   bool same = true;
-  for (int32 i = 1; i < b.PBNACC && same; ++i) same = r[i] * n[0] == r[0] * n[i];
+  // Extended products: counts near the top of the real range must not overflow to equality.
+  for (int32 i = 1; i < b.PBNACC && same; ++i)
+    same = static_cast<long double>(r[i]) * n[0] == static_cast<long double>(r[0]) * n[i];
   if (same) {
     skip = 1;
     ERROR(13529, 1, 2);

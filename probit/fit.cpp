@@ -19,14 +19,22 @@ void PROBTF(const real64& eta, real64& F, real64& f) {
   f = t < -708 ? 0 : std::exp(t) / std::sqrt(2 * M_PI);
 }
 
+// The linear predictors are built column by column: each pass runs down one contiguous
+// column of the design, which is what keeps a fit over many cases fast.
 void PBCASE(const int32& R, const int32& m, const int32& k, const real64* design,
             const flag& logit, const real64* X, real64* F, real64* f, real64* P) {
   const real64 c = X[k];
-  const int32 one = 1;
+  real64* eta = P;   // P receives eta first, then the probabilities
+  for (int32 i = 0; i < m; ++i) eta[i] = 0;
+  for (int32 s = 0; s < k; ++s) {
+    const real64 xs = X[s];
+    const real64* col = design + static_cast<int64_t>(s) * R;
+    if (xs != 0)
+      for (int32 i = 0; i < m; ++i) eta[i] += xs * col[i];
+  }
   for (int32 i = 0; i < m; ++i) {
-    const real64 eta = DDOT(k, design + i, R, X, one);
-    if (logit) LOGITF(eta, F[i], f[i]);
-    else PROBTF(eta, F[i], f[i]);
+    if (logit) LOGITF(eta[i], F[i], f[i]);
+    else PROBTF(eta[i], F[i], f[i]);
     P[i] = c + (1 - c) * F[i];
   }
 }
@@ -52,10 +60,11 @@ void PBLIKE(const int32& R, const int32& m, const int32& k, const real64* design
     else if (n - r != 0) term = -1e20;
     objf += term;
     const real64 w = (p > 0 && p < 1) ? (r - n * p) / p / (1 - p) : 0;
-    const real64 a = -(1 - c) * f[i] * w;
-    DAXPY(k, a, design + i, R, objgrd, 1);
     if (rate) G += (1 - F[i]) * w;
+    f[i] = -(1 - c) * f[i] * w;   // the case's weight in the coefficients' gradient
   }
+  for (int32 s = 0; s < k; ++s)
+    objgrd[s] = DDOT(m, f, 1, design + static_cast<int64_t>(s) * R, 1);
   if (rate) objgrd[k] = -G;
   objf = -objf;
 }

@@ -204,7 +204,9 @@ void PBRMPO(const real64* V, const real64* X, const int32& nlev, const int32* co
       if (counts[w] == 0) continue;
       ++k;
       const real64 Vd = pbv(V, i, i) - 2 * pbv(V, k, i) + pbv(V, k, k);
-      const real64 Cd = pbv(V, L + 1, i) - pbv(V, L + 1, k);
+      // Covariance of the slope with the difference a_k - a_i whose ratio to the slope is
+      // the log potency: its sign decides on which side of m the limits lean.
+      const real64 Cd = pbv(V, L + 1, k) - pbv(V, L + 1, i);
       real64 rmp = miss, lower = miss, upper = miss, m = miss, lo = miss, hi = miss;
       if (std::fabs(s.b) > s.h0) {
         m = (X[k - 1] - X[i - 1]) / s.b;
@@ -214,7 +216,7 @@ void PBRMPO(const real64* V, const real64* X, const int32& nlev, const int32* co
           real64 D = m * m * s.V11 - 2 * m * Cd + Vd - G;
           if (hetero) D *= factor;
           if (D >= 0) {
-            const real64 centre = m + s.g * (m - Cd / s.V11) / (1 - s.g);
+            const real64 centre = m + s.g * (m - Cd / s.V11) / (1 - s.g);   // Fieller
             const real64 half = s.t * std::sqrt(D) / (std::fabs(s.b) * (1 - s.g));
             lo = centre - half;
             hi = centre + half;

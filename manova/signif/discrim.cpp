@@ -151,7 +151,6 @@ void DISCAN(real64* Wr, real64* V, const real64* B, real64* R, const real64* EST
 void CANREG(real64* V, real64* M, real64* R, const real64* B, const real64* S, real64* d,
             const int32& ndep, const int32& ncells, const real64* r2, int32* Wi, real64* Wr) {
   (void)ncells;
-  (void)Wr;
   const MnvCtl& C = MNVCTL;
   const MnvHdg& H = MNVHDG;
   if (!C.DSCFLG) {
@@ -236,8 +235,13 @@ void CANREG(real64* V, real64* M, real64* R, const real64* B, const real64* S, r
     SECRUL();
     variance(R, ndep, M, ndep, q, nfn, r2, 3,
              "Variance in covariates explained by canonical variables");
-    // No rotation here: the rotation works on the dependents' rows and names only, while this
-    // table holds the covariates.
+    // The rotation covers the covariate rows the table holds, under their own names; a
+    // correlation that could not be formed leaves nothing to rotate.
+    bool complete = true;
+    for (int32 j = 1; j <= nfn; ++j)
+      for (int32 i = 1; i <= q; ++i) complete = complete && !ISSYSM(at(M, i, j));
+    if (H.DSROT >= 2 && complete)
+      ROTCAN(V, M, r2, Wr + (MNVWKA.IWORK1 - 1), Wr + (MNVWKA.IWORK2 - 1), ndep, ndep, 3, Wi);
   }
   SETTTL("", 0);
 }

@@ -113,7 +113,9 @@ void ROTCAN(real64* T, real64* L, const real64* lambda, real64* s, real64* w, co
             const int32& ld2, const int32& mode, int32* Wi) {
   MnvCtl& C = MNVCTL;
   MnvHdg& H = MNVHDG;
-  const int32 p = C.NVARTE;
+  // In the canonical analysis against the covariates the rows are the covariates.
+  const bool covariates = mode == 3;
+  const int32 p = covariates ? C.NCOV : C.NVARTE;
   if (mode == 1) {
     // More components than variables cannot be had: the loadings hold p of them.
     if (C.NCOMP >= 1) {
@@ -145,7 +147,8 @@ void ROTCAN(real64* T, real64* L, const real64* lambda, real64* s, real64* w, co
   }
   PSBEND(C.PLINE, C.PLEN);
   const int32 none = 0;
-  PRTMAT(L, ld2, p, k, 2, Wi + (MNVWKA.IDEPNM - 1), 8, 0, nullptr, none, "DEP. VAR. ", 10,
+  const int32* names = Wi + (MNVWKA.IDEPNM - 1) + (covariates ? 2 * C.NVARTE : 0);
+  PRTMAT(L, ld2, p, k, 2, names, 8, 0, nullptr, none, covariates ? "COVARIATE " : "DEP. VAR. ", 10,
          "Can. Var. ", 10, C.PLINE, C.PLEN, &C.MATWID, &C.MATDEC, C.LFALSE);
   SECRUL();
   static constexpr char TRANSFORMATION[] = "Transformation Matrix";

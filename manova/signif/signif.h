@@ -62,7 +62,8 @@ void ERRSDV(real64* Wr, int32* Wi);
 void ERRPCA(const real64* A, real64* V, real64* T, real64* table, const real64* stdev,
             const int32& ndep, const int32& kind, int32* Wi);
 // Rotates the NDISFN factors of L (mode 1 components: NDISFN set here from PCOMPS; 2
-// discriminant, 3 canonical) and prints L and T; s gets the factors' sums of squares.
+// discriminant, 3 canonical, whose rows are the covariates) and prints L and T; s gets the
+// factors' sums of squares.
 void ROTCAN(real64* T, real64* L, const real64* lambda, real64* s, real64* w, const int32& ld1,
             const int32& ld2, const int32& mode, int32* Wi);
 // The rotation proper on the p x k loadings L: code 2 VARIMAX, 3 EQUAMAX, 4 QUARTIMAX (others

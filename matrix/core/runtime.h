@@ -43,6 +43,24 @@ inline int32& CREND(void* W, int32 k) { return COL(W, MXCMN.CREND, k); }
 inline int32& BJTGT(void* W, int32 k) { return COL(W, MXCMN.BJTGT, k); }
 inline int32& BJCNT(void* W, int32 k) { return COL(W, MXCMN.BJCNT, k); }
 
+// Internal-failure reports with the text's length taken from the literal.
+template <std::size_t N>
+inline void interr(const char (&text)[N]) {
+  INTERR(CText(text, N - 1), static_cast<int32>(N - 1));
+}
+template <std::size_t N>
+inline void inter1(const char (&text)[N], int32 value) {
+  INTER1(CText(text, N - 1), static_cast<int32>(N - 1), value);
+}
+template <std::size_t N>
+inline void inter2(const char (&text)[N], int32 value1, int32 value2) {
+  INTER2(CText(text, N - 1), static_cast<int32>(N - 1), value1, value2);
+}
+
+}  // namespace mtc
+
+// The run-time routines, called by the compiler and by the handlers of the functions and
+// statements. They are global names, like the handlers: declare them from here, not again.
 // ---------------------------------------------------------------------------------------------
 // Executor and operator dispatch.
 void MXEXEC(void* W);
@@ -163,22 +181,29 @@ void XRSGET();
 void XRSSAV();
 void XRSMGT();
 void XRSMSV();
+// Records a setter took over from a temporary operand: kept until the statement is done.
+int32 OPKEEP(const int32& od, void* W);
+void OPDROP(void* W);      // gives the kept records back
+void OPFORGET();           // a new run: the kept records of the last one are gone with it
 void XQTPRT(void* W);
 void XQTDSS(void* W);
 void XQTDSD(void* W);
 
-// Internal-failure reports with the text's length taken from the literal.
-template <std::size_t N>
-inline void interr(const char (&text)[N]) {
-  INTERR(CText(text, N - 1), static_cast<int32>(N - 1));
-}
-template <std::size_t N>
-inline void inter1(const char (&text)[N], int32 value) {
-  INTER1(CText(text, N - 1), static_cast<int32>(N - 1), value);
-}
-template <std::size_t N>
-inline void inter2(const char (&text)[N], int32 value1, int32 value2) {
-  INTER2(CText(text, N - 1), static_cast<int32>(N - 1), value1, value2);
-}
-
-}  // namespace mtc
+// The matrix printers; labels are 8-character cells, values row by row.
+void MXPFRE(const real64* values, const int32& rows, const int32& cols, const char* rlabels,
+            const int32& rcount, const char* clabels, const int32& ccount, void* W);
+void MXPFMT(const real64* values, const int32& rows, const int32& cols, const char* rlabels,
+            const int32& rcount, const char* clabels, const int32& ccount, const char* format,
+            const int32& length, void* W);
+void MXPLIN(const char* labels, const int32& first, const int32& last, const int32& indent,
+            const int32& perblock, const int32& gap, const int32& width);
+void MXPROW(const char* label, const int32& labelwidth, const real64* values,
+            const int32& count, const int32& perblock, const int32& width,
+            const int32& decimals);
+void MXPITM(const char* label, const int32& labelwidth, const char* items, const int32& count,
+            const int32& perblock, const int32& width);   // items of 40 characters
+void FMTCHK(const char* text, const int32& length, int32& status);
+void FMTPRS(const char* text, const int32& length, int32& repeat, int32& code, int32& width,
+            int32& decimals, flag& defaulted, int32& status);
+void PRTTTL(char* title, flag& found, void* W);
+void LBLJUS(const char* label, const int32& width, char* result);
