@@ -1,4 +1,4 @@
-// The evaluator of compiled transformation programs: one switch per instruction.
+// The evaluator of compiled transformation programs: threaded dispatch over the list.
 // An operation without a value (log of 0, division by 0, overflow, a missing operand) gives
 // the system-missing value; no trap and no NaN ever reaches the case. Inside a run a value
 // without a value is a quiet NaN, which the arithmetic carries by itself; every result that
@@ -28,115 +28,120 @@ inline real64 truth(bool t) { return t ? 1.0 : 0.0; }
 
 }  // namespace
 
+// Threaded dispatch: each instruction jumps straight to the next one's handler.
 void run_program(const Program& p, real64* v) {
   const real64 sys = CMNGLB.SYSMVL;
   real64 stack[kStackLimit + 2];
   real64* top = stack - 1;   // the value on top of the stack
-  const Instr* code = p.code.data();
-  const int32 n = static_cast<int32>(p.code.size());
+  const Instr* pc = p.code.data();
+  const Instr* const end = pc + p.code.size();
   const real64* consts = p.consts.data();
-  for (int32 pc = 0; pc < n; ++pc) {
-    const Instr in = code[pc];
-    switch (in.op) {
-      case OP_CONST: *++top = consts[in.arg]; break;
-      case OP_LOAD: *++top = value(v[in.arg], sys); break;
-      case OP_LOADU: {
-        const real64 x = value(v[in.arg], sys);
-        const MissSpec& s = p.specs[code[++pc].arg];
-        *++top = user_missing(x, s) ? kNone : x;
-        break;
-      }
-      case OP_MISSV: {
-        const real64 x = value(v[in.arg], sys);
-        const MissSpec& s = p.specs[code[++pc].arg];
-        *++top = truth(std::isnan(x) || user_missing(x, s));
-        break;
-      }
-      case OP_SYSMISV: *++top = truth(std::isnan(value(v[in.arg], sys))); break;
-      case OP_ISSYS: *top = truth(std::isnan(*top)); break;
+  // In the order of enum Op; the spec word after a LOADU or MISSV is never dispatched.
+  static void* const kHandlers[] = {
+      &&op_const, &&op_load, &&op_loadu, &&op_add, &&op_sub, &&op_mul, &&op_div, &&op_pow,
+      &&op_addc, &&op_subc, &&op_mulc, &&op_divc, &&op_powc, &&op_addv, &&op_subv, &&op_mulv,
+      &&op_divv, &&op_neg, &&op_eq, &&op_ne, &&op_lt, &&op_le, &&op_gt, &&op_ge, &&op_and,
+      &&op_or, &&op_not, &&op_abs, &&op_exp, &&op_ln, &&op_lg10, &&op_sqrt, &&op_sin, &&op_cos,
+      &&op_artan, &&op_arsin, &&op_trunc, &&op_rnd, &&op_mod, &&op_missv, &&op_sysmisv,
+      &&op_issys, &&op_store, &&op_jumpf};
+  static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == OP_JUMPF + 1, "one handler per op");
+#define NEXT()                        \
+  do {                                \
+    if (++pc == end) return;          \
+    goto* kHandlers[pc->op];          \
+  } while (0)
+  if (pc == end) return;
+  goto* kHandlers[pc->op];
 
-#define KORA_BINARY(OPCODE, EXPR) \
-  case OPCODE: {                  \
-    const real64 b = *top--;      \
-    const real64 a = *top;        \
-    *top = EXPR;                  \
-    break;                        \
+op_const: *++top = consts[pc->arg]; NEXT();
+op_load: *++top = value(v[pc->arg], sys); NEXT();
+op_loadu: {
+  const real64 x = value(v[pc->arg], sys);
+  ++pc;
+  *++top = user_missing(x, p.specs[pc->arg]) ? kNone : x;
+  NEXT();
+}
+op_missv: {
+  const real64 x = value(v[pc->arg], sys);
+  ++pc;
+  *++top = truth(std::isnan(x) || user_missing(x, p.specs[pc->arg]));
+  NEXT();
+}
+op_sysmisv: *++top = truth(std::isnan(value(v[pc->arg], sys))); NEXT();
+op_issys: *top = truth(std::isnan(*top)); NEXT();
+
+#define KORA_BINARY(LABEL, EXPR) \
+  LABEL: {                       \
+    const real64 b = *top--;     \
+    const real64 a = *top;       \
+    *top = EXPR;                 \
+    NEXT();                      \
   }
-#define KORA_WITH(OPCODE, OPERAND, EXPR) \
-  case OPCODE: {                         \
-    const real64 b = OPERAND;            \
-    const real64 a = *top;               \
-    *top = EXPR;                         \
-    break;                               \
+#define KORA_WITH(LABEL, OPERAND, EXPR) \
+  LABEL: {                              \
+    const real64 b = OPERAND;           \
+    const real64 a = *top;              \
+    *top = EXPR;                        \
+    NEXT();                             \
   }
-      KORA_BINARY(OP_ADD, finite(a + b))
-      KORA_BINARY(OP_SUB, finite(a - b))
-      KORA_BINARY(OP_MUL, finite(a * b))
-      KORA_BINARY(OP_DIV, finite(a / b))
-      // pow gives 1 for 1**x and x**0 even when x has no value: the operands are tested.
-      KORA_BINARY(OP_POW, std::isnan(a) || std::isnan(b) ? kNone : finite(std::pow(a, b)))
-      KORA_WITH(OP_ADDC, consts[in.arg], finite(a + b))
-      KORA_WITH(OP_SUBC, consts[in.arg], finite(a - b))
-      KORA_WITH(OP_MULC, consts[in.arg], finite(a * b))
-      KORA_WITH(OP_DIVC, consts[in.arg], finite(a / b))
-      KORA_WITH(OP_POWC, consts[in.arg], std::isnan(a) ? kNone : finite(std::pow(a, b)))
-      KORA_WITH(OP_ADDV, value(v[in.arg], sys), finite(a + b))
-      KORA_WITH(OP_SUBV, value(v[in.arg], sys), finite(a - b))
-      KORA_WITH(OP_MULV, value(v[in.arg], sys), finite(a * b))
-      KORA_WITH(OP_DIVV, value(v[in.arg], sys), finite(a / b))
-      KORA_BINARY(OP_EQ, std::isnan(a) || std::isnan(b) ? kNone : truth(a == b))
-      KORA_BINARY(OP_NE, std::isnan(a) || std::isnan(b) ? kNone : truth(a != b))
-      KORA_BINARY(OP_LT, std::isnan(a) || std::isnan(b) ? kNone : truth(a < b))
-      KORA_BINARY(OP_LE, std::isnan(a) || std::isnan(b) ? kNone : truth(a <= b))
-      KORA_BINARY(OP_GT, std::isnan(a) || std::isnan(b) ? kNone : truth(a > b))
-      KORA_BINARY(OP_GE, std::isnan(a) || std::isnan(b) ? kNone : truth(a >= b))
-      KORA_BINARY(OP_MOD, finite(std::fmod(a, b)))
+  KORA_BINARY(op_add, finite(a + b))
+  KORA_BINARY(op_sub, finite(a - b))
+  KORA_BINARY(op_mul, finite(a * b))
+  KORA_BINARY(op_div, finite(a / b))
+  // pow gives 1 for 1**x and x**0 even when x has no value: the operands are tested.
+  KORA_BINARY(op_pow, std::isnan(a) || std::isnan(b) ? kNone : finite(std::pow(a, b)))
+  KORA_WITH(op_addc, consts[pc->arg], finite(a + b))
+  KORA_WITH(op_subc, consts[pc->arg], finite(a - b))
+  KORA_WITH(op_mulc, consts[pc->arg], finite(a * b))
+  KORA_WITH(op_divc, consts[pc->arg], finite(a / b))
+  KORA_WITH(op_powc, consts[pc->arg], std::isnan(a) ? kNone : finite(std::pow(a, b)))
+  KORA_WITH(op_addv, value(v[pc->arg], sys), finite(a + b))
+  KORA_WITH(op_subv, value(v[pc->arg], sys), finite(a - b))
+  KORA_WITH(op_mulv, value(v[pc->arg], sys), finite(a * b))
+  KORA_WITH(op_divv, value(v[pc->arg], sys), finite(a / b))
+  KORA_BINARY(op_eq, std::isnan(a) || std::isnan(b) ? kNone : truth(a == b))
+  KORA_BINARY(op_ne, std::isnan(a) || std::isnan(b) ? kNone : truth(a != b))
+  KORA_BINARY(op_lt, std::isnan(a) || std::isnan(b) ? kNone : truth(a < b))
+  KORA_BINARY(op_le, std::isnan(a) || std::isnan(b) ? kNone : truth(a <= b))
+  KORA_BINARY(op_gt, std::isnan(a) || std::isnan(b) ? kNone : truth(a > b))
+  KORA_BINARY(op_ge, std::isnan(a) || std::isnan(b) ? kNone : truth(a >= b))
+  KORA_BINARY(op_mod, finite(std::fmod(a, b)))
+  // A false operand decides AND, a true one OR, even when the other has no value.
+  KORA_BINARY(op_and, a == 0 || b == 0 ? 0.0 : std::isnan(a) || std::isnan(b) ? kNone : 1.0)
+  KORA_BINARY(op_or, (!std::isnan(a) && a != 0) || (!std::isnan(b) && b != 0)
+                         ? 1.0
+                         : std::isnan(a) || std::isnan(b) ? kNone : 0.0)
 #undef KORA_BINARY
 #undef KORA_WITH
 
-      // A false operand decides AND, a true one OR, even when the other has no value.
-      case OP_AND: {
-        const real64 b = *top--;
-        const real64 a = *top;
-        if (a == 0 || b == 0) *top = 0.0;
-        else *top = std::isnan(a) || std::isnan(b) ? kNone : 1.0;
-        break;
-      }
-      case OP_OR: {
-        const real64 b = *top--;
-        const real64 a = *top;
-        if ((!std::isnan(a) && a != 0) || (!std::isnan(b) && b != 0)) *top = 1.0;
-        else *top = std::isnan(a) || std::isnan(b) ? kNone : 0.0;
-        break;
-      }
-
-      case OP_NEG: *top = -*top; break;
-      case OP_NOT: *top = std::isnan(*top) ? kNone : truth(*top == 0); break;
-      case OP_ABS: *top = std::fabs(*top); break;
-      case OP_EXP: *top = finite(std::exp(*top)); break;
-      case OP_LN: *top = finite(std::log(*top)); break;          // log 0 is -inf, log -1 NaN
-      case OP_LG10: *top = finite(std::log10(*top)); break;
-      case OP_SQRT: *top = finite(std::sqrt(*top)); break;
-      case OP_SIN: *top = finite(std::sin(*top)); break;
-      case OP_COS: *top = finite(std::cos(*top)); break;
-      case OP_ARTAN: *top = std::atan(*top); break;
-      case OP_ARSIN: *top = finite(std::asin(*top)); break;
-      case OP_TRUNC: *top = std::trunc(*top); break;
-      case OP_RND: *top = std::round(*top); break;
-
-      case OP_STORE: {
-        const real64 x = *top--;
-        v[in.arg] = std::isnan(x) ? sys : x;
-        break;
-      }
-      case OP_JUMPF: {
-        const real64 c = *top--;
-        if (std::isnan(c) || c == 0) pc = in.arg - 1;
-        break;
-      }
-      default: break;   // the spec word after a LOADU or MISSV is passed over by its load
-    }
+op_neg: *top = -*top; NEXT();
+op_not: *top = std::isnan(*top) ? kNone : truth(*top == 0); NEXT();
+op_abs: *top = std::fabs(*top); NEXT();
+op_exp: *top = finite(std::exp(*top)); NEXT();
+op_ln: *top = finite(std::log(*top)); NEXT();   // log 0 is -inf, log -1 NaN
+op_lg10: *top = finite(std::log10(*top)); NEXT();
+op_sqrt: *top = finite(std::sqrt(*top)); NEXT();
+op_sin: *top = finite(std::sin(*top)); NEXT();
+op_cos: *top = finite(std::cos(*top)); NEXT();
+op_artan: *top = std::atan(*top); NEXT();
+op_arsin: *top = finite(std::asin(*top)); NEXT();
+op_trunc: *top = std::trunc(*top); NEXT();
+op_rnd: *top = std::round(*top); NEXT();
+op_store: {
+  const real64 x = *top--;
+  v[pc->arg] = std::isnan(x) ? sys : x;
+  NEXT();
+}
+op_jumpf: {
+  const real64 c = *top--;
+  if (std::isnan(c) || c == 0) {
+    pc = p.code.data() + pc->arg;
+    if (pc == end) return;
+    goto* kHandlers[pc->op];
   }
+  NEXT();
+}
+#undef NEXT
 }
 
 }  // namespace host
