@@ -132,6 +132,17 @@ TEST(Cnlr, BootstrapRepeatsUnderTheSameSeedAndChangesWithAnother) {
   EXPECT_TRUE(found) << first.out;
 }
 
+// A work area too small for the optimiser's arrays: the shortage is reported and every block
+// obtained is given back.
+TEST(Cnlr, ShortWorkAreaIsReported) {
+  const koratest::Result r = koratest::run(
+      kData + "MODEL PROGRAM A=1 B=1 C=0.7.\nCOMPUTE PRED = A*EXP(-B*X) + C.\n" + kLoss +
+          "CNLR Y /LOSS L /BOUNDS C >= 0.6 /BOOTSTRAP 20.\n",
+      "--workspace 1K");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(koratest::numbers(r.out), std::vector<int>{16619}) << r.out;
+}
+
 struct Bad {
   const char* subcommands;
   int message;
