@@ -105,7 +105,7 @@ void NEWRPT(void* W, int32 handle) {
   if (c.NNEWVR + 5 >= CMNGLB.LINLFT) DPHEAD();
   const char* title = "The following new variables are being created:";
   PRTLCC(CMNGLB.LSTUNT, 2, title, 46);
-  nlr::prints("  Name", 2);
+  nlr::prints(std::string("Name") + std::string(15, ' '), 2);   // a field of 19
   nlr::prints("", 1);
   LINECT(4);
   // Two new variables of one name would collide when they join the file: the later one
