@@ -203,7 +203,8 @@ void CNROPT(int32 n) {
   auto whole = [&](real64 x) { return x == unset ? -11111 : static_cast<int32>(x); };
   real_at(720) = v[0];
   real_at(272) = v[1];
-  real_at(760) = v[2];
+  // DIFINTER takes 0 to 3, the values of a derivative level, not a step: handed over as the
+  // difference interval it would difference over whole units. The optimiser keeps its own.
   real_at(280) = v[3];
   real_at(728) = v[3];
   real_at(744) = v[5];

@@ -103,6 +103,19 @@ TEST(Cnlr, LossFunctionIsMinimisedUnderItsBound) {
   EXPECT_NEAR(e[2], 0.6, 1e-6);
 }
 
+// DIFINTER takes the values of a derivative level; it does not become a step of whole units
+// in the optimiser's differences, so the solution stays the same.
+TEST(Cnlr, DifinterDoesNotWidenTheDifferences) {
+  const koratest::Result r = koratest::run(
+      kData + "MODEL PROGRAM A=1 B=1 C=0.7.\nCOMPUTE PRED = A*EXP(-B*X) + C.\n" + kLoss +
+      "CNLR Y /LOSS L /BOUNDS C >= 0.6 /CRITERIA DIFINTER(3) /BOOTSTRAP 2.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::vector<double> e = estimates(r);
+  ASSERT_EQ(e.size(), 3u) << r.out;
+  EXPECT_NEAR(e[0], 1.9475440765, 1e-6);
+  EXPECT_NEAR(e[1], 1.4719411844, 1e-6);
+}
+
 // The bootstrap table, from its title to the end of the listing.
 std::string bootstrap_table(const koratest::Result& r) {
   const size_t at = r.out.find("Bootstrap statistics");
