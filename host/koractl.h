@@ -21,3 +21,8 @@
 #include "host/ctl/decomp.h"
 #include "host/ctl/eigen.h"
 #include "host/ctl/mxinput.h"
+#include "host/ctl/svd.h"
+#include "host/ctl/optimiser.h"
+#include "host/ctl/sweep.h"
+#include "host/ctl/transform.h"
+#include "host/ctl/minpack.h"

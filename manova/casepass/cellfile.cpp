@@ -7,11 +7,13 @@
 #include "host/koractl.h"
 #include "manova/control/control.h"
 #include "manova/casepass/casepass.h"
+#include "manova/control/workarea.h"
+
+using mnv::R8;
+
+using mnv::I4;
 
 namespace {
-
-inline real64* R8(real64* Wr, int32 loc) { return Wr + (loc - 1); }
-inline int32* I4(int32* Wi, int32 loc) { return Wi + (loc - 1); }
 
 // Row construction state of the sequence in progress; one sequence runs at a time.
 struct RowState {

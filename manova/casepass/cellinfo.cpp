@@ -6,11 +6,13 @@
 #include "host/koractl.h"
 #include "manova/control/control.h"
 #include "manova/casepass/casepass.h"
+#include "manova/control/workarea.h"
+
+using mnv::R8;
+
+using mnv::I4;
 
 namespace {
-
-inline int32* I4(int32* Wi, int32 loc) { return Wi + (loc - 1); }
-inline real64* R8(real64* Wr, int32 loc) { return Wr + (loc - 1); }
 
 // One line of the case summary: the count right-justified in columns 1 to 10, the words
 // from column 11, n characters printed with the given spacing.

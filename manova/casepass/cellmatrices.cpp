@@ -6,6 +6,9 @@
 #include "host/koractl.h"
 #include "manova/control/control.h"
 #include "manova/casepass/casepass.h"
+#include "manova/control/workarea.h"
+
+using mnv::print_line;
 
 namespace {
 
@@ -19,12 +22,6 @@ constexpr int32 POOLED_SINGULAR = 12173;
 constexpr int32 NO_WITHIN_DF = 12169;
 
 void warn(int32 number) { ERROR(number, 1, 1); }
-
-void print_line() {
-  MnvCtl& C = MNVCTL;
-  PSBEND(C.PLINE, C.PLEN);
-  PRTSTR(C.PLINE, C.PLEN);
-}
 
 void put_real(real64 x, int32 width, int32 decimals) {
   MnvCtl& C = MNVCTL;

@@ -5,6 +5,9 @@
 #include "host/koractl.h"
 #include "manova/control/control.h"
 #include "manova/casepass/casepass.h"
+#include "manova/control/workarea.h"
+
+using mnv::print_counted_line;
 
 namespace {
 
@@ -23,14 +26,6 @@ void put_count(int32 n) {
 
 // Name k of a list of 8-character names in numeric storage.
 const void* slot(const void* base, int32 k) { return static_cast<const char*>(base) + 8 * (k - 1); }
-
-void print_line() {
-  MnvCtl& C = MNVCTL;
-  PSBEND(C.PLINE, C.PLEN);
-  PRTSTR(C.PLINE, C.PLEN);
-  NEEDLN(1);
-  C.BANJST = C.LFALSE;
-}
 
 }  // namespace
 
@@ -101,7 +96,7 @@ void CELMNS(const real64* M, const real64* S, const int32& ncelne, const int32& 
             APTEXT(C.PLINE, C.PLEN, slot(fnames, f), 8);
             PSBX(C.PLINE, C.PLEN, 8);
             APTEXT(C.PLINE, C.PLEN, slot(codes, (f - 1) * maxlev + levels[f - 1]), 8);
-            print_line();
+            print_counted_line();
           }
         }
         PSBSET(C.PLINE, C.PLEN);
@@ -121,7 +116,7 @@ void CELMNS(const real64* M, const real64* S, const int32& ncelne, const int32& 
           put_real(mean + t * se);
         }
         if (CMNGLB.LINLFT <= 1) NEEDLN(0);
-        print_line();
+        print_counted_line();
         std::memcpy(previous, levels, sizeof levels);
       }
     }
@@ -147,7 +142,7 @@ void CELMNS(const real64* M, const real64* S, const int32& ncelne, const int32& 
       put_real(lower);
       put_real(upper);
     }
-    print_line();
+    print_counted_line();
 
     H.HDLEN3 = 0;
     H.HDLEN4 = 0;

@@ -6,6 +6,9 @@
 #include "host/koractl.h"
 #include "manova/control/control.h"
 #include "manova/casepass/casepass.h"
+#include "manova/control/workarea.h"
+
+using mnv::print_counted_line;
 
 namespace {
 
@@ -14,14 +17,6 @@ constexpr char UNWEIGHTED[] = "  UNWGT.";
 constexpr char BLANK8[] = "        ";
 
 const char* name8(const void* base, int32 k) { return static_cast<const char*>(base) + 8 * (k - 1); }
-
-void print_line() {
-  MnvCtl& C = MNVCTL;
-  PSBEND(C.PLINE, C.PLEN);
-  PRTSTR(C.PLINE, C.PLEN);
-  NEEDLN(1);
-  C.BANJST = C.LFALSE;
-}
 
 void put_value(real64 x) {
   MnvCtl& C = MNVCTL;
@@ -101,7 +96,7 @@ void OMNTAB(const real64* means, const int32& ncol, const int32* nlev, const int
         PSBX(C.PLINE, C.PLEN, 4);
         PSBH(C.PLINE, C.PLEN, label(f, level_of(nlev, f, j)), 8);
       }
-      print_line();
+      print_counted_line();
     }
     PSBSET(C.PLINE, C.PLEN);
     PSBX(C.PLINE, C.PLEN, 2);
@@ -109,7 +104,7 @@ void OMNTAB(const real64* means, const int32& ncol, const int32* nlev, const int
       PSBX(C.PLINE, C.PLEN, 4);
       PSBH(C.PLINE, C.PLEN, name8(fnames, f), 8);
     }
-    print_line();
+    print_counted_line();
 
     const int32 rows = product(nlev, n) / pa;
     const int32* rowlev = nlev + across;
@@ -123,13 +118,13 @@ void OMNTAB(const real64* means, const int32& ncol, const int32* nlev, const int
       PSBX(C.PLINE, C.PLEN, 4);
       PSBH(C.PLINE, C.PLEN, name8(heads, 1), 8);
       for (int32 j = 0; j < pa; ++j) put_value(value(1, j + pa * r));
-      print_line();
+      print_counted_line();
       if (ncol >= 2) {
         PSBSET(C.PLINE, C.PLEN);
         PSBX(C.PLINE, C.PLEN, 12 * s + 2 + 4);
         PSBH(C.PLINE, C.PLEN, name8(heads, 2), 8);
         for (int32 j = 0; j < pa; ++j) put_value(value(2, j + pa * r));
-        print_line();
+        print_counted_line();
       }
     }
     return;
@@ -137,7 +132,7 @@ void OMNTAB(const real64* means, const int32& ncol, const int32* nlev, const int
 
   const auto nested_line = [&]() {
     if (CMNGLB.LINLFT < 2) NEEDLN(0);
-    print_line();
+    print_counted_line();
   };
   const int32 n1 = nlev[0];
   const int32 outer = product(nlev, n) / n1;

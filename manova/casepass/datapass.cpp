@@ -8,11 +8,13 @@
 #include "host/koractl.h"
 #include "manova/control/control.h"
 #include "manova/casepass/casepass.h"
+#include "manova/control/workarea.h"
+
+using mnv::R8;
+
+using mnv::I4;
 
 namespace {
-
-inline real64* R8(real64* Wr, int32 loc) { return Wr + (loc - 1); }
-inline int32* I4(int32* Wi, int32 loc) { return Wi + (loc - 1); }
 
 // Packed upper triangle (j, i), j <= i, 1-based.
 inline int32 packed(int32 j, int32 i) { return j + i * (i - 1) / 2; }
@@ -53,8 +55,7 @@ void DATPAS(real64* Wr, int32* Wi, real64* W, flag& done) {
   const int32 count = MNVCTL.MAXLEV * MNVCTL.NBFAC;
   int32 loc = 0;
   if (QNOMEM(loc, 8, count, 4, W)) {
-    ERROR(12017, 1, 3);
-    MNVCTL.ABORT = MNVCTL.LTRUE;
+    mnv::shortage();
     return;
   }
   int32* presence = Wi + 2 * (loc - 1);

@@ -5,16 +5,13 @@
 #include "host/koractl.h"
 #include "manova/control/control.h"
 #include "manova/casepass/casepass.h"
+#include "manova/control/workarea.h"
+
+using mnv::print_line;
 
 namespace {
 
 constexpr real64 TINY = 1.0e-20;   // guard against division by (near) zero
-
-void print_line() {
-  MnvCtl& C = MNVCTL;
-  PSBEND(C.PLINE, C.PLEN);
-  PRTSTR(C.PLINE, C.PLEN);
-}
 
 void put_real(real64 x, int32 width, int32 decimals) {
   MnvCtl& C = MNVCTL;

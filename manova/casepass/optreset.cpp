@@ -4,12 +4,9 @@
 #include "host/koractl.h"
 #include "manova/control/control.h"
 #include "manova/casepass/casepass.h"
+#include "manova/control/workarea.h"
 
-namespace {
-
-inline int32* I4(int32* Wi, int32 loc) { return Wi + (loc - 1); }
-
-}  // namespace
+using mnv::I4;
 
 void PASRST(real64* Wr, int32* Wi) {
   MnvCtl& C = MNVCTL;

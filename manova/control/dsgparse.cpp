@@ -11,6 +11,7 @@
 #include "host/koracom.h"
 #include "manova/control/control.h"
 #include "manova/control/parse.h"
+#include "manova/control/workarea.h"
 
 using parse::at_code;
 using parse::at_end;
@@ -177,8 +178,7 @@ void DSNEFF(int32* Wi, real64* Wr) {
       c.NCELLS = clamp32(c.NCELLS + columns);
       ++w.NTERMS;
       if (!put_row(Wi, w.NTERMS, codes, codes, 0)) {
-        ERROR(12017, 1, 3);
-        c.ABORT = 1;
+        mnv::shortage();
         return;
       }
       int32 i = size - 1;
@@ -355,8 +355,7 @@ void DSNPRS(int32* Wi, real64* Wr, const int32& scratch) {
       if (later)
         for (int32 r = 0; r < rows; ++r)
           if (!put_row(Wi, w.NTERMS + r + 1, codes, mwcodes, nranges > 0 ? ranges[r] : 0)) {
-            ERROR(12017, 1, 3);
-            c.ABORT = 1;
+            mnv::shortage();
             SKPSUB(Wi, w.TOKSTA);
             return;
           }

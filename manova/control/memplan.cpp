@@ -13,6 +13,7 @@
 #include "host/koracom.h"
 #include "manova/control/control.h"
 #include "manova/control/parse.h"
+#include "manova/control/workarea.h"
 
 namespace {
 
@@ -173,8 +174,7 @@ void MDLARR(int32* Wi, int32* Wi2) {
     failed = count < 0 || count > INT32_MAX ||
              WKALOC(name, loc, static_cast<int32>(count), size, Wi);
     if (failed) {
-      ERROR(12017, 1, 3);
-      c.ABORT = 1;
+      mnv::shortage();
     }
     return !failed;
   };

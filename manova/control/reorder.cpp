@@ -5,11 +5,16 @@
 #include <utility>
 #include "host/koractl.h"
 #include "manova/control/control.h"
+#include "manova/control/workarea.h"
 
 namespace {
 
-inline real64* R8(real64* Wr, int32 loc) { return loc > 0 ? Wr + (loc - 1) : nullptr; }
-inline int32* I4(int32* Wi, int32 loc) { return loc > 0 ? Wi + (loc - 1) : nullptr; }
+constexpr auto R8 = mnv::R8held;
+constexpr auto I4 = mnv::I4held;
+
+}  // namespace
+
+namespace {
 
 // Element (i, j), 1-based, of a column-major matrix with leading dimension ld.
 inline real64& at(real64* A, int32 ld, int32 i, int32 j) {

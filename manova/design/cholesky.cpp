@@ -38,7 +38,11 @@ void CHOLDC(real64* Wr, int32* Wi, real64* x, real64* y, real64* T, real64* B, r
   }
 
   CHLFAC(T, p, MNVCTL.TOLEPS);
-  // The collinearity diagnostics of PRINT DESIGN(COLLINEARITY) are not built yet.
+  if (MNVCTL.PDCOLL) {
+    const int32 packed = p * (p + 1) / 2;
+    CLDIAG(T, packed, p, Wr, Wi);
+    if (CMNGLB.ERRFLG || MNVCTL.ABORT) return;
+  }
 
   MNVCTL.NRANK = 0;
   for (int32 i = 1; i <= p; ++i) {

@@ -8,18 +8,12 @@
 #include "support/linebuf.h"
 #include "manova/control/control.h"
 #include "manova/design/design.h"
+#include "manova/control/workarea.h"
 
-namespace {
+using mnv::R8;
 
-inline real64* R8(real64* Wr, int32 loc) { return Wr + (loc - 1); }
-inline int32* I4(int32* Wi, int32 loc) { return Wi + (loc - 1); }
-
-void shortage() {
-  ERROR(12017, 1, 3);
-  MNVCTL.ABORT = MNVCTL.LTRUE;
-}
-
-}  // namespace
+using mnv::I4;
+using mnv::shortage;
 
 void DECOMP(real64* Wr, int32* Wi) {
   MnvCtl& C = MNVCTL;
@@ -115,13 +109,56 @@ void DECOMP(real64* Wr, int32* Wi) {
     SECRUL();
   }
   PARSDF(desgn, R8(Wr, K.ISAVER), ld, ncells, rank, gdvec);
-  // The bias indices of PRINT DESIGN(BIAS) are not built yet.
+  int32* kept = I4(Wi, K.INDFT1);
+  int32* keptfirst = I4(Wi, K.INDFC1);
+  // The bias array is optional: the plan drops PRINT DESIGN(BIAS) when it cannot be had.
+  if (C.NEFFCT > 0 && C.PDBIAS && K.IEXMSQ != 0) {
+    static constexpr char EFFECT[] = "EFFECT";
+    static constexpr char BIASTITLE[] = "Bias Indices for SEQUENTIAL Ordering";
+    const int32 factors = C.NBFAC + 1, numbered = 0;
+    real64* bias = R8(Wr, K.IEXMSQ);
+    BIASIX(bias, tripk, rank, C.NEFFCT, kept, keptfirst, kept, I4(Wi, K.INEFFC), factors,
+           C.MISVAL);
+    PRTMAT(bias, C.NEFFCT, C.NEFFCT, C.NEFFCT, 2, blank, numbered, 2, blank, numbered, EFFECT,
+           6, EFFECT, 6, BIASTITLE, 36, &C.MATWID, &C.MATDEC, C.LFALSE);
+    SECRUL();
+  }
 
   RESSCP(R8(Wr, K.ISSRES), orthe, R8(Wr, K.ISVRES), C.NCELNE, ndep, ncells);
   LRMOVE(R8(Wr, K.ISSRES), R8(Wr, K.ISVREG), ndep * (ndep + 1));
   C.ESTFRS = C.LTRUE;
-  // The variance factors of the UNIQUE effects, the solution matrix and the optimal
-  // contrasts are not built yet.
+
+  const bool basis = K.IDESDV != 0 && K.IDESMN != 0;
+  if (C.SSUNIQ) {
+    const bool full = rank == ncells;
+    real64* desdv = basis ? R8(Wr, K.IDESDV) : nullptr;
+    const real64* desmn = basis ? R8(Wr, K.IDESMN) : nullptr;
+    PVCFAC(estim, orthe, tripk, desgn, full ? I4(Wi, K.INDFTS) : kept,
+           full ? I4(Wi, K.INDFCU) : keptfirst, ncells, reinterpret_cast<int32*>(x),
+           reinterpret_cast<int32*>(y), reinterpret_cast<int32*>(R8(Wr, K.IWORK3)), rank,
+           gdvec, desdv, desmn, C.NCELNE, R8(Wr, K.IXNOBS));
+  }
+  if (C.PDSOLN && basis)
+    SOLMAT(R8(Wr, K.IDESDV), C.NCELNE, ncells, gdvec, rank, I4(Wi, K.INCELL), Wi);
+  if (C.PPOPT && C.NEFFCT > 0) {
+    if (basis) {
+      int32 block = 0;
+      const int32 size = C.NCELNE * C.NEFFCT, unit = 8, elsize = 8;
+      int32 got = 0;
+      GETMEM(block, unit, size, elsize, got, Wr);
+      if (got < size) {
+        if (block != 0) FREMEM(block, unit, elsize, got, Wr);
+        shortage();
+        return;
+      }
+      OPTCON(R8(Wr, K.IDESDV), C.NCELNE, ncells, orthe, ndep, I4(Wi, K.IDEPNM),
+             I4(Wi, K.INDFCU), I4(Wi, K.INDFTS), R8(Wr, block), C.NEFFCT);
+      FREMEM(block, unit, elsize, got, Wr);
+    } else {
+      // The basis was not held: nothing to form the contrasts from.
+      ERROR(12176, 1, 1);
+    }
+  }
 
   C.DFRES = C.NCELNE - rank;
   C.DFWRES = C.DFRES + C.DFWITH;

@@ -77,6 +77,36 @@ void CHOLDC(real64* Wr, int32* Wi, real64* x, real64* y, real64* T, real64* B, r
 // Packed Cholesky factorisation in place; a pivot at most |T(j,j) eta| gives a zero row.
 void CHLFAC(real64* T, const int32& n, const real64& eta);
 
+// UNIQUE estimates: every effect but the last with columns is moved last in the factor and its
+// orthogonal estimates (and, for the solution matrix, its basis columns) recomputed. counts and
+// firsts are the effect tables of retained columns; perm, work2 and work3 are int32 scratch.
+void PVCFAC(real64* estim, real64* orthe, const real64* tripk, real64* desgn, const int32* counts,
+            const int32* firsts, const int32& ncells, int32* perm, int32* work2, int32* work3,
+            const int32& rank, const int32* gdvec, real64* desdv, const real64* desmn,
+            const int32& ncelne, const real64* xnobs);
+// Bias indices of SEQUENTIAL ordering (NEFFCT x NEFFCT; blank below the diagonal).
+void BIASIX(real64* bias, const real64* tripk, const int32& rank, const int32& neffct,
+            const int32* counts, const int32* firsts, const int32* counts2, const int32* ineffc,
+            const int32& c, const real64& misval);
+real64 HYPOT(const real64& a, const real64& b);
+// New column i of A is old column P(i); Q and S are n-element work.
+void PERMCL(real64* A, const int32& ld, const int32& r, const int32& n, const int32* P,
+            int32* Q, int32* S);
+
+// The solution matrix (redundant columns cleared, then printed) and the optimal contrasts.
+void SOLMAT(real64* S, const int32& r, const int32& c, const int32* G, const int32& n,
+            const int32* cells, int32* Wi);
+void SOLPRT(const real64* S, const int32& r, const int32& c, const int32* cells, int32* Wi);
+void OPTCON(const real64* B, const int32& r, const int32& c, const real64* Z, const int32& q,
+            const int32* names, const int32* F, const int32* N, real64* W, const int32& e);
+
+// Collinearity diagnostics of the packed factor T (m elements, order n), and their table.
+void CLDIAG(const real64* T, const int32& m, const int32& n, real64* Wr, int32* Wi);
+void CLDTAB(const real64* T, const int32& m, real64* A, const int32& ld, const int32& n,
+            real64* D, int32* names, real64* U, real64* V, real64* S);
+// Sorts the r rows of A into decreasing order of column k.
+void ROWSRT(real64* A, const int32& ld, const int32& r, const int32& c, const int32& k);
+
 // Redundancies: the equation of redundant column j, the table of redundant columns, and
 // the short text of a coefficient.
 void REDEQN(const real64* T, real64* x, const int32& p, const int32& j, flag& first);

@@ -7,10 +7,11 @@
 #include "manova/casepass/casepass.h"
 #include "manova/control/control.h"
 #include "manova/design/design.h"
+#include "manova/control/workarea.h"
+
+using mnv::I4;
 
 namespace {
-
-inline int32* I4(int32* Wi, int32 loc) { return Wi + (loc - 1); }
 
 constexpr int32 CHUNK = 50;   // characters of an effect name per line
 

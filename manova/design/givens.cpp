@@ -36,7 +36,11 @@ void QRGIVN(real64* Wr, int32* Wi, real64* x, real64* y, real64* d, real64* T, r
   }
   MNVGRS(p, q, d, T, Z);
   for (int32 j = 0; j < p; ++j) d[j] = 1.0;
-  // The collinearity diagnostics of PRINT DESIGN(COLLINEARITY) are not built yet.
+  if (C.PDCOLL) {
+    const int32 packed = p * (p + 1) / 2;
+    CLDIAG(T, packed, p, Wr, Wi);
+    if (CMNGLB.ERRFLG || C.ABORT) return;
+  }
 
   C.NRANK = 0;
   flag first = C.LTRUE;

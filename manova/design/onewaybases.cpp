@@ -5,16 +5,14 @@
 #include "host/koractl.h"
 #include "manova/control/control.h"
 #include "manova/design/design.h"
+#include "manova/control/workarea.h"
+
+using mnv::R8;
+
+using mnv::I4;
+using mnv::shortage;
 
 namespace {
-
-inline real64* R8(real64* Wr, int32 loc) { return Wr + (loc - 1); }
-inline int32* I4(int32* Wi, int32 loc) { return Wi + (loc - 1); }
-
-void shortage() {
-  ERROR(12017, 1, 3);
-  MNVCTL.ABORT = MNVCTL.LTRUE;
-}
 
 // The basis of factor k and its partition table under PRINT DESIGN(ONEWAY).
 void print_basis(const real64* basis, int32 k, int32 levels, int32* Wi) {

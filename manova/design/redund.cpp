@@ -6,10 +6,11 @@
 #include "host/koractl.h"
 #include "manova/control/control.h"
 #include "manova/design/design.h"
+#include "manova/control/workarea.h"
+
+using mnv::I4;
 
 namespace {
-
-inline int32* I4(int32* Wi, int32 loc) { return Wi + (loc - 1); }
 
 // The warning that accompanies redundancies under UNIQUE sums of squares. In the box "/"
 // starts a line and "$" ends the text.

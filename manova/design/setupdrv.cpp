@@ -7,11 +7,13 @@
 #include "manova/control/control.h"
 #include "manova/casepass/casepass.h"
 #include "manova/design/design.h"
+#include "manova/control/workarea.h"
+
+using mnv::R8;
+
+using mnv::I4;
 
 namespace {
-
-inline real64* R8(real64* Wr, int32 loc) { return Wr + (loc - 1); }
-inline int32* I4(int32* Wi, int32 loc) { return Wi + (loc - 1); }
 
 // Copies the NCELNE leading rows of every design column from IDESGN into a held array.
 void copy_design(real64* Wr, int32 target) {
@@ -30,8 +32,7 @@ void transformation_step(real64* Wr, int32* Wi) {
   MnvWka& K = MNVWKA;
   int32 matrix = 0;
   if (WKALOC("IONTRN", matrix, std::max(C.TRNDIM * C.TRNDIM, 1), 8, Wr)) {
-    ERROR(12017, 1, 3);
-    C.ABORT = C.LTRUE;
+    mnv::shortage();
     return;
   }
   TRNMAT(Wr, Wr, Wi, R8(Wr, K.IDPTRN), C.NDEP, R8(Wr, matrix), C.TRNDIM, I4(Wi, K.ITRNVL));
@@ -119,8 +120,7 @@ void DSNARR(real64* Wr, int32* Wi) {
   }
   C.MAXDIM = std::max(C.NCELNE, C.NCELLS);
   if (WKALOC("IDESGN", K.IDESGN, C.MAXDIM * C.NCELLS, 8, Wr)) {
-    ERROR(12017, 1, 3);
-    C.ABORT = C.LTRUE;
+    mnv::shortage();
     return;
   }
   if (C.ABORT) return;

@@ -9,11 +9,14 @@
 #include "manova/casepass/casepass.h"
 #include "manova/control/control.h"
 #include "manova/design/design.h"
+#include "manova/control/workarea.h"
+
+using mnv::R8;
+
+using mnv::I4;
+using mnv::shortage;
 
 namespace {
-
-inline real64* R8(real64* Wr, int32 loc) { return Wr + (loc - 1); }
-inline int32* I4(int32* Wi, int32 loc) { return Wi + (loc - 1); }
 
 // Element (i, j), 1-based, of a column-major matrix with leading dimension ld.
 inline real64& at(real64* A, int32 ld, int32 i, int32 j) {
@@ -24,11 +27,6 @@ inline real64 at(const real64* A, int32 ld, int32 i, int32 j) {
 }
 
 constexpr int32 ONE = 1;
-
-void shortage() {
-  ERROR(12017, 1, 3);
-  MNVCTL.ABORT = MNVCTL.LTRUE;
-}
 
 void inconsistent(const char* what) {
   ASSERT("TRNMAT", CText(what, static_cast<int32>(std::strlen(what))));

@@ -365,6 +365,8 @@ TEST_F(Estimation, QrMatchesWeightedLeastSquares) {
     iblocks.clear();
     SetUp();
     prepare(d, 11);
+    // The state the decomposition itself leaves; UNIQUE re-estimation is checked below.
+    MNVCTL.SSUNIQ = 0;
     DECOMP(Wr, Wi);
     compare(d, *this, "QR");
   }
@@ -378,9 +380,70 @@ TEST_F(Estimation, CholeskyMatchesWeightedLeastSquares) {
     SetUp();
     prepare(d, 11);
     MNVCTL.CHOLES = 1;
+    MNVCTL.SSUNIQ = 0;
     DECOMP(Wr, Wi);
     compare(d, *this, "Cholesky");
   }
+}
+
+// Under UNIQUE sums of squares the orthogonal estimates of every effect are those of the
+// effect entered last: their sum of squares is the drop in fit when the effect's retained
+// columns leave the model (computed here from the weighted least-squares fits), while the
+// estimates, their standard errors and the residual matrix stay those of the full model.
+TEST_F(Estimation, UniqueOrthogonalEstimatesAreThoseOfEachEffectEnteredLast) {
+  for (const flag cholesky : {flag{0}, flag{1}})
+    for (const Design& d : kDesigns) {
+      TearDown();
+      blocks.clear();
+      iblocks.clear();
+      SetUp();
+      prepare(d, 11);
+      MNVCTL.CHOLES = cholesky;
+      DECOMP(Wr, Wi);
+      SCOPED_TRACE(std::string(d.name) + (cholesky ? ", Cholesky" : ", QR"));
+      const MnvCtl& C = MNVCTL;
+      const MnvWka& K = MNVWKA;
+      ASSERT_FALSE(C.ABORT);
+      const Expected e = expected(d, C.TOLEPS);
+      const int32 p = C.NCELLS, q = C.NDEP;
+      const int n = static_cast<int>(d.cells.size());
+      Matrix X(n, p), Y(n, q);
+      Vector w(n);
+      for (int r = 0; r < n; ++r) {
+        X.row(r) = design_row(d, d.cells[r]).transpose();
+        for (int j = 0; j < q; ++j) Y(r, j) = d.cells[r].means[j];
+        w(r) = d.cells[r].weight;
+      }
+      const Matrix Xw = w.cwiseSqrt().asDiagonal() * X, Yw = w.cwiseSqrt().asDiagonal() * Y;
+      auto residual_ss = [&](const std::vector<int32>& columns) {
+        Matrix A(n, static_cast<Eigen::Index>(columns.size()));
+        for (size_t k = 0; k < columns.size(); ++k) A.col(k) = Xw.col(columns[k] - 1);
+        const Matrix fit = columns.empty() ? Matrix::Zero(n, q)
+                                           : Matrix(A * A.colPivHouseholderQr().solve(Yw));
+        return Vector((Yw - fit).colwise().squaredNorm().transpose());
+      };
+      const Vector full = residual_ss(e.retained);
+      const real64* z = Wr + K.IORTHE - 1;
+      for (int32 t = 0; t < C.NEFFCT; ++t) {
+        const int32 first = I(K.INDFCU)[t], last = first + I(K.INDFTS)[t] - 1;
+        std::vector<int32> others;
+        for (int32 c : e.retained)
+          if (c < first || c > last) others.push_back(c);
+        const Vector drop = residual_ss(others) - full;
+        for (int32 v = 0; v < q; ++v) {
+          real64 ss = 0.0;
+          for (int32 c = first; c <= last; ++c) ss += z[(c - 1) + v * p] * z[(c - 1) + v * p];
+          EXPECT_NEAR(ss, drop(v), 1e-9) << "effect " << t + 1 << ", variable " << v + 1;
+        }
+      }
+      for (int32 j = 0; j < p; ++j)
+        for (int32 v = 0; v < q; ++v)
+          EXPECT_NEAR(Wr[K.IESTIM - 1 + j + v * p], e.estimates(j, v), 1e-9);
+      const real64* res = Wr + K.ISSRES - 1;
+      for (int32 j = 1; j <= q; ++j)
+        for (int32 i = j; i <= q; ++i)
+          EXPECT_NEAR(res[(i - 1) + (j - 1) * q], e.residual(i - 1, j - 1), 1e-8);
+    }
 }
 
 TEST_F(Estimation, RedundantColumnIsReportedWithItsEffect) {

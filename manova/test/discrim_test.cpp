@@ -16,7 +16,7 @@
 #include "host/koractl.h"
 #include "hostlib/listing.h"
 #include "manova/control/control.h"
-#include "manova/tests/multivar.h"
+#include "manova/signif/multivar.h"
 #include "file_text.h"
 
 namespace {

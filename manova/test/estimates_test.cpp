@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 #include "host/koractl.h"
-#include "manova/tests/tests.h"
+#include "manova/signif/signif.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "host/koractl.h"
 #include "hostlib/listing.h"
 #include "manova/control/control.h"
-#include "manova/tests/tests.h"
+#include "manova/signif/signif.h"
 #include "file_text.h"
 
 namespace {

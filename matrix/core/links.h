@@ -17,18 +17,5 @@ MTC_WEAK int32 ODGROW(void* W);
 MTC_WEAK void FINDOD(const char* name, int32& k, int32& kind, void* W);
 #undef MTC_WEAK
 
-// Host file routines the statement clauses use, weak until the host provides them.
-__attribute__((weak)) void FILREF(int32& handle, const int32& mode, const int32& one,
-                                  const int32& kind, int32& error);
-__attribute__((weak)) void FINFO2(const int32& handle, char* name);
-
-// Host routines of the run's start and end, weak until the host provides them.
-__attribute__((weak)) void TRCHKE(void* W, int32& code);
-__attribute__((weak)) void TRFINL(void* W);
-__attribute__((weak)) void TRRDIC(void* W);
-__attribute__((weak)) void TRENDP(void* W, const flag& finish);
-__attribute__((weak)) void TRFLSV(void* W);
-__attribute__((weak)) void FCPMV(const int32& handle, const char* text, const int32& length);
+// The host's clock for the texts of a new active file, weak until the host provides it.
 __attribute__((weak)) void CCLOCK(char* date, char* time);
-__attribute__((weak)) void OBNEWF(void* W, int32* record, const int32& a, const int32& b,
-                                  int32* insrec, const int32& c, const flag& d);

@@ -133,6 +133,23 @@ TEST_F(TestProc, ParseErrorsStopTheCommand) {
   EXPECT_FALSE(r.has("Group 1"));
 }
 
+TEST(ProcedureMessages, NameTheVariableAndTheCommandLine) {
+  if (!have_testproc()) GTEST_SKIP() << "test procedure not built";
+  Workspace w;
+  Result r = w.run("TESTPROC X.\n"
+                   "DATA LIST FREE / X (F8.2) S (A4).\nBEGIN DATA\n1 a\nEND DATA\n"
+                   "TESTPROC X\n  S.\n");
+  ASSERT_TRUE(Clean(r));
+  EXPECT_EQ(r.messages(), (std::vector<int>{4096, 705})) << r.listing;
+  const int none = r.find("Error 4096:");
+  ASSERT_GE(none, 0);
+  EXPECT_NE(r.lines[none + 1].find("in TESTPROC at line 1"), std::string::npos) << r.listing;
+  const int string = r.find("Error 705:");
+  ASSERT_GE(string, 0);
+  EXPECT_NE(r.lines[string].find("variable S"), std::string::npos) << r.listing;
+  EXPECT_NE(r.lines[string + 1].find("in TESTPROC at line 7"), std::string::npos) << r.listing;
+}
+
 struct LoaderCase {
   const char* name;
   const char* library;   // KORA_TESTPROC, relative to the kora binary's directory

@@ -187,4 +187,68 @@ TEST(Discriminant, OneCovariateCanonicalAnalysis) {
       << r.out;
 }
 
+// With three covariates and two canonical variables the rotation covers the covariates'
+// correlations under their own names. Two factors turn by one angle: the varimax angle is found
+// here by a search over the quarter turn, then the factors are signed and ordered as printed.
+TEST(Discriminant, CanonicalRotationCoversTheCovariates) {
+  const Result r = run(
+      "DATA LIST FREE / G Y1 Y2 X1 X2 X3.\nBEGIN DATA\n"
+      "1 2 3 1 4 2  1 4 5 3 3 5  1 6 4 2 6 1  1 3 3 2 2 2  1 5 6 4 5 3  1 7 5 3 7 6\n"
+      "2 5 7 4 3 4  2 7 8 2 5 2  2 8 6 5 6 7  2 6 9 1 4 3  2 9 8 6 8 5  2 4 6 3 2 4\n"
+      "END DATA.\n"
+      "MANOVA Y1 Y2 BY G(1,2) WITH X1 X2 X3 /DISCRIM=COR ROTATE(VARIMAX) ALPHA(.99)"
+      " /DESIGN.\n");
+  expect_clean(r);
+  const std::string plain = "Correlations between COVARIATES and canonical variables";
+  const std::string rotated = "VARIMAX rotated correlations between canonical variables and COVARIATES";
+  const char* names[3] = {" X1", " X2", " X3"};
+  double L[3][2];
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<double> v = row(r, plain, names[i]);
+    ASSERT_EQ(v.size(), 2u) << r.out;
+    L[i][0] = v[0];
+    L[i][1] = v[1];
+  }
+  auto criterion = [&](double phi) {
+    double c = 0;
+    for (int j = 0; j < 2; ++j) {
+      double q = 0, w = 0;
+      for (int i = 0; i < 3; ++i) {
+        const double x = j == 0 ? L[i][0] * std::cos(phi) + L[i][1] * std::sin(phi)
+                                : L[i][1] * std::cos(phi) - L[i][0] * std::sin(phi);
+        q += x * x;
+        w += x * x * x * x;
+      }
+      c += 3 * w - q * q;
+    }
+    return c;
+  };
+  double best = 0;
+  for (int k = 0; k < 200000; ++k) {
+    const double phi = -M_PI / 4 + M_PI / 2 * k / 200000.0;
+    if (criterion(phi) > criterion(best)) best = phi;
+  }
+  double R[3][2];
+  for (int i = 0; i < 3; ++i) {
+    R[i][0] = L[i][0] * std::cos(best) + L[i][1] * std::sin(best);
+    R[i][1] = L[i][1] * std::cos(best) - L[i][0] * std::sin(best);
+  }
+  double sum[2] = {0, 0}, ss[2] = {0, 0};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 2; ++j) sum[j] += R[i][j];
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 3; ++i) {
+      if (sum[j] < 0) R[i][j] = -R[i][j];
+      ss[j] += R[i][j] * R[i][j];
+    }
+  const int first = ss[0] >= ss[1] ? 0 : 1;
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<double> v = row(r, rotated, names[i]);
+    ASSERT_EQ(v.size(), 2u) << r.out;
+    EXPECT_NEAR(v[0], R[i][first], 1e-4) << names[i];
+    EXPECT_NEAR(v[1], R[i][1 - first], 1e-4) << names[i];
+  }
+  EXPECT_FALSE(r.has("rotated correlations between canonical and DEPENDENT")) << r.out;
+}
+
 }  // namespace

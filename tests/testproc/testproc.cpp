@@ -3,9 +3,11 @@
 // the line buffer, the print-string and display routines, and obtains and frees work-area blocks.
 //
 //   TESTPROC [VARIABLES=]varlist [/TOKENS] [/SPLITS] [/MISSING=INCLUDE] [/LINEBUF]
-//            [/MEMORY=n] [/ERROR=n] [/LEAK] [/NOFREE]
+//            [/MEMORY=n] [/ERROR=n] [/LEAK] [/NOFREE] [/INTERRUPT]
 // /LEAK keeps the /MEMORY block (or a small one) at return; /NOFREE leaves the data pass and
-// the token stack open. The host must clean up after both.
+// the token stack open. The host must clean up after both. /INTERRUPT presses the stop key
+// (SIGINT) before the data pass, as a user would while it runs.
+#include <csignal>
 #include <cstring>
 #include "host/koractl.h"
 #include "support/linebuf.h"
@@ -19,14 +21,17 @@ constexpr int32 NO_STRING = 705;     // a string variable is not allowed here
 constexpr int32 SHORTAGE = 12;       // the work area cannot give the requested size
 constexpr int32 LEAKED = 16;         // real64 left behind by /LEAK
 
-constexpr char KEYWORDS[8][9] = {"TOKENS  ", "SPLITS  ", "MISSING ", "LINEBUF ",
-                                 "MEMORY  ", "ERROR   ", "LEAK    ", "NOFREE  "};
-enum Keyword { KW_TOKENS = 1, KW_SPLITS, KW_MISSING, KW_LINEBUF, KW_MEMORY, KW_ERROR, KW_LEAK, KW_NOFREE };
+constexpr char KEYWORDS[9][9] = {"TOKENS  ", "SPLITS  ", "MISSING ", "LINEBUF ", "MEMORY  ",
+                                 "ERROR   ", "LEAK    ", "NOFREE  ", "INTERRUP"};
+enum Keyword {
+  KW_TOKENS = 1, KW_SPLITS, KW_MISSING, KW_LINEBUF, KW_MEMORY, KW_ERROR, KW_LEAK, KW_NOFREE,
+  KW_INTERRUPT
+};
 
 struct Options {
   int32 vars[MAXVAR] = {};
   int32 nvars = 0;
-  flag tokens = 0, splits = 0, include = 0, linebuf = 0, leak = 0, nofree = 0;
+  flag tokens = 0, splits = 0, include = 0, linebuf = 0, leak = 0, nofree = 0, interrupt = 0;
   int32 memory = -1;     // real64 to obtain, -1 none
   int32 error = 0;       // message to report at the end, 0 none
 };
@@ -104,7 +109,7 @@ void parse(void* W, int32& pos, Options& o) {
     if (!at_symbol(TC_SLASH)) return error3(NOT_VALID);
     SSNXT1(W, pos);
     int32 k = 0;
-    if (CMNSYM.TOKCLS != TK_WORD || !QABMCH(CText(CMASYM.TOKTXT, 8), KeyTable(KEYWORDS), 8, k))
+    if (CMNSYM.TOKCLS != TK_WORD || !QABMCH(CText(CMASYM.TOKTXT, 8), KeyTable(KEYWORDS), 9, k))
       return error3(NOT_VALID);
     switch (k) {
       case KW_TOKENS: o.tokens = 1; SSNXT1(W, pos); break;
@@ -112,6 +117,7 @@ void parse(void* W, int32& pos, Options& o) {
       case KW_LINEBUF: o.linebuf = 1; SSNXT1(W, pos); break;
       case KW_LEAK: o.leak = 1; SSNXT1(W, pos); break;
       case KW_NOFREE: o.nofree = 1; SSNXT1(W, pos); break;
+      case KW_INTERRUPT: o.interrupt = 1; SSNXT1(W, pos); break;
       case KW_MISSING:
         SSNXT1(W, pos);
         if (!at_symbol(TC_EQ)) return error3(NOT_VALID);
@@ -283,6 +289,7 @@ void pass(void* W, const Options& o) {
   if (CMNGLB.ERRFLG) return;
   OBPINI(W);
   if (CMNGLB.ERRFLG) return;
+  if (o.interrupt) std::raise(SIGINT);
   const real64* Wr = static_cast<const real64*>(W);
   int32 group = 0, cases = 0;
   real64 weight = 0, splits[8] = {};

@@ -1,0 +1,329 @@
+// The model fit: P = c + (1 - c) F(eta), F logistic or normal, by maximum likelihood through
+// the host optimiser, whose callbacks find the fit in progress in PBTBLK; the Pearson test,
+// the separate fits of the parallelism test and the analysis of one subfile.
+#include <cmath>
+#include <cstring>
+#include "probit/probit.h"
+#include "support/version.h"
+
+void LOGITF(const real64& eta, real64& F, real64& f) {
+  if (eta < -708) F = 0;
+  else if (eta > 709) F = 1;
+  else F = std::exp(eta) / (1 + std::exp(eta));
+  f = F * (1 - F);
+}
+
+void PROBTF(const real64& eta, real64& F, real64& f) {
+  F = CDFNRM(eta);
+  const real64 t = -eta * eta / 2;
+  f = t < -708 ? 0 : std::exp(t) / std::sqrt(2 * M_PI);
+}
+
+// The linear predictors are built column by column: each pass runs down one contiguous
+// column of the design, which is what keeps a fit over many cases fast.
+void PBCASE(const int32& R, const int32& m, const int32& k, const real64* design,
+            const flag& logit, const real64* X, real64* F, real64* f, real64* P) {
+  const real64 c = X[k];
+  real64* eta = P;   // P receives eta first, then the probabilities
+  for (int32 i = 0; i < m; ++i) eta[i] = 0;
+  for (int32 s = 0; s < k; ++s) {
+    const real64 xs = X[s];
+    const real64* col = design + static_cast<int64_t>(s) * R;
+    if (xs != 0)
+      for (int32 i = 0; i < m; ++i) eta[i] += xs * col[i];
+  }
+  for (int32 i = 0; i < m; ++i) {
+    if (logit) LOGITF(eta[i], F[i], f[i]);
+    else PROBTF(eta[i], F[i], f[i]);
+    P[i] = c + (1 - c) * F[i];
+  }
+}
+
+void PBLIKE(const int32& R, const int32& m, const int32& k, const real64* design,
+            const real64* subjects, const real64* responses, const flag& logit,
+            const flag& rate, const real64* X, real64& objf, real64* objgrd, real64* work) {
+  real64* F = work;
+  real64* f = work + m;
+  real64* P = work + 2 * m;
+  PBCASE(R, m, k, design, logit, X, F, f, P);
+  const int32 N = k + 1;
+  const real64 c = X[k];
+  objf = 0;
+  LRZERO(objgrd, N);
+  real64 G = 0;
+  for (int32 i = 0; i < m; ++i) {
+    const real64 r = responses[i], n = subjects[i], p = P[i];
+    real64 term;
+    if (p > 0) term = r * std::log(p);
+    else term = r == 0 ? 0 : -1e20;
+    if (p < 1) term += (n - r) * std::log(1 - p);
+    else if (n - r != 0) term = -1e20;
+    objf += term;
+    const real64 w = (p > 0 && p < 1) ? (r - n * p) / p / (1 - p) : 0;
+    if (rate) G += (1 - F[i]) * w;
+    f[i] = -(1 - c) * f[i] * w;   // the case's weight in the coefficients' gradient
+  }
+  for (int32 s = 0; s < k; ++s)
+    objgrd[s] = DDOT(m, f, 1, design + static_cast<int64_t>(s) * R, 1);
+  if (rate) objgrd[k] = -G;
+  objf = -objf;
+}
+
+void PBCHSQ(const int32& R, const int32& m, const int32& k, const real64* design,
+            const real64* subjects, const real64* responses, const flag& logit,
+            const flag& rate, const real64* X, real64& chisq, int32& df) {
+  const real64 c = X[k];
+  chisq = 0;
+  for (int32 i = 0; i < m; ++i) {
+    const real64 eta = DDOT(k, design + i, R, X, 1);
+    real64 F, f;
+    if (logit) LOGITF(eta, F, f);
+    else PROBTF(eta, F, f);
+    const real64 p = c + (1 - c) * F, e = subjects[i] * p;
+    if (p < 1 && e > 0) chisq += (responses[i] - e) * (responses[i] - e) / e / (1 - p);
+  }
+  df = m - k - (rate ? 1 : 0);
+}
+
+void PBSOPT(const real64& bound) {
+  for (auto& v : CMNSOL.SOLR1) v = -11111.0;
+  for (auto& v : CMNSOL.SOLR2) v = -11111.0;
+  for (auto& v : CMNSOL.SOLI1) v = -11111;
+  for (auto& v : CMNSOL.SOLI2) v = -11111;
+  CMNSOL.SOLR1[0] = bound;        // +240 infinite bound
+  CMNSOL.SOLR1[1] = 1e20;         // +248 infinite step
+  if (PBTBLK.PBITER > 0) CMNSOL.SOLI2[1] = PBTBLK.PBITER;   // +1324
+  if (PBTBLK.PBOPTT > 0) CMNSOL.SOLR2[6] = PBTBLK.PBOPTT;   // +768
+  CMNSOL.SOLI2[10] = 0;           // +1360 major print level
+  CMNSOL.SOLR2[2] = PBTBLK.PBSTPL;   // +736 step limit
+  CMNSOL.SOLI2[9] = -1;           // +1356 verify level
+  CMNSOL.SOLI2[8] = 1;            // +1352
+}
+
+extern "C" KORA_EXPORT void PBEOBJ(int32& MODE, const int32& N, real64* X, real64& OBJF,
+                                   real64* OBJGRD, const int32& NSTATE, void* W) {
+  const PbtBlk& b = PBTBLK;
+  PBLIKE(b.PBFROW, b.PBFNCS, b.PBFNPR, pbreal(W, b.PBFDSL), pbreal(W, b.PBFSBL),
+         pbreal(W, b.PBFRSL), b.PBFLGT, b.PBFNRS, X, OBJF, OBJGRD, pbreal(W, b.PBFWKL));
+}
+
+extern "C" KORA_EXPORT void PBECON(int32& MODE, const int32& NCNLN, const int32& N,
+                                   const int32& NROWJ, int32* NEEDC, real64* X, real64* C,
+                                   real64* CJAC, const int32& NSTATE, void* W) {
+  MODE = -1;   // there are no nonlinear constraints
+}
+
+namespace {
+
+// The arrays of one fit, each obtained in turn; `ok` falls at the first one missing.
+struct FitArrays {
+  explicit FitArrays(void* work) : W(work) {}
+  void* W;
+  bool ok = true;
+  struct Block { int32 loc = 0, unit = 8, count = 0; };
+  Block blocks[10];
+  int32 used = 0;
+  int32 get(int32 unit, int64_t count) {
+    if (!ok) return 0;
+    Block& b = blocks[used];
+    const int64_t n = std::max<int64_t>(count, 1);
+    if (n > INT32_MAX / 8 || QNOMEM(b.loc, unit, static_cast<int32>(n), unit, W)) {
+      ok = false;
+      return 0;
+    }
+    b.unit = unit;
+    b.count = static_cast<int32>(n);
+    ++used;
+    return b.loc;
+  }
+  ~FitArrays() {
+    for (int32 i = used - 1; i >= 0; --i)
+      FREMEM(blocks[i].loc, blocks[i].unit, blocks[i].unit, blocks[i].count, W);
+  }
+};
+
+}  // namespace
+
+void PBFIT(const int32& R, const int32& m, const int32& k, const int32& desloc,
+           const int32& subloc, const int32& rsploc, const flag& logit, const flag& rate,
+           const real64& c0, real64* X, real64& chisq, int32& df, const flag& report,
+           real64* packed, void* W) {
+  PbtBlk& b = PBTBLK;
+  const int32 N = k + 1;
+  chisq = 0;
+  df = 0;
+  int32 status = 0;
+  {
+    FitArrays a(W);
+    const int32 bl = a.get(8, N), bu = a.get(8, N);
+    const int32 f2 = report ? a.get(8, m) : 0;
+    const int32 grd = a.get(8, N), iw = a.get(4, 3 * int64_t{N}), clamda = a.get(8, N);
+    const int32 rr = a.get(8, int64_t{N} * N), istate = a.get(4, N);
+    const int32 w = a.get(8, 20 * int64_t{N}), work = a.get(8, 3 * int64_t{m});
+    if (!a.ok) {
+      ERROR(13502, 1, 3);
+      b.PBERR = 1;
+      return;
+    }
+    const real64 B = 0.9 * CMNMCH.BIGNUM;
+    b.PBFRSL = rsploc;
+    b.PBFSBL = subloc;
+    b.PBFWKL = work;
+    b.PBFDSL = desloc;
+    b.PBFROW = R;
+    b.PBFNPR = k;
+    b.PBFNCS = m;
+    b.PBFLGT = logit;
+    b.PBFNRS = rate;
+    PBSOPT(B);
+    real64* BL = pbreal(W, bl);
+    real64* BU = pbreal(W, bu);
+    for (int32 s = 0; s < k; ++s) {
+      BL[s] = -B;
+      BU[s] = B;
+    }
+    BL[k] = rate ? 0.0 : c0;
+    BU[k] = rate ? 1.0 : c0;
+    LRZERO(X, k);
+    X[k] = c0;
+    int32 inform = 0, iter = 0;
+    const int32 nclin = 0, ncnln = 0, one = 1, leniw = 3 * N, lenw = 20 * N, zero = 0;
+    real64 A[1] = {0}, C[1] = {0}, CJAC[1] = {0}, objf = 0;
+    NPSOL(N, nclin, ncnln, one, one, N, A, BL, BU, PBECON, PBEOBJ, inform, iter,
+          pbint(W, istate), C, CJAC, pbreal(W, clamda), objf, pbreal(W, grd), pbreal(W, rr), X,
+          pbint(W, iw), leniw, pbreal(W, w), lenw, zero, zero, zero, W);
+    if (report) {
+      if (inform == 0) {
+        PRTBLK(1);
+        pbstart();
+        pbtext(" Parameter estimates converged after ");
+        char digits[16];
+        int32 width = 0;
+        ENCODL(iter, digits, 1, width);
+        pbtext(digits, width);
+        pbtext(" iterations.");
+        pbprint();
+      } else {
+        ERROR(inform == 4 ? 13527 : 13531, 1, 2);
+        pbstart();
+        pbtext(" Number of iterations = ");
+        char digits[16];
+        int32 width = 0;
+        ENCODL(iter, digits, 1, width);
+        pbtext(digits, width);
+        pbprint();
+        pbstart();
+        pbtext(" Optimal solution not found.");
+        pbprint();
+      }
+      PBPAGE(2);
+    }
+    const real64* design = pbreal(W, desloc);
+    const real64* subjects = pbreal(W, subloc);
+    const real64* responses = pbreal(W, rsploc);
+    PBCHSQ(R, m, k, design, subjects, responses, logit, rate, X, chisq, df);
+    if (report) {
+      real64* F = pbreal(W, work);
+      real64* f = F + m;
+      real64* P = F + 2 * m;
+      PBCASE(R, m, k, design, logit, X, F, f, P);
+      PBDDEN(R, m, k, design, logit, X, F, f, pbreal(W, f2));
+      PBINFM(R, m, k, design, subjects, responses, rate, X, F, f, P, pbreal(W, f2), packed);
+      PBCOVM(status, packed, rate, k, W);
+      if (status == 2) {
+        ERROR(13532, 1, 2);
+        b.PBERR = 1;
+      }
+      if (status == 0 && inform == 0 && !b.PBERR) {
+        pbstart();
+        pbtext(" Optimal solution found.");
+        pbprint();
+        PBPAGE(1);
+      }
+    }
+  }
+  if (status == 1) {
+    ERROR(13502, 1, 3);
+    b.PBERR = 1;
+  }
+}
+
+void PBSEPF(const int32& R, const int32& k, const int32& desloc, const int32& subloc,
+            const int32& rsploc, const flag& logit, const flag& rate, const int32& nlev,
+            const int32& nnel, const int32* counts, const real64& c0, real64* X, real64& chisum,
+            int32& df, void* W) {
+  chisum = 0;
+  df = nnel - 1;
+  const int32 kk = PBTBLK.PBNCOV + 1;
+  // The last non-empty level's indicator column serves as every level's intercept column.
+  const int32 icol = desloc + (nnel - 1) * R;
+  int32 row = 0, seen = 0;
+  for (int32 v = 0; v < nlev && !CMNGLB.ERRFLG && !PBTBLK.PBERR; ++v) {
+    const int32 nv = counts[v];
+    if (nv == 0) continue;
+    const bool last = ++seen == nnel;
+    if (!last) LRINIV(pbreal(W, icol + row), nv, 1.0);
+    real64 chi = 0;
+    int32 dfv = 0;
+    real64 scratch[1];
+    PBFIT(R, nv, kk, icol + row, subloc + row, rsploc + row, logit, rate, c0, X, chi, dfv, 0,
+          scratch, W);
+    chisum += chi;
+    if (!last) LRZERO(pbreal(W, icol + row), nv);
+    row += nv;
+  }
+}
+
+void PBANAL(void* W) {
+  PbtBlk& b = PBTBLK;
+  const int32 passes = b.PBLOGI && b.PBPROB ? 2 : 1;
+  real64 c0;
+  if (b.PBNRES)
+    c0 = (b.PBCSUB > 0 && b.PBCRSP < b.PBCSUB && !b.PBNOLG) ? b.PBCRSP / b.PBCSUB : b.PBMINP;
+  else
+    c0 = b.PBNRAT;
+  const int32* counts = pbint(W, b.PBLCNT);
+  const int32 joint = b.PBLDES + (b.PBNLEV - b.PBNNEL) * b.PBNMAX;
+  for (int32 p = 1; p <= passes && !CMNGLB.ERRFLG; ++p) {
+    const flag logit = b.PBLOGI && p == 1;
+    if (b.PBNCOV == 1) {
+      char name[8];
+      std::memcpy(name, pbint(W, b.PBLCVN), 8);
+      PBPLOT(W, b.PBNMAX, b.PBNLEV, pbreal(W, b.PBLDCV), pbreal(W, b.PBLRSP),
+             pbreal(W, b.PBLSUB), counts, name, logit, pbreal(W, b.PBLAUX));
+    }
+    if (CMNGLB.ERRFLG || b.PBERR) continue;
+    const int32 k = b.PBNNEL + b.PBNCOV;
+    real64 chisep = 0;
+    int32 pardf = 0;
+    if (b.PBPPAR && b.PBNNEL > 1)
+      PBSEPF(b.PBNMAX, k, joint, b.PBLSUB, b.PBLRSP, logit, b.PBNRES, b.PBNLEV, b.PBNNEL,
+             counts, c0, pbreal(W, b.PBLPAR), chisep, pardf, W);
+    if (CMNGLB.ERRFLG || b.PBERR) continue;
+    PBPAGE(0);
+    real64 chisq = 0;
+    int32 df = 0;
+    real64* X = pbreal(W, b.PBLPAR);
+    real64* V = pbreal(W, b.PBLCOV);
+    PBFIT(b.PBNMAX, b.PBNACC, k, joint, b.PBLSUB, b.PBLRSP, logit, b.PBNRES, c0, X, chisq, df,
+          1, V, W);
+    if (CMNGLB.ERRFLG || b.PBERR) continue;
+    b.PBNREV = X[k];
+    // With no degrees of freedom left the test has nothing to judge: no heterogeneity.
+    const real64 P = df > 0 ? SIGCHI(chisq, df) : 1.0;
+    const flag hetero = df > 0 && b.PBHETP > P;
+    const real64 factor = df > 0 ? chisq / df : 0;
+    PBESTM(W, V, X, b.PBNLEV, counts, chisq, chisep, df, pardf, P, logit, hetero);
+    if (b.PBPFRQ)
+      PBFREQ(W, b.PBNLEV, b.PBNMAX, b.PBNACC, logit, pbreal(W, joint), pbreal(W, b.PBLRSP),
+             pbreal(W, b.PBLSUB), counts, X);
+    if (b.PBNCOV != 1) continue;
+    char dose[8];
+    std::memcpy(dose, pbint(W, b.PBLCVN), 8);
+    if (b.PBPCI) PBCONF(W, V, X, b.PBNLEV, counts, dose, logit, hetero, factor, df);
+    if (b.PBNNEL >= 2 && b.PBPRMP) {
+      if (b.PBNOLG) ERROR(13530, 1, 1);
+      else PBRMPO(V, X, b.PBNLEV, counts, hetero, factor, df);
+    }
+  }
+}

@@ -1,0 +1,328 @@
+// UNIQUE and SEQUENTIAL sums of squares of unbalanced designs through kora, against type III
+// and type I values computed apart (least squares with sum-to-zero coding, each effect's sums
+// of squares the drop in fit when it leaves the model; multivariate criteria from the roots of
+// E^-1 H), held here to the printed digits: two- and three-factor designs with and without
+// covariates and interactions, effects in either order, and repeated measures with unequal groups.
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "kora_run.h"
+
+namespace {
+
+using koratest::Result;
+using koratest::run;
+
+const char kFeeding[] =
+    "DATA LIST FREE / DIET SEX START GAIN FEED.\n"
+    "BEGIN DATA\n"
+    "1 1 20.1 9.2 31.0   1 1 21.4 9.9 32.5   1 1 19.0 8.7 30.2   1 2 22.3 8.8 30.9\n"
+    "1 2 20.8 8.1 29.4   2 1 19.7 10.6 33.1  2 1 21.9 11.4 34.8  2 1 20.4 10.9 33.6\n"
+    "2 1 22.6 11.8 35.2  2 2 21.1 10.0 32.0  2 2 19.5 9.4 31.1   2 2 20.0 9.6 31.7\n"
+    "3 1 20.9 12.1 36.0  3 1 21.7 12.6 36.9  3 2 19.8 11.0 34.2  3 2 22.0 11.9 35.5\n"
+    "3 2 21.2 11.4 34.9  3 2 20.3 11.1 34.4\n"
+    "END DATA.\n";
+
+// Two by two by three, cell sizes 1 to 4, with a covariate X.
+const char kThreeFactor[] =
+    "DATA LIST FREE / A B C X Y.\n"
+    "BEGIN DATA\n"
+    "1 1 1 50.0 17.3  1 1 1 48.6 16.0  1 1 2 47.7 16.6  1 1 2 50.3 19.2  1 1 2 47.5 16.9\n"
+    "1 1 3 52.4 19.2  1 2 1 50.5 15.3  1 2 1 49.9 16.9  1 2 1 43.3 15.1  1 2 1 40.5 14.0\n"
+    "1 2 2 40.8 15.8  1 2 2 43.7 16.6  1 2 3 50.8 17.7  1 2 3 37.4 16.0  1 2 3 49.8 17.9\n"
+    "2 1 1 42.3 18.5  2 1 1 45.1 18.4  2 1 1 55.3 19.4  2 1 2 49.8 21.4  2 1 3 47.1 20.9\n"
+    "2 1 3 50.6 21.4  2 2 1 43.9 19.1  2 2 1 56.8 18.7  2 2 1 54.3 20.1  2 2 1 46.8 21.3\n"
+    "2 2 2 53.8 19.6  2 2 2 50.4 21.0  2 2 3 49.1 21.8  2 2 3 49.7 21.8  2 2 3 57.2 21.2\n"
+    "END DATA.\n";
+
+// Three groups of 2, 3 and 5 subjects, three trials each.
+const char kRepeated[] =
+    "DATA LIST FREE / G Y1 Y2 Y3.\n"
+    "BEGIN DATA\n"
+    "1 12 15 19  1 10 14 15\n"
+    "2 11 13 18  2 14 15 21  2 9 13 16\n"
+    "3 13 14 16  3 15 17 18  3 10 12 16  3 12 16 17  3 14 15 20\n"
+    "END DATA.\n";
+
+struct Row {
+  const char* label;
+  const char* ss;
+  int df;
+  const char* ms;
+  const char* f;     // null for the error row
+  const char* sig;
+};
+
+// A row of the univariate table: the label in 20 columns after one blank, then the values in
+// 11, 7, 9, 9 and 9 columns.
+std::string line(const Row& r) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, " %-20s%11s %7d %9s", r.label, r.ss, r.df, r.ms);
+  std::string s = buf;
+  if (r.f) {
+    std::snprintf(buf, sizeof buf, " %9s %9s", r.f, r.sig);
+    s += buf;
+  }
+  return s + "\n";
+}
+
+struct Table {
+  const char* name;
+  const char* data;
+  const char* command;
+  const char* heading;
+  std::vector<Row> rows;
+};
+
+const char kUnique[] = "using UNIQUE sums of squares";
+const char kSequential[] = "using SEQUENTIAL Sums of Squares";
+
+const Table kTables[] = {
+    {"interaction design, unique", kFeeding,
+     "MANOVA GAIN BY DIET(1,3) SEX(1,2) /DESIGN=DIET SEX DIET BY SEX.\n", kUnique,
+     {{"WITHIN+RESIDUAL", "2.62", 12, "0.22", nullptr, nullptr},
+      {"DIET", "22.61", 2, "11.31", "51.77", "0.000"},
+      {"SEX", "5.10", 1, "5.10", "23.36", "0.000"},
+      {"DIET BY SEX", "0.38", 2, "0.19", "0.88", "0.441"}}},
+    {"interaction design, sequential", kFeeding,
+     "MANOVA GAIN BY DIET(1,3) SEX(1,2) /METHOD=SSTYPE(SEQUENTIAL)\n"
+     " /DESIGN=DIET SEX DIET BY SEX.\n",
+     kSequential,
+     {{"WITHIN+RESIDUAL", "2.62", 12, "0.22", nullptr, nullptr},
+      {"DIET", "20.56", 2, "10.28", "47.07", "0.000"},
+      {"SEX", "5.65", 1, "5.65", "25.87", "0.000"},
+      {"DIET BY SEX", "0.38", 2, "0.19", "0.88", "0.441"}}},
+    // Unique sums of squares do not depend on the order of the effects.
+    {"main effects, unique", kFeeding, "MANOVA GAIN BY DIET(1,3) SEX(1,2) /DESIGN=DIET SEX.\n",
+     kUnique,
+     {{"WITHIN+RESIDUAL", "3.00", 14, "0.21", nullptr, nullptr},
+      {"DIET", "24.28", 2, "12.14", "56.57", "0.000"},
+      {"SEX", "5.65", 1, "5.65", "26.33", "0.000"}}},
+    {"main effects reordered, unique", kFeeding,
+     "MANOVA GAIN BY DIET(1,3) SEX(1,2) /DESIGN=SEX DIET.\n", kUnique,
+     {{"WITHIN+RESIDUAL", "3.00", 14, "0.21", nullptr, nullptr},
+      {"DIET", "24.28", 2, "12.14", "56.57", "0.000"},
+      {"SEX", "5.65", 1, "5.65", "26.33", "0.000"}}},
+    {"main effects reordered, sequential", kFeeding,
+     "MANOVA GAIN BY DIET(1,3) SEX(1,2) /METHOD=SSTYPE(SEQUENTIAL) /DESIGN=SEX DIET.\n",
+     kSequential,
+     {{"SEX", "1.93", 1, "1.93", "9.01", "0.010"},
+      {"DIET", "24.28", 2, "12.14", "56.57", "0.000"}}},
+    {"three factors with a covariate, unique", kThreeFactor,
+     "MANOVA Y BY A(1,2) B(1,2) C(1,3) WITH X /DESIGN=A B C A BY B A BY C.\n", kUnique,
+     {{"WITHIN+RESIDUAL", "17.74", 21, "0.84", nullptr, nullptr},
+      {"A", "63.80", 1, "63.80", "75.51", "0.000"},
+      {"B", "1.35", 1, "1.35", "1.60", "0.220"},
+      {"C", "20.62", 2, "10.31", "12.20", "0.000"},
+      {"A BY B", "2.59", 1, "2.59", "3.07", "0.094"},
+      {"A BY C", "0.02", 2, "0.01", "0.01", "0.987"}}},
+    {"three factors, unique", kThreeFactor,
+     "MANOVA Y BY A(1,2) B(1,2) C(1,3) /DESIGN=A B C A BY B A BY C.\n", kUnique,
+     {{"WITHIN+RESIDUAL", "20.11", 22, "0.91", nullptr, nullptr},
+      {"A", "78.81", 1, "78.81", "86.24", "0.000"},
+      {"B", "1.90", 1, "1.90", "2.08", "0.163"},
+      {"C", "22.47", 2, "11.23", "12.29", "0.000"},
+      {"A BY B", "6.41", 1, "6.41", "7.02", "0.015"},
+      {"A BY C", "0.23", 2, "0.12", "0.13", "0.882"}}},
+    {"three factors, sequential", kThreeFactor,
+     "MANOVA Y BY A(1,2) B(1,2) C(1,3) /METHOD=SSTYPE(SEQUENTIAL)\n"
+     " /DESIGN=A B C A BY B A BY C.\n",
+     kSequential,
+     {{"WITHIN+RESIDUAL", "20.11", 22, "0.91", nullptr, nullptr},
+      {"A", "97.56", 1, "97.56", "106.76", "0.000"},
+      {"B", "1.39", 1, "1.39", "1.52", "0.231"},
+      {"C", "22.80", 2, "11.40", "12.47", "0.000"},
+      {"A BY B", "6.25", 1, "6.25", "6.83", "0.016"},
+      {"A BY C", "0.23", 2, "0.12", "0.13", "0.882"}}},
+    {"repeated measures, unequal groups, unique", kRepeated,
+     "MANOVA Y1 Y2 Y3 BY G(1,3) /WSFACTORS=TIME(3) /PRINT=SIGNIF(AVERAGED) /DESIGN.\n",
+     kUnique,
+     {{"WITHIN CELLS", "14.91", 14, "1.07", nullptr, nullptr},
+      {"TIME", "150.49", 2, "75.24", "70.65", "0.000"},
+      {"G BY TIME", "7.89", 4, "1.97", "1.85", "0.175"}}},
+    {"repeated measures, unequal groups, sequential", kRepeated,
+     "MANOVA Y1 Y2 Y3 BY G(1,3) /WSFACTORS=TIME(3) /PRINT=SIGNIF(AVERAGED)\n"
+     " /METHOD=SSTYPE(SEQUENTIAL) /DESIGN.\n",
+     kSequential,
+     {{"TIME", "157.87", 2, "78.93", "74.11", "0.000"},
+      {"G BY TIME", "7.89", 4, "1.97", "1.85", "0.175"}}},
+};
+
+TEST(UniqueSums, UnivariateTablesMatchTypeThreeAndTypeOneValues) {
+  for (const Table& t : kTables) {
+    SCOPED_TRACE(t.name);
+    const Result r = run(std::string(t.data) + t.command);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.has(t.heading)) << r.out;
+    for (const Row& row : t.rows) EXPECT_TRUE(r.has(line(row))) << line(row) << r.out;
+  }
+}
+
+// The value printed after `label` on the first line that starts with it after `from`.
+std::string token_after(const std::string& out, const std::string& from, const std::string& label) {
+  size_t at = out.find(from);
+  if (at == std::string::npos) return "";
+  at = out.find("\n " + label, at);
+  if (at == std::string::npos) return "";
+  std::istringstream in(out.substr(at + 2 + label.size(), 200));
+  std::string value;
+  in >> value;
+  return value;
+}
+
+struct Criteria {
+  const char* effect;
+  const char* pillai;
+  const char* hotelling;
+  const char* wilks;
+  const char* roy;
+};
+
+TEST(UniqueSums, MultivariateCriteriaOfUnbalancedDesigns) {
+  struct Case {
+    const char* name;
+    std::string commands;
+    std::vector<Criteria> effects;
+  };
+  const Case cases[] = {
+      {"two dependent variables and a covariate",
+       std::string(kFeeding) +
+           "MANOVA GAIN FEED BY DIET(1,3) SEX(1,2) WITH START /DESIGN=DIET SEX DIET BY SEX.\n",
+       {{"DIET", "1.62150", "299.63652", "0.00125", "0.99666"},
+        {"SEX", "0.98610", "70.94514", "0.01390", "0.98610"},
+        {"DIET BY SEX", "0.79121", "3.12042", "0.23607", "0.75508"}}},
+      {"repeated measures, unweighted within-subjects effect",
+       std::string(kRepeated) + "MANOVA Y1 Y2 Y3 BY G(1,3) /WSFACTORS=TIME(3) /DESIGN.\n",
+       {{"TIME", "0.96977", "32.08274", "0.03023", "0.96977"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result r = run(c.commands);
+    EXPECT_EQ(r.status, 0) << r.out;
+    for (const Criteria& e : c.effects) {
+      const std::string from = std::string("EFFECT .. ") + e.effect + "\n";
+      EXPECT_EQ(token_after(r.out, from, "Pillais"), e.pillai) << e.effect << r.out;
+      EXPECT_EQ(token_after(r.out, from, "Hotellings"), e.hotelling) << e.effect;
+      EXPECT_EQ(token_after(r.out, from, "Wilks"), e.wilks) << e.effect;
+      EXPECT_EQ(token_after(r.out, from, "Roys"), e.roy) << e.effect;
+    }
+  }
+}
+
+TEST(UniqueSums, CovariateDesignUnivariateTestsAreUnique) {
+  const Result r = run(std::string(kFeeding) +
+                       "MANOVA GAIN FEED BY DIET(1,3) SEX(1,2) WITH START\n"
+                       " /DESIGN=DIET SEX DIET BY SEX.\n");
+  const std::string from = "EFFECT .. DIET (Cont.)\n";
+  EXPECT_EQ(token_after(r.out, from, "GAIN"), "21.22791") << r.out;
+  EXPECT_EQ(token_after(r.out, from, "FEED"), "56.67513") << r.out;
+}
+
+TEST(UniqueSums, ParameterEstimatesOfAThreeFactorCovarianceDesign) {
+  const Result r = run(std::string(kThreeFactor) +
+                       "MANOVA Y BY A(1,2) B(1,2) C(1,3) WITH X /PRINT=PARAMETERS(ESTIM)\n"
+                       " /DESIGN=A B C A BY B A BY C.\n");
+  // Least-squares coefficients of the deviation-coded columns 2 to 8, adjusted for X.
+  const double want[] = {-1.6271585318, 0.22398465458, -1.0181777527, 0.065868866628,
+                         0.34171088635, 0.0091718131966, -0.042031915842};
+  for (int k = 0; k < 7; ++k) {
+    char label[32];
+    std::snprintf(label, sizeof label, "\n%9d ", k + 2);
+    const size_t at = r.out.find(label);
+    ASSERT_NE(at, std::string::npos) << label << r.out;
+    EXPECT_NEAR(std::strtod(r.out.c_str() + at + 11, nullptr), want[k], 1e-10) << k + 2;
+  }
+}
+
+// The first `rows` lines after `title` that hold exactly `labels` + `cols` numbers, the values
+// with decimals (a "." is a blank entry), each without its leading labels.
+std::vector<std::vector<double>> table_after(const std::string& out, const std::string& title,
+                                             int rows, int labels, int cols) {
+  std::vector<std::vector<double>> found;
+  const size_t at = out.find(title);
+  if (at == std::string::npos) return found;
+  std::istringstream in(out.substr(at));
+  for (std::string text; static_cast<int>(found.size()) < rows && std::getline(in, text);) {
+    std::istringstream words(text);
+    std::vector<double> values;
+    bool numeric = true;
+    for (std::string w; words >> w;) {
+      char* end = nullptr;
+      const double x = w == "." ? NAN : std::strtod(w.c_str(), &end);
+      if (w != "." && (end == w.c_str() || *end != '\0')) numeric = false;
+      // Values carry decimals; the numbers of a heading line do not.
+      if (static_cast<int>(values.size()) >= labels && w.find('.') == std::string::npos)
+        numeric = false;
+      values.push_back(x);
+    }
+    if (numeric && static_cast<int>(values.size()) == labels + cols)
+      found.emplace_back(values.begin() + labels, values.end());
+  }
+  return found;
+}
+
+// The solution matrix, bias indices, optimal contrasts and collinearity table of the 3 by 2
+// design, against values computed apart: the weighted design of the cell means factored by
+// QR (positive diagonal), the basis W X R^-1 with each effect's columns taken from the factor
+// of the design with that effect last, and the Belsley-Kuh-Welsch diagnostics of the
+// unit-scaled weighted design. A basis column's sign is not fixed by the method.
+TEST(UniqueSums, SolutionBiasOptimalAndCollinearityTables) {
+  const Result r = run(std::string(kFeeding) +
+                       "MANOVA GAIN BY DIET(1,3) SEX(1,2)\n"
+                       " /PRINT=DESIGN(SOLUTION BIAS COLLINEARITY) PARAMETERS(OPTIMAL)\n"
+                       " /DESIGN=DIET SEX DIET BY SEX.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  const double solution[6][6] = {
+      {0.67937, 0.77825, -0.50529, 0.67937, 0.77825, -0.50529},
+      {0.67937, 0.77825, -0.50529, -0.67937, -0.77825, 0.50529},
+      {0.67937, 0.03384, 1.01058, 0.67937, 0.03384, 1.01058},
+      {0.67937, 0.03384, 1.01058, -0.67937, -0.03384, -1.01058},
+      {0.67937, -0.81208, -0.50529, 0.67937, -0.81208, -0.50529},
+      {0.67937, -0.81208, -0.50529, -0.67937, 0.81208, 0.50529}};
+  const auto s = table_after(r.out, "Solution Matrix for Between-Subjects Design", 6, 2, 6);
+  ASSERT_EQ(s.size(), 6u) << r.out;
+  for (int j = 0; j < 6; ++j) {
+    const double sign = s[0][j] * solution[0][j] < 0 ? -1.0 : 1.0;
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(s[i][j], sign * solution[i][j], 5e-6) << i << j;
+  }
+  const double bias[4][4] = {{18.0, 0.11111, 0.0, 1.0},
+                             {NAN, 23.88889, 1.00952, 0.67619},
+                             {NAN, NAN, 16.99048, 0.15341},
+                             {NAN, NAN, NAN, 22.17040}};
+  const auto b = table_after(r.out, "Bias Indices for SEQUENTIAL Ordering", 4, 1, 4);
+  ASSERT_EQ(b.size(), 4u) << r.out;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      if (std::isnan(bias[i][j]))
+        EXPECT_TRUE(std::isnan(b[i][j])) << i << j;
+      else
+        EXPECT_NEAR(b[i][j], bias[i][j], 5e-6) << i << j;
+    }
+  const double optimal[6][4] = {{28.73462, -3.76726, 1.53462, -0.40404},
+                                {28.73462, -3.76726, -1.53462, 0.40404},
+                                {28.73462, -0.02466, 1.53462, 0.60852},
+                                {28.73462, -0.02466, -1.53462, -0.60852},
+                                {28.73462, 3.79193, 1.53462, -0.20448},
+                                {28.73462, 3.79193, -1.53462, 0.20448}};
+  const auto o = table_after(r.out, "Optimal Contrast Coefficients for Variable .. GAIN", 6, 1, 4);
+  ASSERT_EQ(o.size(), 6u) << r.out;
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(o[i][j], optimal[i][j], 5e-6) << i << j;
+  const double collinearity[6][8] = {
+      {1.362, 1.000, 0.027, 0.090, 0.080, 0.027, 0.090, 0.080},
+      {1.200, 1.135, 0.097, 0.072, 0.098, 0.097, 0.072, 0.098},
+      {0.959, 1.421, 0.429, 0.003, 0.052, 0.429, 0.003, 0.052},
+      {0.912, 1.494, 0.353, 0.135, 0.018, 0.353, 0.135, 0.018},
+      {0.749, 1.819, 0.049, 0.239, 0.352, 0.049, 0.239, 0.352},
+      {0.628, 2.170, 0.044, 0.461, 0.400, 0.044, 0.461, 0.400}};
+  const auto c = table_after(r.out, "Collinearity Diagnostics using Singular Value", 6, 1, 8);
+  ASSERT_EQ(c.size(), 6u) << r.out;
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 8; ++j) EXPECT_NEAR(c[i][j], collinearity[i][j], 5e-4) << i << j;
+}
+
+}  // namespace
