@@ -315,3 +315,29 @@ TEST_F(Print, AFormatWithoutAWidthIsRefused) {
 
 }  // namespace
 }  // namespace mtc::test
+
+namespace mtc::test {
+namespace {
+
+// SPLIT outlives its statement: it keeps its own copy of every value, whatever happens to
+// the operand afterwards.
+TEST_F(Print, SplitKeepsACopyOfAllItsValues) {
+  fresh();
+  matrix(1, 3, {1, 2, 3});
+  EMTOPR(OP_SPLT, 1, W);
+  set(A, 1, 2, {7, 8});
+  EMTVAR(A, W);
+  EMTOPR(OP_SPLT, 1, W);
+  matrix(1, 1, {0});
+  assign(A);
+  run();
+  ASSERT_FALSE(failed()) << text();
+  const OptBlk& o = MXCMN.OPTBLK;
+  EXPECT_EQ(o.OBSPLT[1], 1);
+  EXPECT_EQ(o.OBSPLT[2], 2);
+  EXPECT_EQ(o.OBSPLT[3], 0);
+  EXPECT_EQ(values_of(o.OBSPLT[0], 2), (std::vector<real64>{7, 8}));
+}
+
+}  // namespace
+}  // namespace mtc::test
