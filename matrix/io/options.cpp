@@ -139,7 +139,15 @@ void OPFORGET() {
   split_copy() = 0;
 }
 
+// The operands the compiler recorded must be on the stack above the named variables.
+static bool operands_there(void* W) {
+  if (MXCMN.OTTOP - MXCMN.OTNVAR >= INOP2(W, MXCMN.ITPC)) return true;
+  inter2("XQTOPT. NOT ENOUGH ODS ON STACK.", MXCMN.OTTOP, MXCMN.OTNVAR);
+  return false;
+}
+
 void XQTOPT(const int32& subclass, void* W) {
+  if (!operands_there(W)) return;
   OptBlk& o = ob();
   const int32 top = MXCMN.OTTOP;
   real64 value = 0.0;
@@ -262,6 +270,7 @@ void XQTOPT(const int32& subclass, void* W) {
 }
 
 void XQTOPX(const int32& subclass, void* W) {
+  if (!operands_there(W)) return;
   OptBlk& o = ob();
   const int32 top = MXCMN.OTTOP;
   switch (subclass) {
