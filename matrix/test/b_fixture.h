@@ -2,6 +2,7 @@
 // a chosen size, named variables, hand-built instruction lists and the captured listing.
 // Every test ends by giving the tables back; a block still held then is a leak.
 #pragma once
+#include <cfloat>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,7 @@ class Runtime : public ::testing::Test {
     ASSERT_NE(listing, nullptr);
     host::listing_open(listing);
     CMNGLB.ERRFLG = 0;
+    CMNGLB.SYSMVL = -DBL_MAX;   // as the program sets it, so that no ordinary value reads as missing
     CMNGLB.STMODE = 0;
     CMNGLB.PAGWID = 132;
     saved_length = CMNGLB.PAGLEN;
