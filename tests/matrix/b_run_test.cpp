@@ -137,3 +137,34 @@ END MATRIX.
 }
 
 }  // namespace
+
+namespace {
+
+// One statement at a time: a LOOP or DO IF runs when it is closed, and an error ends only
+// its own statement.
+TEST(MatrixRun, StatementModeRunsClosedStructuresAndGoesOnAfterAnError) {
+  const koratest::Result r = koratest::run(R"(MATRIX.
+COMPUTE A={1,2;3,4}.
+LOOP I=1 TO 3.
+COMPUTE A(1,1)=A(1,1)+I.
+END LOOP.
+COMPUTE B=A(3,1).
+DO IF A(1,1) > 5.
+COMPUTE C={1}.
+ELSE.
+COMPUTE C={2}.
+END IF.
+PRINT {A(1,1),I,C}.
+DISPLAY STATUS.
+END MATRIX.
+)",
+                                           "--statements");
+  EXPECT_EQ(line_after(r, "{A(1,1),I,C}"), "  7  4  1") << r.out;
+  EXPECT_TRUE(r.has(">Error encountered in source line #     6\n")) << r.out;
+  EXPECT_TRUE(r.has("Error 12354")) << r.out;
+  EXPECT_FALSE(r.has("--Error ends execution--")) << r.out;
+  EXPECT_TRUE(r.has("\nSymbol table ")) << r.out;
+  EXPECT_TRUE(r.has("\nSemantic stack ")) << r.out;
+}
+
+}  // namespace
