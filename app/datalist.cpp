@@ -5,9 +5,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <unordered_set>
 #include "app/session.h"
 #include "host/koracom.h"
+#include "hostlib/messages.h"
 #include "hostlib/savefile.h"
+#include "hostlib/utf8.h"
 
 namespace kora {
 namespace {
@@ -81,6 +84,7 @@ bool parse_format(const std::string& text, NewVariable& v) {
 // apply to the names since the previous format.
 bool parse_variables(Cursor& c, std::vector<NewVariable>& vars) {
   size_t group = 0;
+  std::unordered_set<std::string> seen;   // a list may name tens of thousands
   while (!c.end()) {
     if (c.symbol(TC_SLASH)) continue;
     if (c.symbol(TC_LPAREN)) {
@@ -118,8 +122,7 @@ bool parse_variables(Cursor& c, std::vector<NewVariable>& vars) {
       return fail(704, "more than 32767 variables");
     for (const std::string& name : names) {
       if (!host::valid_name(name)) return fail(106, name);
-      for (const NewVariable& v : vars)
-        if (v.name == name) return fail(101, name);
+      if (!seen.insert(name).second) return fail(101, name);
       NewVariable v;
       v.name = name;
       vars.push_back(v);
@@ -192,7 +195,16 @@ bool split_fields(const std::string& line, std::vector<DataField>& fields, std::
 // Builds the cases of the new file from its data lines.
 class CaseBuilder {
  public:
-  CaseBuilder(host::ActiveFile& file) : file_(file), nvals_(file.dict.nvals()) {}
+  // `source` names the data file, empty for inline data (whose lines are the command file's).
+  CaseBuilder(host::ActiveFile& file, const std::string& source)
+      : file_(file), nvals_(file.dict.nvals()), source_(source) {}
+
+  std::string where(int32 line) const {
+    return (source_.empty() ? "" : source_ + ", ") + "line " + std::to_string(line);
+  }
+  // Cells read as system-missing because they held NA, NaN or Inf, for the note.
+  int64_t words() const { return words_; }
+  const std::string& word_columns() const { return word_columns_; }
 
   // One field into the next value; false with a message reported when it cannot be read.
   bool put(const DataField& f, int32 line) {
@@ -202,17 +214,24 @@ class CaseBuilder {
     if (v.width > 0) {
       char* text = reinterpret_cast<char*>(slot);
       const size_t room = static_cast<size_t>(v.width);
-      const size_t k = std::min(room, f.text.size());
+      const size_t k = host::utf8_cut(f.text.data(), f.text.size(), room);
       std::memcpy(text, f.text.data(), k);
       std::memset(text + k, ' ', static_cast<size_t>(v.slots()) * 8 - k);
       if (f.text.size() > room && !cut_) {
-        warn(107, "line " + std::to_string(line) + ": " + v.trimmed() + " = \"" + f.text + "\"");
+        warn(107, where(line) + ": " + v.trimmed() + " = \"" + f.text + "\"");
         cut_ = true;
       }
     } else if (!f.quoted && (f.text.empty() || f.text == ".")) {
       *slot = CMNGLB.SYSMVL;
+    } else if (!f.quoted && no_number(f.text)) {
+      *slot = CMNGLB.SYSMVL;
+      ++words_;
+      if (std::find(columns_.begin(), columns_.end(), next_) == columns_.end()) {
+        columns_.push_back(next_);
+        word_columns_ += (word_columns_.empty() ? " " : ", ") + v.trimmed();
+      }
     } else if (!parse_number(f.text, *slot)) {
-      return fail(103, "line " + std::to_string(line) + ": " + v.trimmed() + " = \"" + f.text + "\"");
+      return fail(103, where(line) + ": " + v.trimmed() + " = \"" + f.text + "\"");
     }
     if (++next_ == static_cast<int32>(file_.dict.vars.size())) {
       next_ = 0;
@@ -226,8 +245,21 @@ class CaseBuilder {
  private:
   host::ActiveFile& file_;
   int32 nvals_;
+  std::string source_;
   int32 next_ = 0;
   bool cut_ = false;
+  int64_t words_ = 0;
+  std::vector<int32> columns_;
+  std::string word_columns_;
+
+  // The words other tools write where there is no number: NA, NaN, Inf (any case, signed).
+  static bool no_number(const std::string& text) {
+    std::string t;
+    for (char ch : text) t.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+    if (t == "NA" || t == "NAN") return true;
+    if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.erase(0, 1);
+    return t == "INF" || t == "INFINITY";
+  }
 };
 
 bool read_lines(const std::string& path, std::vector<host::DataLine>& lines) {
@@ -237,6 +269,7 @@ bool read_lines(const std::string& path, std::vector<host::DataLine>& lines) {
   int32 number = 0;
   while (std::getline(in, text)) {
     if (!text.empty() && text.back() == '\r') text.pop_back();
+    if (number == 0 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     lines.push_back({text, ++number});
   }
   if (in.bad()) return fail(200, path + ": read error");
@@ -296,24 +329,28 @@ bool cmd_data_list(const CommandText& cmd, const CommandText* inline_data, bool&
   if (has_file && !read_lines(path, from_file)) return false;
   const std::vector<host::DataLine>& lines = has_file ? from_file : data->data;
 
-  CaseBuilder cases(file);
+  CaseBuilder cases(file, has_file ? path : std::string());
   std::vector<DataField> fields;
   std::string error;
   const int32 nvars = static_cast<int32>(vars.size());
   for (const host::DataLine& line : lines) {
-    if (!split_fields(line.text, fields, error)) return fail(2, "line " + std::to_string(line.line) + ": " + error);
+    if (host::attention_stop()) return false;
+    if (!split_fields(line.text, fields, error)) return fail(2, cases.where(line.line) + ": " + error);
     if (list_mode) {
       if (fields.empty()) continue;
       if (static_cast<int32>(fields.size()) != nvars)
-        return fail(104, "line " + std::to_string(line.line) + " has " + std::to_string(fields.size()) +
+        return fail(104, cases.where(line.line) + " has " + std::to_string(fields.size()) +
                              " values, not " + std::to_string(nvars));
     }
     for (const DataField& f : fields)
       if (!cases.put(f, line.line)) return false;
   }
   if (cases.partial())
-    return fail(104, "the last case has " + std::to_string(cases.filled()) + " of its " +
-                         std::to_string(nvars) + " values");
+    return fail(104, (has_file ? path + ": the last case has " : "the last case has ") +
+                         std::to_string(cases.filled()) + " of its " + std::to_string(nvars) + " values");
+  if (cases.words() > 0)
+    host::report(222, 4, 1, std::to_string(cases.words()) + (cases.words() == 1 ? " value" : " values") +
+                                " NA, NaN or Inf became system-missing, in" + cases.word_columns());
 
   host::active() = std::move(file);
   refresh_blocks();

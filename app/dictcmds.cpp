@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include "app/session.h"
+#include "hostlib/utf8.h"
 
 namespace kora {
 namespace {
@@ -29,10 +30,11 @@ real64 string_slot(const std::string& text) {
   return value;
 }
 
+// Cut by characters, so that a label stays valid UTF-8.
 std::string cut_label(const std::string& text) {
-  if (text.size() <= kMaxLabel) return text;
+  if (host::utf8_length(text) <= kMaxLabel) return text;
   warn(107, "a label is cut to 255 characters");
-  return text.substr(0, kMaxLabel);
+  return text.substr(0, host::utf8_prefix(text.data(), text.size(), kMaxLabel));
 }
 
 // One missing-value set: up to three values, or a range and at most one value.

@@ -23,9 +23,14 @@ bool cmd_get(const CommandText& cmd) {
   if (!file_named(cmd, "FILE", path)) return false;
   host::ActiveFile file;
   host::SaveFileError error;
-  if (!host::read_savefile(path, file, error)) return fail(error.number, error.detail);
+  std::vector<host::SaveFileError> notes;
+  if (!host::read_savefile(path, file, error, &notes)) {
+    if (host::attention_stop()) return false;   // the stop key, answered once
+    return fail(error.number, error.detail);
+  }
   host::active() = std::move(file);
   refresh_blocks();
+  for (const host::SaveFileError& note : notes) host::report(note.number, 4, 1, note.detail);
   return true;
 }
 
@@ -34,7 +39,10 @@ bool cmd_save(const CommandText& cmd) {
   if (!file_named(cmd, "OUTFILE", path)) return false;
   if (!host::active().defined) return fail(4096);
   host::SaveFileError error;
-  if (!host::write_savefile(path, host::active(), error)) return fail(error.number, error.detail);
+  if (!host::write_savefile(path, host::active(), error)) {
+    if (host::attention_stop()) return false;
+    return fail(error.number, error.detail);
+  }
   return true;
 }
 

@@ -6,13 +6,17 @@
 #include "app/session.h"
 #include "host/koracom.h"
 #include "host/koractl.h"
+#include "hostlib/encoders.h"
 #include "hostlib/listing.h"
+#include "hostlib/messages.h"
+#include "hostlib/utf8.h"
 
 namespace kora {
 namespace {
 
-// A value as its print format shows it; "." for system-missing. A number too wide for the
-// format loses decimals first, then goes to exponent form.
+// A value as its print format shows it, through the host's number encoder; "." for
+// system-missing. A value the format's width cannot show gets the narrowest wider field
+// that can, so a column is widened, never overrun.
 std::string format_value(const host::Variable& v, const real64* c) {
   if (v.width > 0) {
     const char* p = reinterpret_cast<const char*>(c + v.slot);
@@ -22,14 +26,12 @@ std::string format_value(const host::Variable& v, const real64* c) {
   }
   const real64 x = c[v.slot];
   if (x == CMNGLB.SYSMVL) return ".";
-  char text[400];
-  for (int32 d = v.fmtd; d >= 0; --d) {
-    const int n = std::snprintf(text, sizeof text, "%.*f", d, x);
-    if (n <= v.fmtw) return text;
+  constexpr int32 kWidest = 40;
+  for (int32 w = std::clamp(v.fmtw, 1, kWidest); w <= kWidest; ++w) {
+    std::string text = host::number_text(x, w, v.fmtd, v.expfmt);
+    if (text[0] != '*') return text;
   }
-  const int digits = std::max(1, v.fmtw - 7);
-  std::snprintf(text, sizeof text, "%.*E", digits, x);
-  return text;
+  return std::string(static_cast<size_t>(std::clamp(v.fmtw, 1, kWidest)), '*');
 }
 
 }  // namespace
@@ -72,10 +74,11 @@ bool cmd_list(const CommandText& cmd) {
     const host::Variable& v = file.dict.vars[list[j]];
     width[j] = std::max<size_t>(v.trimmed().size(), static_cast<size_t>(v.fmtw));
   }
+  // Widths in characters, so that text in UTF-8 lines up.
   for (int64_t i = from; i <= last; ++i) {
     const real64* row = file.data.data() + static_cast<size_t>(i - 1) * nvals;
     for (size_t j = 0; j < list.size(); ++j)
-      width[j] = std::max(width[j], format_value(file.dict.vars[list[j]], row).size());
+      width[j] = std::max(width[j], host::utf8_length(format_value(file.dict.vars[list[j]], row)));
   }
   const size_t page = static_cast<size_t>(std::max(CMNGLB.PAGWID, 40));
 
@@ -86,9 +89,10 @@ bool cmd_list(const CommandText& cmd) {
     for (size_t j = 0; j < list.size(); ++j) {
       const bool numeric = file.dict.vars[list[j]].width == 0;
       std::string text = cell(j);
-      const size_t pad = width[j] > text.size() ? width[j] - text.size() : 0;
+      const size_t chars = host::utf8_length(text);
+      const size_t pad = width[j] > chars ? width[j] - chars : 0;
       std::string field = numeric ? std::string(pad, ' ') + text : text + std::string(pad, ' ');
-      if (!line.empty() && line.size() + 1 + field.size() > page) {
+      if (!line.empty() && host::utf8_length(line) + 1 + width[j] > page) {
         out.push_back(line);
         line = "   ";
       }
@@ -108,6 +112,7 @@ bool cmd_list(const CommandText& cmd) {
   count(heading.size());
   emit(heading);
   for (int64_t i = from; i <= last; ++i) {
+    if (host::attention_stop()) return false;
     const real64* row = file.data.data() + static_cast<size_t>(i - 1) * nvals;
     const std::vector<std::string> text = lines([&](size_t j) { return format_value(file.dict.vars[list[j]], row); });
     count(text.size());

@@ -1,5 +1,6 @@
 // The kora program: reads a command file, runs host commands and procedure commands in turn.
 // An error skips the rest of its command only; the exit status says whether any command failed.
+#include <getopt.h>
 #include <sys/stat.h>
 #include <cctype>
 #include <cerrno>
@@ -11,30 +12,43 @@
 #include "app/session.h"
 #include "app/startup.h"
 #include "host/koracom.h"
+#include "hostlib/files.h"
 #include "hostlib/listing.h"
+#include "hostlib/svg.h"
 #include "hostlib/memory.h"
 #include "hostlib/messages.h"
+#include "hostlib/transform.h"
+#include "hostlib/mxinput.h"
 
 namespace kora {
 namespace {
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitStopped = 130;   // the shells' status for a run ended by Ctrl-C
 
 constexpr const char* kUsage =
     "Usage: kora [options] [FILE]\n"
     "Runs the commands in FILE, or in standard input when FILE is missing or \"-\".\n"
     "\n"
-    "  -o FILE            write the listing to FILE instead of standard output\n"
-    "  --workspace BYTES  size of the work area (a K, M or G suffix multiplies by 1024s)\n"
-    "  --check            procedures only check their commands and report what they need\n"
-    "  --help             show this text\n"
+    "  -o, --output FILE      write the listing to FILE instead of standard output; error\n"
+    "                         and warning lines then go to standard error as well\n"
+    "  --workspace BYTES      size of the work area (a K, M or G suffix multiplies by 1024s)\n"
+    "  --charts DIR           write the charts (SVG files) into DIR (default: beside the\n"
+    "                         listing file, or the current folder)\n"
+    "  --check                procedures only check their commands and report what they need\n"
+    "  --statements           run MATRIX programs in statement mode, one statement at a time\n"
+    "  --help                 show this text\n"
+    "  --version              show the version\n"
     "\n"
+    "Ctrl-C stops the command that runs and ends the run (exit status 130); a second Ctrl-C\n"
+    "ends the program at once.\n"
     "Exit status: 0 when every command ran, 1 when a command failed, 2 for a bad invocation.\n";
 
 enum class Kind {
   DataList, BeginData, EndData, Get, Save, MissingValues, VariableLabels, ValueLabels,
-  Weight, SplitFile, Set, List, Finish
+  Weight, SplitFile, Set, List, Finish,
+  Compute, If, ModelProgram, Derivatives, Constraints
 };
 struct HostCommand {
   const char* first;
@@ -49,7 +63,17 @@ constexpr HostCommand kCommands[] = {
     {"WEIGHT", "", Kind::Weight},             {"SPLIT", "FILE", Kind::SplitFile},
     {"SET", "", Kind::Set},                   {"LIST", "", Kind::List},
     {"FINISH", "", Kind::Finish},
+    {"COMPUTE", "", Kind::Compute},           {"IF", "", Kind::If},
+    {"MODEL", "PROGRAM", Kind::ModelProgram}, {"DERIVATIVES", "", Kind::Derivatives},
+    {"CONSTRAINED", "FUNCTIONS", Kind::Constraints},
 };
+
+// A model program's blocks run up to the next command that passes over the cases (a
+// procedure, LIST, SAVE) or defines a new active file; settings in between do not end them.
+bool ends_model_block(const HostCommand* h) {
+  return !h || h->kind == Kind::List || h->kind == Kind::Save || h->kind == Kind::DataList ||
+         h->kind == Kind::Get || h->kind == Kind::Finish;
+}
 
 const HostCommand* host_command(const CommandText& cmd) {
   const std::vector<Token>& t = cmd.tokens;
@@ -59,6 +83,15 @@ const HostCommand* host_command(const CommandText& cmd) {
     if (t.size() > 1 && t[1].cls == TK_WORD && t[1].text == h.second) return &h;
   }
   return nullptr;
+}
+
+// A word in column 1 that starts a command: a host command's first word or a procedure;
+// inside a MATRIX program any word, since its statements are one to a line.
+bool command_word(const std::string& word) {
+  if (host::mx_reading()) return true;
+  for (const HostCommand& h : kCommands)
+    if (word == h.first) return true;
+  return is_procedure(word);
 }
 
 std::string command_name(const CommandText& cmd, const HostCommand* h) {
@@ -75,7 +108,7 @@ struct Next {
 
 class Runner {
  public:
-  Runner(std::istream& in, Session& s) : reader_(in), session_(s) {}
+  Runner(std::istream& in, Session& s) : reader_(in, command_word), session_(s) {}
 
   // Runs every command; true when none failed.
   bool run() {
@@ -83,8 +116,10 @@ class Runner {
     for (;;) {
       Next current;
       if (!take(current)) break;
+      if (stopped()) break;
       bool finish = false;
       if (!run_one(current, finish)) all_ok = false;
+      if (stopped()) break;
       if (finish) {
         Next after;
         if (take(after)) {
@@ -101,6 +136,16 @@ class Runner {
   host::CommandReader reader_;
   Session& session_;
   Next ahead_;
+
+  // After the stop key the run ends; a stop no command answered is reported here.
+  bool stopped() {
+    if (!host::attention_seen()) return false;
+    if (host::attention_pending()) {
+      host::command_context("", 0);
+      host::attention_stop();
+    }
+    return true;
+  }
 
   bool take(Next& n) {
     if (ahead_.valid) {
@@ -128,6 +173,7 @@ class Runner {
     host::command_context(name, cmd.line);
     host::command_start(name);
     CMNGLB.ERRFLG = 0;
+    if (cmd.noperiod) warn(15, "");
     bool ok = run_command(n, h, finish);
     if (host::error_count() > 0) ok = false;
     return ok;
@@ -140,7 +186,13 @@ class Runner {
       if (h && h->kind == Kind::DataList && inline_data()) ahead_ = Next();
       return fail(cmd.errnum ? cmd.errnum : host::LEX_STRING, n.error);
     }
+    if (ends_model_block(h)) host::transform_block_end();
+    // Commands that pass over the cases see the pending transformations' results; a new
+    // active file drops transformations of the old one.
+    if (!h || h->kind == Kind::List || h->kind == Kind::Save) host::transform_flush();
+    if (h && (h->kind == Kind::DataList || h->kind == Kind::Get)) host::transform_new_file();
     if (!h) {
+      if (cmd.tokens[0].text == "MATRIX") return run_matrix(cmd);
       if (is_procedure(cmd.tokens[0].text)) return run_procedure(cmd, session_);
       return fail(1, cmd.tokens[0].text);
     }
@@ -164,11 +216,36 @@ class Runner {
       case Kind::SplitFile: return cmd_split_file(cmd);
       case Kind::Set: return cmd_set(cmd, session_);
       case Kind::List: return cmd_list(cmd);
+      case Kind::Compute: return cmd_compute(cmd);
+      case Kind::If: return cmd_if(cmd);
+      case Kind::ModelProgram: return cmd_model_program(cmd);
+      case Kind::Derivatives: return cmd_derivatives(cmd);
+      case Kind::Constraints: return cmd_constraints(cmd);
       case Kind::Finish:
         finish = true;
         return cmd.tokens.size() == 1 || fail(5, cmd.tokens[1].text);
     }
     return true;
+  }
+
+  // The lines after MATRIX are the program: the procedure reads them through the host's
+  // program input, and the command it stopped at without reading (FINISH) runs next.
+  bool run_matrix(const CommandText& cmd) {
+    host::mx_begin(cmd, [this](CommandText& next) {
+      Next n;
+      if (!take(n)) return false;
+      if (!n.error.empty() && n.cmd.errnum == 0) n.cmd.errnum = host::LEX_STRING;
+      next = std::move(n.cmd);
+      return true;
+    });
+    const bool ok = run_procedure(cmd, session_);
+    CommandText unread;
+    if (host::mx_end(unread)) {
+      ahead_.cmd = std::move(unread);
+      ahead_.error.clear();
+      ahead_.valid = true;
+    }
+    return ok;
   }
 };
 
@@ -196,6 +273,16 @@ bool parse_bytes(const std::string& text, int64_t& bytes) {
   return true;
 }
 
+// Charts go into the folder given, else beside the listing file, named after it.
+void chart_output(const std::string& folder, const std::string& listing) {
+  const size_t slash = listing.rfind('/');
+  const std::string beside = slash == std::string::npos ? "" : listing.substr(0, slash);
+  std::string stem = slash == std::string::npos ? listing : listing.substr(slash + 1);
+  if (const size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
+  host::charts_folder(folder.empty() ? beside : folder);
+  host::charts_prefix(stem);
+}
+
 int usage_error(const std::string& text) {
   std::fprintf(stderr, "kora: %s\nTry 'kora --help'.\n", text.c_str());
   return kExitUsage;
@@ -203,38 +290,78 @@ int usage_error(const std::string& text) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  Session session;
-  std::string input, listing;
+// The options: one table for getopt_long, one case per option in parse_options.
+enum OptionCode { OPT_OUTPUT = 'o', OPT_HELP = 'h', OPT_WORKSPACE = 256, OPT_CHECK, OPT_VERSION,
+                  OPT_CHARTS, OPT_STATEMENTS };
+constexpr struct option kOptions[] = {
+    {"output", required_argument, nullptr, OPT_OUTPUT},
+    {"workspace", required_argument, nullptr, OPT_WORKSPACE},
+    {"charts", required_argument, nullptr, OPT_CHARTS},
+    {"check", no_argument, nullptr, OPT_CHECK},
+    {"statements", no_argument, nullptr, OPT_STATEMENTS},
+    {"help", no_argument, nullptr, OPT_HELP},
+    {"version", no_argument, nullptr, OPT_VERSION},
+    {nullptr, 0, nullptr, 0},
+};
+
+struct Invocation {
+  std::string input, listing, charts;
   bool have_input = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (arg == "-o") {
-      if (++i == argc) return usage_error("-o needs a file name");
-      listing = argv[i];
-    } else if (arg == "--workspace" || arg.rfind("--workspace=", 0) == 0) {
-      std::string value;
-      if (arg == "--workspace") {
-        if (++i == argc) return usage_error("--workspace needs a size");
-        value = argv[i];
-      } else {
-        value = arg.substr(12);
-      }
-      if (!parse_bytes(value, session.workspace)) return usage_error("bad work-area size '" + value + "'");
-    } else if (arg == "--check") {
-      session.check = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return usage_error("unknown option '" + arg + "'");
-    } else if (have_input) {
-      return usage_error("only one command file may be given");
-    } else {
-      input = arg;
-      have_input = true;
+  bool done = false;       // --help or --version: nothing to run
+};
+
+// GNU conventions: "-oFILE", "-o FILE", "--output=FILE", "--workspace=N", "--" before a
+// file name that starts with "-". Returns 0 or the exit status of a bad invocation.
+int parse_options(int argc, char** argv, Session& session, Invocation& how) {
+  opterr = 0;   // the messages are ours
+  optind = 1;
+  for (;;) {
+    const int previous = optind;
+    const int code = getopt_long(argc, argv, "+:ho:", kOptions, nullptr);
+    if (code == -1) break;
+    const std::string given = previous < argc ? argv[previous] : "";
+    switch (code) {
+      case OPT_OUTPUT: how.listing = optarg; break;
+      case OPT_WORKSPACE:
+        if (!parse_bytes(optarg, session.workspace))
+          return usage_error(std::string("bad work-area size '") + optarg + "'");
+        break;
+      case OPT_CHARTS: how.charts = optarg; break;
+      case OPT_CHECK: session.check = true; break;
+      case OPT_STATEMENTS: session.statements = true; break;
+      case OPT_HELP:
+        std::fputs(kUsage, stdout);
+        how.done = true;
+        return 0;
+      case OPT_VERSION:
+        std::printf("kora %s\n", KORA_VERSION);
+        how.done = true;
+        return 0;
+      case ':':
+        if (given.rfind("--", 0) == 0) return usage_error(given + " needs a value");
+        return usage_error(std::string(1, '-').append(1, static_cast<char>(optopt)).append(" needs a file name"));
+      default:
+        return usage_error("unknown option '" + given + "'");
     }
   }
+  for (int i = optind; i < argc; ++i) {
+    if (how.have_input) return usage_error("only one command file may be given");
+    how.input = argv[i];
+    how.have_input = true;
+  }
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  Session session;
+  Invocation how;
+  if (const int bad = parse_options(argc, argv, session, how); bad != 0 || how.done) {
+    if (how.done && std::fflush(stdout) != 0) return kExitFailed;
+    return bad;
+  }
+  const std::string& input = how.input;
+  const std::string& listing = how.listing;
+  const bool have_input = how.have_input;
 
   std::ifstream file;
   if (have_input && input != "-") {
@@ -249,8 +376,15 @@ int main(int argc, char** argv) {
     out = std::fopen(listing.c_str(), "w");
     if (!out) return usage_error("cannot write '" + listing + "': " + std::strerror(errno));
     host::listing_open(out);
+    host::listing_copies(true);
+    // The procedures' text output file goes beside the listing unless SET RESULTS names one.
+    const size_t slash = listing.find_last_of('/');
+    const size_t dot = listing.find_last_of('.');
+    const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    host::results_default((has_ext ? listing.substr(0, dot) : listing) + "-results.txt");
   }
 
+  chart_output(how.charts, listing);
   koracom_start();
   host::page_settings(59, 132);
   host::attention_install();
@@ -262,16 +396,27 @@ int main(int argc, char** argv) {
     status = kExitUsage;
   } else {
     refresh_blocks();
+    CMNGLB.STMODE = session.statements ? 1 : 0;
     Runner runner(have_input && input != "-" ? static_cast<std::istream&>(file) : std::cin, session);
     status = runner.run() ? 0 : kExitFailed;
+    if (host::attention_seen()) status = kExitStopped;
   }
-  std::fflush(stdout);
+  // A listing that could not be written is a failed run, wherever it went.
   if (out) {
+    errno = 0;
+    const bool bad = std::fflush(out) != 0 || host::listing_failed();
     host::listing_open(nullptr);
-    if (std::fclose(out) != 0) {
-      std::fprintf(stderr, "kora: cannot write '%s': %s\n", listing.c_str(), std::strerror(errno));
+    if (std::fclose(out) != 0 || bad) {
+      std::fprintf(stderr, "kora: cannot write the listing '%s': %s\n", listing.c_str(),
+                   std::strerror(errno != 0 ? errno : EIO));
       if (status == 0) status = kExitFailed;
     }
+  }
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) || (!out && host::listing_failed())) {
+    std::fprintf(stderr, "kora: cannot write the listing to standard output: %s\n",
+                 std::strerror(errno != 0 ? errno : EIO));
+    if (status == 0) status = kExitFailed;
   }
   return status;
 }

@@ -13,6 +13,7 @@
 #include "hostlib/memory.h"
 #include "hostlib/messages.h"
 #include "hostlib/tokens.h"
+#include "hostlib/transform.h"
 
 namespace kora {
 namespace {
@@ -73,6 +74,7 @@ Loaded& load(const Procedure& p) {
   } else {
     if (const char* dir = std::getenv("KORA_LIBDIR"); dir && *dir) paths.push_back(std::string(dir) + "/" + key);
     paths.push_back(exe_dir() + "/" + key);
+    paths.push_back(exe_dir() + "/../" KORA_PRIVATE_LIBDIR "/" + key);   // as installed
   }
   for (const std::string& path : paths) {
     lib.handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -101,7 +103,7 @@ bool run_procedure(const CommandText& cmd, const Session& s) {
   if (!lib.handle) return fail(8, lib.error);
   ::dlerror();
   void* entry = ::dlsym(lib.handle, p.entry);
-  if (!entry) return fail(9, std::string(p.entry) + " in " + (p.library ? p.library : "the test library"));
+  if (!entry) return fail(9, cmd.tokens.front().text);
 
   real64* W = host::work_base();
   if (!W) return fail(12);
@@ -110,10 +112,14 @@ bool run_procedure(const CommandText& cmd, const Session& s) {
   CMNGLB.ERRFLG = 0;
   CMNGLB.NOEXEC = s.check ? 1 : 0;
   host::work_call_begin();
+  // The nonlinear regressions see the model program's parameters and variables.
+  const bool model = std::string(p.entry) == "NLR" || std::string(p.entry) == "CNLR";
+  if (model) host::model_call_begin();
   if (p.two_views)
     reinterpret_cast<TwoViews>(entry)(reinterpret_cast<int32*>(W), W);
   else
     reinterpret_cast<OneView>(entry)(W);
+  if (model) host::model_call_end();
   // Whatever the procedure left behind is closed and given back here.
   host::pass_end_call();
   host::files_end_call();

@@ -16,6 +16,7 @@ using host::Token;
 // Settings of the run, from the command line and SET.
 struct Session {
   bool check = false;              // --check: procedures only check their commands
+  bool statements = false;         // --statements: MATRIX runs statement by statement
   int64_t workspace = 256ll << 20; // bytes of the work area
 };
 
@@ -66,6 +67,11 @@ bool cmd_weight(const CommandText& cmd);
 bool cmd_split_file(const CommandText& cmd);
 bool cmd_set(const CommandText& cmd, Session& s);
 bool cmd_list(const CommandText& cmd);
+bool cmd_compute(const CommandText& cmd);
+bool cmd_if(const CommandText& cmd);
+bool cmd_model_program(const CommandText& cmd);
+bool cmd_derivatives(const CommandText& cmd);
+bool cmd_constraints(const CommandText& cmd);
 
 // Procedure commands: the loader's table, and one call of an entry with the command stacked.
 bool is_procedure(const std::string& name);

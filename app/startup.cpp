@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include "host/koracom.h"
+#include "hostlib/files.h"
 
 namespace kora {
 
@@ -34,6 +35,7 @@ void koracom_start() {
   std::memcpy(CMNBOX.BOXCHR, "-|+++++++++", 11);
 
   CMNSYS.MXLOOP = 40;
+  host::files_startup();   // ACTHDL and the scratch handle
 }
 
 }  // namespace kora

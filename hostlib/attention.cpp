@@ -1,5 +1,6 @@
-// The user's stop key: SIGINT sets a flag that ATNJMP polls; nothing ever jumps, so every
-// procedure still runs its clean-up. A second stop before the poll ends the program.
+// The user's stop key: SIGINT sets a flag that ATNJMP (and the host commands) poll; nothing
+// ever jumps, so every procedure still runs its clean-up. The run then ends. A second stop
+// before the poll ends the program at once.
 #include <csignal>
 #include "host/ctl/messages.h"
 #include "hostlib/messages.h"
@@ -8,6 +9,7 @@ namespace {
 
 constexpr int32 USER_STOP = 11;
 volatile std::sig_atomic_t stop_requested = 0;
+volatile std::sig_atomic_t stop_seen = 0;   // a stop was asked for during the run
 
 extern "C" void on_interrupt(int) {
   if (stop_requested) {
@@ -16,11 +18,22 @@ extern "C" void on_interrupt(int) {
     return;
   }
   stop_requested = 1;
+  stop_seen = 1;
 }
 
 }  // namespace
 
 namespace host {
+bool attention_pending() { return stop_requested != 0; }
+bool attention_seen() { return stop_seen != 0; }
+
+bool attention_stop() {
+  if (!stop_requested) return false;
+  stop_requested = 0;
+  ERROR(USER_STOP, 1, 3);
+  return true;
+}
+
 void attention_install() {
   struct sigaction action {};
   action.sa_handler = on_interrupt;
@@ -30,7 +43,5 @@ void attention_install() {
 }  // namespace host
 
 void ATNJMP(void* W) {
-  if (!stop_requested) return;
-  stop_requested = 0;
-  ERROR(USER_STOP, 1, 3);
+  if (stop_requested) host::attention_stop();
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "host/ctl/listing.h"
@@ -14,6 +15,7 @@
 #include "hostlib/memory.h"
 #include "hostlib/messages.h"
 #include "hostlib/state.h"
+#include "hostlib/transform.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ struct Pass {
   bool done = false;        // the end of the data has been signalled
   std::vector<SplitKey> split;
   std::vector<real64> key;  // the current group's split values, every slot
+  std::unordered_set<std::string> seen;   // every group's split values in this pass
+  bool unsorted = false;    // a group came back: reported once per pass
 
   // The active file's layout as last seen, refreshed when any of it changes under the pass.
   const ActiveFile* file = nullptr;
@@ -59,6 +63,11 @@ struct Pass {
   int32 keyslot[8] = {};
   real64 keyval[8] = {};
   int32 wslot = -1;         // the weight's slot, -1 unweighted
+
+  // Values the procedure writes into the case for variables it joined (DICRDC) go back to
+  // the active file: slots keep .. nvals of the last case delivered, row `last`.
+  int32 keep = -1;
+  int64_t last = -1;
 };
 
 Pass g_pass;
@@ -98,6 +107,22 @@ void refresh_layout() {
                           : std::min<int64_t>(file.ncases, file.data.size() / p.nvals);
   p.copy = std::min(p.nvals, p.length);
   p.weightix = -1;   // looked up again
+  p.keep = file.keepfrom >= 0 && file.keepfrom < p.copy ? file.keepfrom : -1;
+  p.last = -1;
+}
+
+// Stores the joined variables' values of the case delivered last back into its row.
+void write_back() {
+  Pass& p = g_pass;
+  if (p.last < 0 || p.buffer == nullptr) return;
+  host::ActiveFile& file = host::active();
+  const int32 nvals = file.dict.nvals();
+  const size_t row = static_cast<size_t>(p.last) * static_cast<size_t>(nvals);
+  const int32 upto = std::min(p.copy, nvals);
+  if (p.keep < upto && row + static_cast<size_t>(upto) <= file.data.size())
+    std::memcpy(file.data.data() + row + p.keep, p.buffer + p.keep,
+                sizeof(real64) * static_cast<size_t>(upto - p.keep));
+  p.last = -1;
 }
 
 bool layout_changed() {
@@ -152,6 +177,15 @@ void start_group(const real64* row, void* W) {
     std::memcpy(&CMNGLB.SPLVAL[k++], row + s.slot, sizeof(real64));   // first 8 characters
   }
   p.ingroup = true;
+  // Groups are runs of equal split values: values that come back after others mean the
+  // file is not sorted, and one group is analysed in pieces.
+  if (!p.split.empty() && !p.unsorted &&
+      !p.seen.insert(std::string(reinterpret_cast<const char*>(p.key.data()),
+                                 p.key.size() * sizeof(real64)))
+           .second) {
+    p.unsorted = true;
+    host::report(308, 2, 2, "case " + std::to_string(p.next) + " starts a second group with the values of an earlier one");
+  }
   if (p.passes == 1 && !p.split.empty()) OBSPHD(W, CMNGLB.PAGWID, 0);
 }
 
@@ -171,6 +205,7 @@ inline void copy_case(real64* buffer, const real64* row, int32 n) {
 inline void deliver(const real64* row) {
   Pass& p = g_pass;
   copy_case(p.buffer, row, p.copy);
+  if (p.keep >= 0) p.last = p.next;
   ++p.next;
   CMNGLB.CASNUM = static_cast<real64>(p.next);
   CMNOBV.OBCASE = static_cast<int32>(std::min<int64_t>(p.next, INT32_MAX));
@@ -197,6 +232,7 @@ void arm_fast() {
 
 void OBINIT(void* W) {
   Pass& p = g_pass;
+  if (CMNSYS.TRPEND) host::transform_flush();   // the pass sees the pending transformations
   const ActiveFile& file = host::active();
   if (!file.defined) {
     ERROR(4096, 1, 3);
@@ -247,6 +283,8 @@ void OBPINI(void* W) {
   ++p.passes;
   p.next = 0;
   p.ingroup = p.done = p.fast = false;
+  p.seen.clear();
+  p.unsorted = p.passes > 1 && p.unsorted;   // said once for the call
   CMNGLB.EODATA = CMNGLB.EOGRP = 0;
 }
 
@@ -292,6 +330,10 @@ __attribute__((noinline)) void observe_edge(void* W) {
 // The common call, a case inside its group, takes the short road: no call, no lookup.
 void OBSERV(void* W) {
   Pass& p = g_pass;
+  if (p.keep >= 0) {
+    write_back();
+    p.fast = false;   // the short road does not record the row to keep
+  }
   if (p.fast) {
     const ActiveFile& file = *p.file;
     const int64_t next = p.next;
@@ -319,7 +361,10 @@ void OBSERV(void* W) {
   observe_edge(W);
 }
 
-void OBPEND(void* W) { g_pass.open = g_pass.fast = false; }
+void OBPEND(void* W) {
+  if (g_pass.keep >= 0) write_back();
+  g_pass.open = g_pass.fast = false;
+}
 
 void OBMOVE(const real64* source, real64* destination, const int32& n) {
   if (n > 0) std::memmove(destination, source, sizeof(real64) * n);
@@ -358,6 +403,7 @@ void MSCOPY(const real64* values, real64* destination, const int32& n, const int
 namespace host {
 
 void pass_end_call() {
+  if (g_pass.keep >= 0) write_back();
   host_release(g_pass.loc);
   g_pass = Pass();
   CMNGLB.CASEIX = 0;

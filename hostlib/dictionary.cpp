@@ -6,10 +6,13 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "host/ctl/convert.h"
 #include "hostlib/messages.h"
 #include "hostlib/state.h"
+#include "hostlib/transform.h"
+#include "hostlib/utf8.h"
 
 namespace host {
 
@@ -51,6 +54,37 @@ ActiveFile& active() {
   return file;
 }
 
+namespace {
+constexpr int32 kFirstScratch = 2;
+constexpr int32 kMaxScratch = 1000;   // open at once; a procedure making more leaks them
+std::map<int32, Dictionary>& scratch() {
+  static std::map<int32, Dictionary> dictionaries;
+  return dictionaries;
+}
+int32 g_next_scratch = kFirstScratch;
+}  // namespace
+
+Dictionary* dictionary_of(int32 handle) {
+  if (handle == 1) return active().defined ? &active().dict : nullptr;
+  auto it = scratch().find(handle);
+  return it == scratch().end() ? nullptr : &it->second;
+}
+
+int32 dictionary_new() {
+  if (scratch().size() >= static_cast<size_t>(kMaxScratch)) return 0;
+  // Handles are not reused within a call, so a stale handle finds nothing.
+  if (g_next_scratch == INT32_MAX) return 0;
+  int32 handle = g_next_scratch++;
+  scratch()[handle];
+  return handle;
+}
+
+void dictionaries_end_call() {
+  scratch().clear();
+  g_next_scratch = kFirstScratch;
+  active().keepfrom = -1;
+}
+
 void name8(const std::string& name, char out[8]) {
   std::memset(out, ' ', 8);
   for (size_t i = 0; i < name.size() && i < 8; ++i)
@@ -89,10 +123,7 @@ bool g_has_entry = false;
 
 void internal(const std::string& detail) { host::report(12301, 1, 3, detail); }
 
-Dictionary* current() {
-  if (CMNDIC.CURDIC != kActive || !host::active().defined) return nullptr;
-  return &host::active().dict;
-}
+Dictionary* current() { return host::dictionary_of(CMNDIC.CURDIC); }
 
 void blank_entry() {
   std::memset(CMADIC.VARNAM, ' ', 8);
@@ -161,7 +192,8 @@ void widen_cases(int32 oldvals, const Variable& v) {
 }
 
 int32 format_word(const Variable& v) {
-  return v.width > 0 ? DIFENC(1, std::min(v.width, 255), 0) : DIFENC(5, v.fmtw, v.fmtd);
+  return v.width > 0 ? DIFENC(1, std::min(v.width, 255), 0)
+                     : DIFENC(v.expfmt ? 17 : 5, v.fmtw, v.fmtd);
 }
 
 const std::string* value_label(const Variable& v, real64 value) {
@@ -172,11 +204,12 @@ const std::string* value_label(const Variable& v, real64 value) {
   return nullptr;
 }
 
+// A label into a field of `width` bytes, cut where a character ends, never inside one.
 void put_text(char* field, int32 width, const std::string* text) {
   if (width <= 0) return;
   std::memset(field, ' ', width);
   if (text != nullptr)
-    std::memcpy(field, text->data(), std::min<size_t>(text->size(), width));
+    std::memcpy(field, text->data(), host::utf8_cut(text->data(), text->size(), static_cast<size_t>(width)));
 }
 
 }  // namespace
@@ -225,7 +258,7 @@ void DICPUT(const int32& index, const int32& count, void* W) {
     }
     int32 oldvals = dict->nvals();
     dict->add(v);
-    widen_cases(oldvals, v);
+    if (CMNDIC.CURDIC == kActive) widen_cases(oldvals, v);   // scratch dictionaries hold no cases
   } else {
     Variable* old = dict->byindex(index);
     if (old == nullptr) {
@@ -256,9 +289,64 @@ void DICGNV(void* W) {
   CMNDIC.NVARS = dict == nullptr ? 0 : static_cast<int32>(dict->vars.size());
 }
 
-// Only scratch dictionaries may be emptied; there are none yet beside the active one.
+// Only scratch dictionaries may be emptied. The handle stays valid (and empty) until the
+// call ends, so a caller that restores it afterwards finds nothing rather than another's.
 void DICTRU(const int32& mode, void* W) {
-  if (CMNDIC.CURDIC == kActive) internal("DICTRU: the active file's dictionary cannot be emptied");
+  if (CMNDIC.CURDIC == kActive) {
+    internal("DICTRU: the active file's dictionary cannot be emptied");
+    return;
+  }
+  if (Dictionary* dict = current()) dict->clear();
+  CMNDIC.NVALS = CMNDIC.NVARS = 0;
+}
+
+void DICRDI(int32& handle, void* W) { handle = host::dictionary_new(); }
+
+// Copies variables (by index) of the current dictionary into scratch dictionary `handle`.
+// The reserve is room the caller expects to need; a vector grows as it must.
+void DICRDA(const int32& n, const int32* list, const int32& reserve, const int32& handle,
+            flag& failed, void* W) {
+  failed = 1;
+  const Dictionary* from = current();
+  Dictionary* to = handle == kActive ? nullptr : host::dictionary_of(handle);
+  if (from == nullptr || to == nullptr || from == to || n < 0) return;
+  if (reserve > 0 && reserve < kMaxWidth) to->vars.reserve(to->vars.size() + reserve);
+  for (int32 k = 0; k < n; ++k) {
+    const Variable* v = from->byindex(list[k]);
+    if (v == nullptr || to->find(v->trimmed()) >= 0) return;
+    to->add(*v);
+  }
+  failed = 0;
+}
+
+// Joins the variables of scratch dictionary `handle` to the active file, system-missing (or
+// blank) in every case; the case pass then keeps what the procedure writes into them.
+void DICRDC(void* W, const int32& handle) {
+  host::ActiveFile& file = host::active();
+  const Dictionary* add = handle == kActive ? nullptr : host::dictionary_of(handle);
+  if (!file.defined || add == nullptr) {
+    internal("DICRDC: dictionary " + std::to_string(handle) + " cannot be joined to the active file");
+    return;
+  }
+  for (const Variable& v : add->vars) {
+    const int32 clash = file.dict.find(v.trimmed());
+    if (clash >= 0 && !host::model_owns(clash)) {
+      host::report(101, 1, 3, v.trimmed() + " exists in the active file");
+      return;
+    }
+  }
+  if (add->vars.empty()) return;
+  int32 first = file.dict.nvals();
+  for (const Variable& v : add->vars) {
+    int32 oldvals = file.dict.nvals();
+    file.dict.add(v);
+    widen_cases(oldvals, v);
+  }
+  if (file.keepfrom < 0) file.keepfrom = first;
+  if (CMNDIC.CURDIC == kActive) {
+    CMNDIC.NVALS = file.dict.nvals();
+    CMNDIC.NVARS = static_cast<int32>(file.dict.vars.size());
+  }
 }
 
 void VARLAB(const int32& n, char* label) {

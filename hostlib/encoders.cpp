@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include "host/ctl/convert.h"
+#include "hostlib/encoders.h"
 
 namespace {
 
@@ -108,7 +109,29 @@ std::string real_text(real64 x, int32 width, int32 decimals, real64 zero) {
 
 std::string int_text(int32 value) { return std::to_string(value); }
 
+// The exponent form with as many of the decimals as the width leaves room for.
+std::string exponent_text(real64 x, int32 width, int32 decimals) {
+  if (system_missing(x)) return ".";
+  if (!std::isfinite(x)) return std::string();
+  const int32 sign = x < 0 ? 1 : 0;
+  int32 places = std::min(std::min(decimals, width - sign - 1 - 1 - 4), MAXMANT);
+  if (places < 1) places = 0;
+  return exponent(x, places);
+}
+
 }  // namespace
+
+namespace host {
+
+std::string number_text(real64 x, int32 width, int32 decimals, bool exponent_form) {
+  std::string text = exponent_form ? exponent_text(x, width, decimals) : real_text(x, width, decimals, 0.0);
+  localise(text);
+  const int32 n = static_cast<int32>(text.size());
+  if (n == 0 || n > width) return std::string(static_cast<size_t>(std::max(width, 1)), STAR);
+  return text;
+}
+
+}  // namespace host
 
 void ENCDIC(const int32& value, char* field, const int32& pos, const int32& width, int32& status) {
   status = 1;

@@ -289,7 +289,7 @@ std::vector<Token> tokenize(const std::string& text, int32 firstline, std::strin
   return tokenize(text, firstline, error, errnum);
 }
 
-CommandReader::CommandReader(std::istream& in) : in_(in) {}
+CommandReader::CommandReader(std::istream& in, CommandNames names) : in_(in), names_(names) {}
 
 bool CommandReader::getline(std::string& s, int32& number) {
   if (pending_) {
@@ -301,28 +301,48 @@ bool CommandReader::getline(std::string& s, int32& number) {
   if (!std::getline(in_, s)) return false;
   if (!s.empty() && s.back() == '\r') s.pop_back();
   number = ++lineno_;
+  if (number == 1 && s.compare(0, 3, "\xEF\xBB\xBF") == 0) s.erase(0, 3);   // byte-order mark
   return true;
 }
 
-// The lines of one command, joined; false at the end of the file.
+// Column 1 holds a comment's "*" or a word the command table knows.
+bool CommandReader::starts_command(const std::string& line) const {
+  if (line.empty() || blank(line[0])) return false;
+  if (line[0] == '*') return true;
+  if (!word_start(line[0])) return false;
+  size_t n = 1;
+  while (n < line.size() && word_char(line[n])) ++n;
+  std::string word = upper(line.substr(0, n));
+  return names_ == nullptr || word == "COMMENT" || names_(word);
+}
+
+// The lines of one command, joined; false at the end of the file. Blank lines inside the
+// command stay in its text, so tokens keep the lines they stood on.
 bool CommandReader::collect(std::string& text, int32& first) {
   std::string line;
   int32 number = 0;
+  noperiod_ = false;
   do {
     if (!getline(line, number)) return false;
   } while (blank_line(line));
   text = line;
   first = number;
   if (last_nonblank(line) == '.' || begin_data_line(line)) return true;
+  std::string blanks;
   while (getline(line, number)) {
-    if (blank_line(line)) return true;
-    char c = line[0];
-    if (!blank(c) && c != '+' && c != '-' && c != '.') {
+    if (blank_line(line)) {
+      blanks += '\n';
+      continue;
+    }
+    if (starts_command(line)) {
       pending_ = true;
       pendtext_ = std::move(line);
       pendline_ = number;
+      noperiod_ = true;
       return true;
     }
+    text += blanks;
+    blanks.clear();
     text += '\n';
     text += line;
     if (last_nonblank(line) == '.') return true;
@@ -351,6 +371,7 @@ bool CommandReader::next(CommandText& cmd, std::string& error) {
     if (tokens.empty() && error.empty()) continue;  // a lone period
     cmd.tokens = std::move(tokens);
     cmd.line = first;
+    cmd.noperiod = noperiod_ && !comment_command(text);
     cmd.text = std::move(text);
     if (error.empty() && cmd.tokens.size() == 2 && cmd.tokens[0].cls == TK_WORD &&
         cmd.tokens[0].text == "BEGIN" && cmd.tokens[1].text == "DATA")

@@ -23,14 +23,23 @@ struct CommandText {
   std::vector<DataLine> data;    // for BEGIN DATA: the lines up to END DATA
   bool unterminated = false;     // BEGIN DATA without END DATA
   int32 errnum = 0;              // LEX_STRING or LEX_NUMBER when next() gave an error
+  bool noperiod = false;         // ended by the next command's line, not by its period
 };
 
-// Splits a command file into commands. A command ends with a period at the end of a line,
-// with a blank line, or where the next line starts in column 1 with a non-blank character
-// other than "+", "-" or ".". Comment commands (* or COMMENT) are passed over.
+// Whether a word (upper case) begins a command: the command table's first words.
+using CommandNames = bool (*)(const std::string& word);
+
+// Splits a command file into commands. A command ends with a period at the end of a line.
+// A line that starts in column 1 with a command name (or "*", a comment) starts a new
+// command, ending the open one; any other line, a blank one included, continues it.
+// Comment commands (* or COMMENT) are passed over. A UTF-8 byte-order mark is no text.
+// Without `names` every word in column 1 counts as a command name.
 class CommandReader {
  public:
-  explicit CommandReader(std::istream& in);
+  explicit CommandReader(std::istream& in, CommandNames names = nullptr);
+  // The next physical line, for a procedure that reads the lines after its command raw
+  // (a line read ahead comes first); false at the end of the file.
+  bool raw_line(std::string& text, int32& number) { return getline(text, number); }
   // The next command; false at the end of the file. A lexical error (an unterminated
   // quoted string, a malformed number) comes back in error, with its number in
   // cmd.errnum and the tokens before it in cmd.tokens.
@@ -38,12 +47,15 @@ class CommandReader {
 
  private:
   std::istream& in_;
+  CommandNames names_;
+  bool noperiod_ = false;        // the command collected last was ended by a new command
   int32 lineno_ = 0;
   bool pending_ = false;         // a line read ahead that starts the next command
   std::string pendtext_;
   int32 pendline_ = 0;
   bool getline(std::string& s, int32& number);
   bool collect(std::string& text, int32& first);
+  bool starts_command(const std::string& line) const;
   void read_data(CommandText& cmd);
 };
 

@@ -21,6 +21,8 @@ struct Listing {
   int32 page = 1;               // the listing starts on page 1, without a banner
   std::string command;
   int32 indent = -1;             // text column of the message just shown, -1 when none
+  bool copies = false;
+  bool failed = false;
 };
 Listing& state() {
   static Listing listing;
@@ -31,8 +33,9 @@ std::FILE* out() { return state().out ? state().out : stdout; }
 
 void write_line(const char* text, int32 n) {
   while (n > 0 && text[n - 1] == BLANK) --n;
-  if (n > 0) std::fwrite(text, 1, static_cast<size_t>(n), out());
-  std::fputc('\n', out());
+  if (n > 0 && std::fwrite(text, 1, static_cast<size_t>(n), out()) != static_cast<size_t>(n))
+    state().failed = true;
+  if (std::fputc('\n', out()) == EOF) state().failed = true;
 }
 
 void blank_lines(int32 n) {
@@ -52,6 +55,10 @@ void listing_open(std::FILE* file) {
   state().out = file;
   state().indent = -1;
 }
+
+void listing_copies(bool on) { state().copies = on; }
+bool listing_copies_on() { return state().copies; }
+bool listing_failed() { return state().failed || std::ferror(out()) != 0; }
 
 void listing_line(const char* text, int32 n) {
   state().indent = -1;

@@ -7,6 +7,9 @@
 namespace host {
 
 void listing_open(std::FILE* out);               // nullptr: standard output (the default)
+void listing_copies(bool on);                    // error and warning lines to stderr as well
+bool listing_copies_on();
+bool listing_failed();                           // a line could not be written
 void listing_line(const char* text, int32 n);    // one line, trailing blanks trimmed
 void page_settings(int32 length, int32 width);   // SET LENGTH/WIDTH; defaults 59 and 132
 void command_start(const std::string& name);     // page settings back into CMNGLB, banner name

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 #include "host/ctl/messages.h"
+#include "hostlib/files.h"
 #include "hostlib/listing.h"
 #include "hostlib/state.h"
 
@@ -66,19 +69,42 @@ std::string context_line() {
 
 }  // namespace
 
-void report(int32 number, int32 cls, int32 level, const std::string& detail) {
+namespace {
+std::map<int32, std::string>& pending() {
+  static std::map<int32, std::string> details;
+  return details;
+}
+}  // namespace
+
+void pending_detail(int32 number, const std::string& detail) { pending()[number] = detail; }
+
+void report(int32 number, int32 cls, int32 level, const std::string& given) {
+  std::string detail = given;
+  if (auto it = pending().find(number); it != pending().end()) {
+    if (detail.empty()) detail = it->second;   // the caller knows only the number
+    pending().erase(it);
+  }
   const char* text = message_text(number);
   std::string body = text ? text : NO_TEXT;
   if (!detail.empty()) {
     if (!body.empty() && body.back() == '.') body.pop_back();
     body += ": " + detail;
   }
-  const std::string head = std::string(label(number, cls, level)) + " " + std::to_string(number) + ": ";
+  const char* kind = label(number, cls, level);
+  const std::string head = std::string(kind) + " " + std::to_string(number) + ": ";
   const int32 indent = static_cast<int32>(head.size());
   listing_message(head + body, indent);
-  if (cls == 3) {
-    const std::string where = context_line();
-    if (!where.empty()) listing_message(where, indent);
+  std::string where = cls == 3 ? context_line() : std::string();
+  if (!where.empty()) listing_message(where, indent);
+  // With the listing in a file, the terminal still learns what went wrong, and where.
+  if (listing_copies_on() && std::strcmp(kind, "Note") != 0) {
+    if (where.empty() && !context().command.empty()) {
+      where = std::string("  in ").append(context().command);
+      if (context().line > 0) where.append(" at line ").append(std::to_string(context().line));
+    }
+    size_t lead = where.find_first_not_of(' ');
+    if (lead != std::string::npos) where = " (" + where.substr(lead) + ")";
+    std::fprintf(stderr, "kora: %s%s\n", (head + body).c_str(), where.c_str());
   }
   if (error_level(level) && number != QUIET_ERROR) {
     CMNGLB.ERRFLG = 1;
@@ -87,6 +113,7 @@ void report(int32 number, int32 cls, int32 level, const std::string& detail) {
 }
 
 void command_context(const std::string& command, int32 line) {
+  pending().clear();
   context().command = command;
   context().line = line;
   context().errors = 0;
@@ -96,8 +123,23 @@ int32 error_count() { return context().errors; }
 
 }  // namespace host
 
+namespace {
+// Messages about the active file are read away from the command that raised them: they name
+// the command line, and a message about one variable names the dictionary entry in hand.
+constexpr int32 kNoActiveFile = 4096;
+constexpr int32 kStringNotAllowed = 705;
+}  // namespace
+
 void ERROR(const int32& number, const int32& cls, const int32& level) {
-  host::report(number, cls, level, std::string());
+  std::string detail;
+  int32 shown = cls;
+  if (number == kNoActiveFile || number == kStringNotAllowed) {
+    shown = 3;
+    const int32 n = host::trimmed(CMADIC.VARNAM, 8);
+    if (number == kStringNotAllowed && n > 0)
+      detail = std::string("variable ").append(CMADIC.VARNAM, static_cast<size_t>(n));
+  }
+  host::report(number, shown, level, detail);
 }
 
 void FIOER1(const int32& handle, const int32& status, const int32& level) {

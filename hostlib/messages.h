@@ -15,6 +15,9 @@ void command_context(const std::string& command, int32 line);
 
 int32 error_count();          // errors (ERRFLG-setting messages) since command_context
 void attention_install();     // SIGINT handler behind ATNJMP
+bool attention_pending();     // the stop key was pressed and no one has answered it yet
+bool attention_stop();        // answers a pending stop: message 11, true; else false
+bool attention_seen();        // the stop key was pressed during the run: the run ends
 const char* message_text(int32 number);   // nullptr when the table has none
 
 }  // namespace host

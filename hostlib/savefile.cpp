@@ -11,8 +11,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 #include "host/koracom.h"
+#include "hostlib/messages.h"
+#include "hostlib/utf8.h"
 
 namespace host {
 namespace {
@@ -20,6 +23,10 @@ namespace {
 constexpr size_t kChunk = 4u << 20;       // bytes read per read() call
 constexpr int32 kMaxWidth = 32767;        // longest string a column may hold
 constexpr int32 kMaxColumns = 32767;
+constexpr int32 kStopped = 11;            // the user's stop key
+constexpr int32 kMaxDecimals = 16;        // print decimals of a column read from a file
+constexpr int32 kMaxWholeDigits = 15;     // larger values print in exponent form
+constexpr int32 kMaxPrintWidth = 40;
 
 std::string os_error() { return std::strerror(errno); }
 
@@ -56,6 +63,9 @@ class RecordSource {
   int64_t size() const { return size_; }
   int64_t consumed() const { return consumed_; }
   int64_t record() const { return record_; }
+  int64_t line() const { return line_; }          // physical line the last record began on
+  bool overflow() const { return overflow_; }     // the last record had more than `limit` fields
+  void limit(size_t fields) { limit_ = fields; }
 
   // 1: a record is in fields; 0: end of file; -1: a read error (in error).
   int next(std::vector<Field>& fields, SaveFileError& error) {
@@ -63,6 +73,8 @@ class RecordSource {
       const char* base = buf_.data();
       size_t used = 0;
       if (parse(base + begin_, base + end_, fields, used)) {
+        line_ = nextline_;
+        nextline_ += std::count(base + begin_, base + begin_ + used, '\n');
         begin_ += used;
         consumed_ += static_cast<int64_t>(used);
         ++record_;
@@ -70,7 +82,7 @@ class RecordSource {
       }
       if (eof_) {                       // parse() takes a last record without its newline
         if (begin_ == end_) return 0;
-        error = {201, "record " + std::to_string(record_ + 1) + ": a quoted field is not closed"};
+        error = {201, "line " + std::to_string(nextline_) + ": a quoted field is not closed"};
         return -1;
       }
       if (!refill(error)) return -1;
@@ -94,6 +106,9 @@ class RecordSource {
   size_t begin_ = 0, end_ = 0;
   bool eof_ = false;
   int64_t size_ = 0, consumed_ = 0, record_ = 0;
+  int64_t line_ = 0, nextline_ = 1;
+  size_t limit_ = static_cast<size_t>(-1);
+  bool overflow_ = false;
   std::string scratch_;
 
   bool refill(SaveFileError& error) {
@@ -105,6 +120,10 @@ class RecordSource {
     if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);   // a record longer than the buffer
     ssize_t got;
     do {
+      if (attention_pending()) {   // the stop key: the reading ends, the caller reports it
+        error = {kStopped, "reading was stopped"};
+        return false;
+      }
       got = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
@@ -123,6 +142,7 @@ class RecordSource {
     const char* const base = buf_.data();
     fields.clear();
     scratch_.clear();
+    overflow_ = false;
     if (p == end) return false;
     for (;;) {
       Field f;
@@ -185,6 +205,13 @@ class RecordSource {
         p = t;
       }
       fields.push_back(f);
+      // A record with more fields than the header is refused at once, before the rest of a
+      // long malformed record is buffered and split.
+      if (fields.size() > limit_) {
+        overflow_ = true;
+        used = static_cast<size_t>(p - start);
+        return true;
+      }
       if (p == end) {
         if (!eof_) return false;
         used = static_cast<size_t>(p - start);
@@ -219,30 +246,88 @@ constexpr real64 kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-bool plain_decimal(const char* p, const char* end, real64& value) {
+bool plain_decimal(const char* p, const char* end, real64& value, int& intdigits, int& decimals) {
   const bool negative = *p == '-';
   if (negative) ++p;
   uint64_t m = 0;
-  int digits = 0, decimals = 0;
+  int digits = 0;
+  decimals = 0;
   for (; p < end && *p >= '0' && *p <= '9'; ++p, ++digits) m = m * 10 + static_cast<uint64_t>(*p - '0');
   if (p < end && *p == '.')
     for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++digits, ++decimals)
       m = m * 10 + static_cast<uint64_t>(*p - '0');
   if (p != end || digits == 0 || digits > 19 || m > (uint64_t{1} << 53) || decimals > 22) return false;
+  intdigits = digits - decimals;
   value = static_cast<real64>(m) / kPow10[decimals];
   if (negative) value = -value;
   return true;
 }
 
-// A finite number written in full, with an optional leading plus.
-bool parse_number(const char* p, size_t n, real64& value) {
-  const char* end = p + n;
-  if (p < end && *p == '+') ++p;
-  if (p == end) return false;
-  if (plain_decimal(p, end, value)) return true;
-  auto [ptr, ec] = std::from_chars(p, end, value);
-  return ec == std::errc() && ptr == end && std::isfinite(value);
+// What a cell holds. Words other tools write for "no value" and numbers beyond the range of
+// a real become system-missing and are counted; a quoted number is a number unless it has a
+// leading zero that a number would lose ("007" is a code).
+enum CellKind { CELL_EMPTY, CELL_NUMBER, CELL_NA, CELL_INFINITE, CELL_RANGE, CELL_TEXT };
+
+struct Shape {
+  int intdigits = 1, decimals = 0;   // as written, for the print format
+  bool negative = false;
+};
+
+bool same_word(const char* p, size_t n, const char* word) {
+  if (n != std::strlen(word)) return false;
+  for (size_t k = 0; k < n; ++k)
+    if (std::toupper(static_cast<unsigned char>(p[k])) != word[k]) return false;
+  return true;
 }
+
+// The decimals and integer digits a number written in exponent form needs in fixed form.
+void exponent_shape(const char* p, const char* end, Shape& shape) {
+  const char* e = p;
+  while (e < end && *e != 'e' && *e != 'E') ++e;
+  int before = 0, after = 0;
+  const char* q = p;
+  if (q < e && (*q == '-' || *q == '+')) ++q;
+  for (; q < e && *q != '.'; ++q) ++before;
+  if (q < e && *q == '.') after = static_cast<int>(e - q - 1);
+  int power = 0;
+  if (e < end) std::from_chars(e + 1 + (e + 1 < end && e[1] == '+'), end, power);
+  power = std::clamp(power, -400, 400);
+  shape.intdigits = std::max(1, before + power);
+  shape.decimals = std::max(0, after - power);
+}
+
+CellKind classify(const char* p, size_t n, bool quoted, real64& value, Shape& shape) {
+  if (n == 0) return quoted ? CELL_TEXT : CELL_EMPTY;   // "" is an empty string
+  const char* end = p + n;
+  const char* q = p;
+  shape.negative = *q == '-';
+  if (*q == '+' || *q == '-') ++q;
+  if (!quoted) {
+    if (same_word(p, n, "NA") || same_word(p, n, "NAN")) return CELL_NA;
+    if (same_word(q, static_cast<size_t>(end - q), "INF") ||
+        same_word(q, static_cast<size_t>(end - q), "INFINITY"))
+      return CELL_INFINITE;
+  }
+  if (quoted && end - q > 1 && q[0] == '0' && q[1] >= '0' && q[1] <= '9') return CELL_TEXT;
+  const char* start = *p == '+' ? p + 1 : p;
+  if (start == end) return CELL_TEXT;
+  if (plain_decimal(start, end, value, shape.intdigits, shape.decimals)) {
+    shape.intdigits = std::max(shape.intdigits, 1);
+    return CELL_NUMBER;
+  }
+  auto [ptr, ec] = std::from_chars(start, end, value);
+  if (ptr != end || (ec != std::errc() && ec != std::errc::result_out_of_range)) return CELL_TEXT;
+  if (std::isnan(value)) return quoted ? CELL_TEXT : CELL_NA;
+  if (std::isinf(value)) return CELL_INFINITE;
+  exponent_shape(start, end, shape);
+  if (ec == std::errc::result_out_of_range) {
+    if (shape.intdigits > 300) return CELL_RANGE;   // too large for a real
+    value = 0.0;                                    // too small: nearer zero than any real
+  }
+  return CELL_NUMBER;
+}
+
+
 
 bool name_start(char c) {
   return std::isalpha(static_cast<unsigned char>(c)) || c == '@' || c == '#' || c == '$';
@@ -252,39 +337,104 @@ bool name_char(char c) {
 }
 
 struct Column {
-  bool text = false;
-  int32 width = 0;     // longest text seen
+  bool text = false;   // holds text somewhere: a string variable
+  int32 width = 0;     // longest cell
+  int64_t na = 0, infinite = 0, range = 0;   // cells read as system-missing, by kind
+  int intdigits = 1, decimals = 0;
+  bool negative = false;
+  void shape(const Shape& s) {
+    intdigits = std::max(intdigits, s.intdigits);
+    decimals = std::max(decimals, s.decimals);
+    negative = negative || s.negative;
+  }
 };
 
 void put_text(real64* slots, int32 nslots, const char* p, size_t n) {
   char* dst = reinterpret_cast<char*>(slots);
   const size_t room = static_cast<size_t>(nslots) * 8;
-  const size_t k = std::min(n, room);
+  const size_t k = utf8_cut(p, n, room);
   std::memcpy(dst, p, k);
   std::memset(dst + k, ' ', room - k);
+}
+
+constexpr const char* kReserved[] = {"ALL", "AND", "BY", "EQ", "GE", "GT", "LE",
+                                     "LT",  "NE",  "NOT", "OR", "TO", "WITH"};
+
+bool reserved_word(const std::string& upper) {
+  for (const char* r : kReserved)
+    if (upper == r) return true;
+  return false;
+}
+
+// A valid name made from a header cell: characters a name may not hold become "_", a
+// first character that may not start one gets a "V" before it, then the first 8 are kept.
+std::string fitted_name(const std::string& upper, int32 column) {
+  std::string name;
+  for (char c : upper) name.push_back(name_char(c) ? c : '_');
+  if (name.empty()) name = std::to_string(column);
+  if (!name_start(name[0])) name.insert(0, 1, 'V');
+  if (name.size() > 8) name.resize(8);
+  if (reserved_word(name)) name += "_";
+  return name;
+}
+
+// The 8-character names of the header cells, unique, with the changed ones in `changed`.
+bool header_names(const std::vector<std::string>& cells, int32 first,
+                  std::vector<std::string>& names, std::string& changed) {
+  std::unordered_set<std::string> taken;
+  taken.reserve(cells.size() * 2);
+  names.clear();
+  int32 nchanged = 0;
+  for (size_t j = 0; j < cells.size(); ++j) {
+    std::string upper = cells[j];
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const int32 column = static_cast<int32>(j) + first + 1;
+    std::string name = valid_name(upper) ? upper : fitted_name(upper, column);
+    // A clash keeps the first characters and ends in the lowest number that makes it new.
+    const std::string base = name;
+    for (int32 k = 1; taken.count(name) != 0; ++k) {
+      if (k > 9999999) return false;
+      const std::string suffix = std::to_string(k);
+      name = base.substr(0, std::min<size_t>(base.size(), 8 - suffix.size())) + suffix;
+    }
+    taken.insert(name);
+    if (name != upper) {
+      if (++nchanged <= 40) {
+        if (!changed.empty()) changed += ", ";
+        changed += (cells[j].empty() ? "(column " + std::to_string(column) + ")" : cells[j]) +
+                   " -> " + name;
+      }
+    }
+    names.push_back(name);
+  }
+  if (nchanged > 40) changed += " and " + std::to_string(nchanged - 40) + " more";
+  return true;
+}
+
+std::string where(const std::string& path, int64_t line) {
+  return path + ", line " + std::to_string(line);
 }
 
 }  // namespace
 
 bool valid_name(const std::string& name) {
-  static const char* const reserved[] = {"ALL", "AND", "BY", "EQ", "GE", "GT", "LE",
-                                         "LT",  "NE",  "NOT", "OR", "TO", "WITH"};
   if (name.empty() || name.size() > 8 || !name_start(name[0])) return false;
   for (char c : name)
     if (!name_char(c)) return false;
   std::string upper = name;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (const char* r : reserved)
-    if (upper == r) return false;
-  return true;
+  return !reserved_word(upper);
 }
 
-bool read_savefile(const std::string& path, ActiveFile& file, SaveFileError& error) {
+bool read_savefile(const std::string& path, ActiveFile& file, SaveFileError& error,
+                   std::vector<SaveFileError>* notes) {
   file.reset();
   std::vector<Field> fields;
   std::vector<std::string> names;
   std::vector<Column> columns;
   int32 ncols = 0;
+  int32 skip = 0;            // 1 when the first column holds row labels
+  std::string renamed;
 
   // First pass: the header, the shape of every record, and the numbers of an all-numeric
   // file. A text cell turns its column into a string variable; a second pass then reads
@@ -295,8 +445,12 @@ bool read_savefile(const std::string& path, ActiveFile& file, SaveFileError& err
   {
     RecordSource in;
     if (!in.open(path, error) || !in.skip_bom(error)) return false;
+    in.limit(static_cast<size_t>(kMaxColumns) + 1);
     int got = in.next(fields, error);
-    if (got < 0) return false;
+    if (got < 0) {
+      error.detail = path + ", " + error.detail;
+      return false;
+    }
     if (got == 0 || is_empty_record(fields)) {
       error = {201, path + ": no header row of variable names"};
       return false;
@@ -305,29 +459,29 @@ bool read_savefile(const std::string& path, ActiveFile& file, SaveFileError& err
       error = {201, path + ": not a text file"};
       return false;
     }
-    if (fields.size() > static_cast<size_t>(kMaxColumns)) {
-      error = {203, "more than 32767 columns"};
+    if (in.overflow()) {
+      error = {203, path + ": more than 32767 columns"};
       return false;
     }
-    ncols = static_cast<int32>(fields.size());
-    for (const Field& f : fields) {
-      std::string name(in.text(f), f.n);
-      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      if (name.empty()) {
-        error = {203, "column " + std::to_string(names.size() + 1) + " has no name"};
-        return false;
-      }
-      if (!valid_name(name)) {
-        error = {106, "\"" + name + "\" in the header row"};
-        return false;
-      }
-      if (std::find(names.begin(), names.end(), name) != names.end()) {
-        error = {203, name + " is named twice"};
-        return false;
-      }
-      names.push_back(name);
+    std::vector<std::string> cells;
+    for (const Field& f : fields) cells.emplace_back(in.text(f), f.n);
+    if (cells.size() == 1 && cells[0].find(';') != std::string::npos) {
+      error = {212, path + ": the header row \"" + cells[0].substr(0, 60) +
+                        "\" is one field with semicolons in it"};
+      return false;
     }
+    // Many tools write the row names first, under an empty header cell.
+    if (cells.size() > 1 && cells[0].empty()) {
+      skip = 1;
+      cells.erase(cells.begin());
+    }
+    if (!header_names(cells, skip, names, renamed)) {
+      error = {203, path + ": the header names cannot be made unique"};
+      return false;
+    }
+    ncols = static_cast<int32>(names.size());
     columns.resize(ncols);
+    in.limit(static_cast<size_t>(ncols + skip));
 
     // Room for every case, estimated from the length of the first records; pages never
     // written are not touched, so a generous estimate costs no memory.
@@ -335,33 +489,42 @@ bool read_savefile(const std::string& path, ActiveFile& file, SaveFileError& err
     const real64 sysmis = CMNGLB.SYSMVL;
     int64_t first = in.consumed();
     bool sized = false;
+    Shape shape;
     for (;;) {
       got = in.next(fields, error);
-      if (got < 0) return false;
+      if (got < 0) {
+        error.detail = path + ", " + error.detail;
+        return false;
+      }
       if (got == 0) break;
-      if (ncols > 1 && is_empty_record(fields)) continue;
-      if (fields.size() != static_cast<size_t>(ncols)) {
-        error = {204, "record " + std::to_string(in.record()) + " has " +
-                          std::to_string(fields.size()) + " fields, the header " +
-                          std::to_string(ncols)};
+      if (ncols + skip > 1 && is_empty_record(fields) && !in.overflow()) continue;
+      if (in.overflow() || fields.size() != static_cast<size_t>(ncols + skip)) {
+        error = {204, where(path, in.line()) + " (record " + std::to_string(in.record()) +
+                          ") has " + (in.overflow() ? "more than " + std::to_string(ncols + skip)
+                                                    : std::to_string(fields.size())) +
+                          " fields, the header " + std::to_string(ncols + skip)};
         return false;
       }
       for (int32 j = 0; j < ncols; ++j) {
-        const Field& f = fields[j];
+        const Field& f = fields[j + skip];
         Column& col = columns[j];
         if (f.n > static_cast<size_t>(kMaxWidth)) {
-          error = {201, "record " + std::to_string(in.record()) + ": a field longer than " +
+          error = {201, where(path, in.line()) + ": a field longer than " +
                             std::to_string(kMaxWidth) + " characters"};
           return false;
         }
         col.width = std::max(col.width, static_cast<int32>(f.n));
-        if (f.n == 0) {
-          row[j] = sysmis;
-        } else if (f.quoted || !parse_number(in.text(f), f.n, row[j])) {
-          // A quoted cell is text even when it reads as a number, so that string values
-          // such as "007" survive a save and a get.
-          col.text = true;
-          numeric = false;
+        if (col.text) continue;
+        switch (classify(in.text(f), f.n, f.quoted, row[j], shape)) {
+          case CELL_NUMBER: col.shape(shape); break;
+          case CELL_EMPTY: row[j] = sysmis; break;
+          case CELL_NA: row[j] = sysmis; ++col.na; break;
+          case CELL_INFINITE: row[j] = sysmis; ++col.infinite; break;
+          case CELL_RANGE: row[j] = sysmis; ++col.range; break;
+          case CELL_TEXT:
+            col.text = true;
+            numeric = false;
+            break;
         }
       }
       ++ncases;
@@ -379,10 +542,23 @@ bool read_savefile(const std::string& path, ActiveFile& file, SaveFileError& err
   for (int32 j = 0; j < ncols; ++j) {
     Variable v;
     name8(names[j], v.name);
-    if (columns[j].text) {
-      v.width = std::max(1, columns[j].width);
+    const Column& col = columns[j];
+    if (col.text) {
+      v.width = std::max(1, col.width);
       v.fmtw = v.width;
       v.fmtd = 0;
+    } else {
+      // Decimals as written, and room for the widest value in that form; values that a
+      // fixed form would show as a long row of digits, or as zero, take the exponent form.
+      if (col.intdigits > kMaxWholeDigits || col.decimals > kMaxDecimals) {
+        v.expfmt = true;
+        v.fmtd = 4;
+        v.fmtw = 11 + (col.negative ? 1 : 0);
+      } else {
+        v.fmtd = col.decimals;
+        v.fmtw = std::clamp(col.intdigits + (col.negative ? 1 : 0) + (v.fmtd > 0 ? v.fmtd + 1 : 0), 1,
+                            kMaxPrintWidth);
+      }
     }
     file.dict.add(v);
   }
@@ -397,22 +573,20 @@ bool read_savefile(const std::string& path, ActiveFile& file, SaveFileError& err
     int got = in.next(fields, error);   // the header again
     const real64 sysmis = CMNGLB.SYSMVL;
     int64_t c = 0;
+    Shape shape;
     while (got > 0 && c < ncases) {
       got = in.next(fields, error);
       if (got < 0) return false;
       if (got == 0) break;
-      if (ncols > 1 && is_empty_record(fields)) continue;
-      if (fields.size() != static_cast<size_t>(ncols)) break;   // changed under our feet
+      if (ncols + skip > 1 && is_empty_record(fields)) continue;
+      if (fields.size() != static_cast<size_t>(ncols + skip)) break;   // changed under our feet
       real64* out = data.data() + static_cast<size_t>(c) * nvals;
       for (int32 j = 0; j < ncols; ++j) {
         const Variable& v = file.dict.vars[j];
-        const Field& f = fields[j];
+        const Field& f = fields[j + skip];
         real64* slot = out + v.slot;
-        if (v.width > 0) {
-          put_text(slot, v.slots(), in.text(f), f.n);
-        } else if (f.n == 0 || !parse_number(in.text(f), f.n, *slot)) {
-          *slot = sysmis;
-        }
+        if (v.width > 0) put_text(slot, v.slots(), in.text(f), f.n);
+        else if (classify(in.text(f), f.n, f.quoted, *slot, shape) != CELL_NUMBER) *slot = sysmis;
       }
       ++c;
     }
@@ -425,6 +599,36 @@ bool read_savefile(const std::string& path, ActiveFile& file, SaveFileError& err
   file.data = std::move(data);
   file.ncases = ncases;
   file.defined = true;
+
+  if (notes != nullptr) {
+    if (skip) notes->push_back({220, path});
+    if (!renamed.empty()) notes->push_back({221, renamed});
+    std::string missing, text;
+    int64_t total = 0;
+    for (int32 j = 0; j < ncols; ++j) {
+      const Column& col = columns[j];
+      const std::string name = file.dict.vars[j].trimmed();
+      if (col.text) {
+        text += (text.empty() ? "" : ", ") + name + " (A" + std::to_string(file.dict.vars[j].width) + ")";
+        continue;
+      }
+      const int64_t n = col.na + col.infinite + col.range;
+      if (n == 0) continue;
+      total += n;
+      std::string kinds;
+      auto add = [&](int64_t k, const char* what) {
+        if (k > 0) kinds += (kinds.empty() ? "" : ", ") + std::to_string(k) + " " + what;
+      };
+      add(col.na, "NA or NaN");
+      add(col.infinite, "infinite");
+      add(col.range, "beyond the range of numbers");
+      missing += (missing.empty() ? "" : "; ") + name + ": " + kinds;
+    }
+    if (total > 0)
+      notes->push_back({222, std::to_string(total) + (total == 1 ? " cell" : " cells") + " of " +
+                                 path + " became system-missing: " + missing});
+    if (!text.empty()) notes->push_back({223, text});
+  }
   return true;
 }
 
@@ -471,6 +675,11 @@ bool write_savefile(const std::string& path, const ActiveFile& file, SaveFileErr
   const real64 sysmis = CMNGLB.SYSMVL;
   char number[32];
   for (int64_t c = 0; c < file.ncases; ++c) {
+    if ((c & 4095) == 0 && attention_pending()) {
+      std::fclose(f);
+      error = {kStopped, path + ": writing was stopped"};
+      return false;
+    }
     const real64* row = file.data.data() + static_cast<size_t>(c) * nvals;
     for (size_t j = 0; j < vars.size(); ++j) {
       if (j) out.put(',');

@@ -1,7 +1,8 @@
 // Saved data files: CSV with a header row of variable names (RFC 4180 quoting).
-// An empty cell is system-missing; a column holding any text is a string variable.
+// An empty cell is system-missing; a column holding text is a string variable.
 #pragma once
 #include <string>
+#include <vector>
 #include "hostlib/state.h"
 
 namespace host {
@@ -13,8 +14,14 @@ struct SaveFileError {
 };
 
 // Reads the file into `file` (replacing what it held). False with `error` filled on failure;
-// `file` is then left empty.
-bool read_savefile(const std::string& path, ActiveFile& file, SaveFileError& error);
+// `file` is then left empty. `notes` receives what the reader decided for the user to know:
+// a row-label column passed over, names made to fit, cells made missing, text columns.
+// Cells NA and NaN (any case), Inf and numbers too large for a real are system-missing in a
+// numeric column; a quoted number is a number unless it has a leading zero ("007").
+// A header whose first cell is empty marks a column of row labels, which is not read.
+// Names longer than 8 characters or holding other characters are made valid and unique.
+bool read_savefile(const std::string& path, ActiveFile& file, SaveFileError& error,
+                   std::vector<SaveFileError>* notes = nullptr);
 
 // Writes the active file's names and values. False with `error` filled on failure.
 bool write_savefile(const std::string& path, const ActiveFile& file, SaveFileError& error);

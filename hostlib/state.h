@@ -19,6 +19,7 @@ struct Variable {
   int32 slot = 0;        // 0-based position of the first value in the case
   int32 fmtw = 8;        // print width and decimals
   int32 fmtd = 2;
+  bool expfmt = false;   // printed in exponent form (values beyond what a fixed form shows)
   std::string label;
   std::vector<ValueLabel> vlabels;
   int32 nmiss = 0;       // discrete user-missing values
@@ -49,10 +50,19 @@ struct ActiveFile {
   int64_t ncases = 0;
   int32 weight = -1;             // position in dict.vars of the weight variable, -1 none
   std::vector<int32> split;      // positions in dict.vars of the split variables
+  // First slot of the variables a procedure joined during its call: the case pass keeps
+  // what the procedure writes there into each case. -1 none.
+  int32 keepfrom = -1;
   void reset() { *this = ActiveFile(); }
 };
 
 ActiveFile& active();
+
+// Dictionaries by handle: 1 is the active file's; 2 and up are scratch dictionaries that
+// procedures make (DICRDI, SFDICR), alive until the end of the call. nullptr when none.
+Dictionary* dictionary_of(int32 handle);
+int32 dictionary_new();            // a new empty scratch dictionary; 0 when none can be had
+void dictionaries_end_call();      // drops every scratch dictionary
 
 // Upper-case a name and blank-pad it to 8 characters (longer names are cut).
 void name8(const std::string& name, char out[8]);

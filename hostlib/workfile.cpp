@@ -84,6 +84,10 @@ void WOPEN2() {
 void WCLOS2() { close_work(); }
 
 void FRWIND(const int32& unit) {
+  if (unit != kWorkUnit && host::is_saved_handle(unit)) {
+    host::handle_file(unit)->readpos = 0;
+    return;
+  }
   WorkFile* file = file_of(unit, 200, "FRWIND");
   if (file == nullptr) return;
   file->readpos = 0;
@@ -92,6 +96,12 @@ void FRWIND(const int32& unit) {
 
 void FBWRIT(const int32& unit, const real64* values, const int32& n, const int32& size,
             const int32& option) {
+  if (unit != kWorkUnit && host::is_saved_handle(unit)) {
+    host::HandleFile& saved = *host::handle_file(unit);
+    if (saved.mode == 2 && sizes_ok("FBWRIT", n, size)) host::saved_write(saved, values, n);
+    else if (saved.mode != 2) host::report(207, 1, 3, "FBWRIT: " + saved.path + " is open for reading");
+    return;
+  }
   WorkFile* file = file_of(unit, 202, "FBWRIT");
   if (file == nullptr || file->failed || !sizes_ok("FBWRIT", n, size) || n == 0) return;
   errno = 0;
@@ -111,6 +121,12 @@ void FBWRIT(const int32& unit, const real64* values, const int32& n, const int32
 void FBREAD(const int32& unit, real64* buffer, const int32& n, const int32& size,
             const int32& option, flag& end) {
   end = 1;   // a failed read must still end the caller's loop
+  if (unit != kWorkUnit && host::is_saved_handle(unit)) {
+    host::HandleFile& saved = *host::handle_file(unit);
+    if (saved.mode == 1 && sizes_ok("FBREAD", n, size)) host::saved_read(saved, buffer, n, end);
+    else if (saved.mode != 1) host::report(207, 1, 3, "FBREAD: " + saved.path + " is open for writing");
+    return;
+  }
   WorkFile* file = file_of(unit, 200, "FBREAD");
   if (file == nullptr || file->failed || !sizes_ok("FBREAD", n, size)) return;
   int64_t bytes = static_cast<int64_t>(n) * size;
@@ -136,13 +152,9 @@ void FBREAD(const int32& unit, real64* buffer, const int32& n, const int32& size
   file->readpos += bytes;
 }
 
-void FICLOS(const int32& handle) {
-  if (handle == kWorkUnit) close_work();
-}
-
 namespace host {
 
-void files_end_call() {
+void work_end_call() {
   close_work();
   g_unknown_reported = false;
 }

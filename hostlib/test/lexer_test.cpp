@@ -347,3 +347,72 @@ TEST(Tokenize, LinesAndColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+bool known_command(const std::string& word) {
+  return word == "LIST" || word == "MANOVA" || word == "SET" || word == "BEGIN" || word == "END";
+}
+
+struct Layout {
+  const char* file;
+  std::vector<Read> commands;
+  std::vector<bool> noperiod;
+};
+const Layout kLayouts[] = {
+    // Subcommands and words that are no command continue, in column 1 or not, across blanks.
+    {"MANOVA Y BY A(1,2)\n/PRINT=CELLINFO\n\n  \t\n/DESIGN.\nLIST.\n",
+     {{"MANOVA Y BY A ( 1 , 2 ) / PRINT = CELLINFO / DESIGN", 1}, {"LIST", 6}}, {false, false}},
+    {"MANOVA Y\nBY SP(1,3)\n/DESIGN.\n", {{"MANOVA Y BY SP ( 1 , 3 ) / DESIGN", 1}}, {false}},
+    // A command name in column 1 ends the open command, which then had no period.
+    {"LIST A\nLIST B.\n", {{"LIST A", 1}, {"LIST B", 2}}, {true, false}},
+    {"LIST A\n\nSET WIDTH 80\n", {{"LIST A", 1}, {"SET WIDTH 80", 3}}, {true, false}},
+    // Indented, a command name is just a word of the open command.
+    {"LIST A\n  SET B.\n", {{"LIST A SET B", 1}}, {false}},
+    // The byte-order mark some editors write first is no part of the first command.
+    {"\xEF\xBB\xBFLIST A.\n", {{"LIST A", 1}}, {false}},
+};
+
+TEST(CommandReader, CommandLayout) {
+  for (const Layout& c : kLayouts) {
+    std::istringstream in(c.file);
+    CommandReader reader(in, known_command);
+    CommandText cmd;
+    std::string error;
+    size_t k = 0;
+    while (reader.next(cmd, error)) {
+      ASSERT_LT(k, c.commands.size()) << c.file;
+      EXPECT_EQ(joined(cmd.tokens), c.commands[k].text) << c.file;
+      EXPECT_EQ(cmd.line, c.commands[k].line) << c.file;
+      EXPECT_EQ(cmd.noperiod, c.noperiod[k]) << c.file;
+      ++k;
+    }
+    EXPECT_EQ(k, c.commands.size()) << c.file;
+  }
+}
+
+TEST(CommandReader, TokensKeepTheirLinesAcrossBlankLines) {
+  std::istringstream in("LIST A\n\n\nB.\n");
+  CommandReader reader(in, known_command);
+  CommandText cmd;
+  std::string error;
+  ASSERT_TRUE(reader.next(cmd, error));
+  ASSERT_EQ(cmd.tokens.size(), 3u);
+  EXPECT_EQ(cmd.tokens[2].line, 4);
+}
+
+TEST(CommandReader, RawLinesFollowTheCommand) {
+  std::istringstream in("MANOVA A.\n  raw 'text\nLIST.\n");
+  CommandReader reader(in, known_command);
+  CommandText cmd;
+  std::string error, line;
+  int32 number = 0;
+  ASSERT_TRUE(reader.next(cmd, error));
+  ASSERT_TRUE(reader.raw_line(line, number));
+  EXPECT_EQ(line, "  raw 'text");
+  EXPECT_EQ(number, 2);
+  ASSERT_TRUE(reader.next(cmd, error));
+  EXPECT_EQ(joined(cmd.tokens), "LIST");
+}
+
+}  // namespace

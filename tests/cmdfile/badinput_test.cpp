@@ -49,8 +49,8 @@ const BadInput kBadInputs[] = {
     {"GET of an empty file", "GET FILE='@/empty.csv'.\n", 201},
     {"GET of a binary file", "GET FILE='@/binary.csv'.\n", 201},
     {"GET with an unclosed quote", "GET FILE='@/unclosed.csv'.\n", 201},
-    {"GET with a duplicate name", "GET FILE='@/twice.csv'.\n", 203},
-    {"GET with a bad name", "GET FILE='@/badname.csv'.\n", 106},
+    {"GET of a semicolon-separated file", "GET FILE='@/semicolon.csv'.\n", 212},
+    {"GET with a record far longer than the header", "GET FILE='@/long.csv'.\n", 204},
     {"GET with a short row", "GET FILE='@/short.csv'.\n", 204},
     {"SAVE into a missing directory", "SAVE OUTFILE='@/no/such/dir.csv'.\n", 202},
     {"SAVE without an active file", "SAVE OUTFILE='@/x.csv'.\n", 4096, ""},
@@ -80,8 +80,10 @@ void write_fixtures(const Workspace& w) {
   w.write("empty.csv", "");
   w.write("binary.csv", std::string("A,B\n1,\0\x01\x02\n", 10));
   w.write("unclosed.csv", "A,B\n1,\"open\n2,3\n");
-  w.write("twice.csv", "A,B,a\n1,2,3\n");
-  w.write("badname.csv", "A,2B\n1,2\n");
+  w.write("semicolon.csv", "A;B\n1,5;2\n");
+  std::string wide = "A,B\n1,2\n";
+  for (int k = 0; k < 200000; ++k) wide += "1,";
+  w.write("long.csv", wide + "1\n");
   w.write("short.csv", "A,B\n1,2\n3\n");
 }
 

@@ -147,8 +147,9 @@ TEST(List, NumbersTooWideForTheFormatLoseDecimalsFirst) {
       "END DATA\n"
       "LIST.\n");
   ASSERT_TRUE(Clean(r));
-  // The column widens to the widest value shown.
-  EXPECT_EQ(after(r, "      X", 3), (std::vector<std::string>{"  12346", "  -0.50", "1.0E+20"}));
+  // The host's encoder keeps every value within the format's six columns: a large value
+  // gives up decimals, then takes the exponent form.
+  EXPECT_EQ(after(r, "     X", 3), (std::vector<std::string>{" 12346", " -0.50", " 1E+20"}));
 }
 
 }  // namespace

@@ -127,5 +127,22 @@ TEST(SplitFile, GroupsAreRunsOfConsecutiveCasesInFileOrder) {
   EXPECT_NE(r.lines[whole + 1].find("mean       5.000000"), std::string::npos);
 }
 
+TEST(SplitFile, GroupsThatComeBackAreReportedOnce) {
+  if (!have_testproc()) GTEST_SKIP() << "test procedure not built";
+  Workspace w;
+  // G runs 1 1 2 1 2: groups 3 and 4 repeat the values of groups 1 and 2.
+  Result r = w.run("DATA LIST FREE / G X.\nBEGIN DATA\n1 1  1 2  2 3  1 4  2 5\nEND DATA\n"
+                   "SPLIT FILE BY G.\nTESTPROC X.\n");
+  ASSERT_TRUE(Clean(r));
+  EXPECT_EQ(r.status, 0) << r.listing;
+  EXPECT_EQ(r.messages(), std::vector<int>{308}) << r.listing;
+  EXPECT_TRUE(r.has("case 4 starts a second group")) << r.listing;
+  EXPECT_TRUE(r.has("Group 4 cases 1")) << r.listing;   // still analysed as the data run
+
+  Result sorted = w.run("DATA LIST FREE / G X.\nBEGIN DATA\n1 1  1 2  2 3\nEND DATA\n"
+                        "SPLIT FILE BY G.\nTESTPROC X.\nTESTPROC X.\n");
+  EXPECT_TRUE(sorted.messages().empty()) << sorted.listing;
+}
+
 }  // namespace
 }  // namespace cmdtest

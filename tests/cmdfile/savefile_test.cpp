@@ -37,12 +37,15 @@ TEST(SaveFile, AColumnWithTextIsAStringOfTheWidestText) {
                    "SAVE OUTFILE='" + w.path("out.csv") + "'.\n");
   ASSERT_TRUE(Clean(r));
   EXPECT_EQ(r.status, 0) << r.listing;
-  const int head = r.find("CODE");
+  const int head = r.find("CODE   N");
   ASSERT_GE(head, 0) << r.listing;
-  EXPECT_EQ(r.lines[head], "CODE          N");      // six characters wide, left-aligned
-  EXPECT_EQ(r.lines[head + 2], "12         1.00");
-  EXPECT_EQ(r.lines[head + 3], "abcdef        .");
-  EXPECT_EQ(r.lines[head + 4], "007        3.00");
+  EXPECT_TRUE(r.has("Note 223: Columns holding text were read as string variables: CODE (A6)"))
+      << r.listing;
+  // CODE six characters wide, left-aligned; N as written: whole numbers, one digit.
+  EXPECT_EQ(r.lines[head], "CODE   N");
+  EXPECT_EQ(r.lines[head + 2], "12     1");
+  EXPECT_EQ(r.lines[head + 3], "abcdef .");
+  EXPECT_EQ(r.lines[head + 4], "007    3");
   EXPECT_EQ(w.read("out.csv"), "CODE,N\r\n\"12\",1\r\n\"abcdef\",\r\n\"007\",3\r\n");
 }
 

@@ -1,0 +1,86 @@
+// PROBIT on 100,000 dose groups with a factor of 10 levels and one covariate, MODEL BOTH and
+// the default output, read from CSV and run through kora as a user would: the target is
+// 0.5 s wall for the whole run (two models).
+//   bench_probit [CASES] [DIR]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr double kTargetSeconds = 0.5;
+
+double now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Levels differ in potency; responses are binomial around a probit curve in log10 dose.
+bool generate(const std::string& path, long cases) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  std::mt19937_64 random(20261229);
+  std::uniform_real_distribution<double> logdose(-0.5, 1.5);
+  std::fputs("LEVEL,DOSE,N,R\r\n", f);
+  for (long c = 0; c < cases; ++c) {
+    const int level = 1 + static_cast<int>(c % 10);
+    const double x = logdose(random);
+    const double p = 0.5 * std::erfc(-(-1.2 + 0.1 * level + 1.8 * x) / std::sqrt(2.0));
+    const int n = 20 + static_cast<int>(c % 31);
+    std::binomial_distribution<int> draw(n, p);
+    std::fprintf(f, "%d,%.5f,%d,%d\r\n", level, std::pow(10.0, x), n, draw(random));
+  }
+  return std::fclose(f) == 0;
+}
+
+std::string kora_path(const char* argv0) {
+  std::string self = argv0;
+  const size_t slash = self.rfind('/');
+  return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/kora";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long cases = argc > 1 ? std::atol(argv[1]) : 100000;
+  const std::string dir = argc > 2 ? argv[2] : "/tmp";
+  const std::string data = dir + "/bench_probit.csv", commands = dir + "/bench_probit.cmd";
+  const std::string listing = dir + "/bench_probit.lst";
+  if (!generate(data, cases)) {
+    std::fprintf(stderr, "cannot write %s\n", data.c_str());
+    return 2;
+  }
+  if (FILE* f = std::fopen(commands.c_str(), "w")) {
+    std::fprintf(f, "GET FILE='%s'.\nPROBIT R OF N BY LEVEL(1,10) WITH DOSE /MODEL BOTH.\n",
+                 data.c_str());
+    std::fclose(f);
+  }
+  const std::string kora = kora_path(argv[0]);
+  const double start = now();
+  const pid_t child = fork();
+  if (child == 0) {
+    execl(kora.c_str(), kora.c_str(), "-o", listing.c_str(), commands.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(child, &status, 0, &usage);
+  const double seconds = now() - start;
+  const bool ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::printf("cases           %ld dose groups (10 levels, 1 covariate, logit and probit)\n",
+              cases);
+  std::printf("kora run        %s\n", ran ? "ran" : "FAILED (see the listing)");
+  std::printf("wall            %.3f s   target %.1f s   %s\n", seconds, kTargetSeconds,
+              seconds < kTargetSeconds ? "met" : "NOT met");
+  std::printf("peak RSS        %.1f MB\n", usage.ru_maxrss / 1024.0);
+  std::printf("listing         %s\n", listing.c_str());
+  std::remove(data.c_str());
+  return ran ? 0 : 1;
+}

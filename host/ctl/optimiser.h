@@ -1,0 +1,40 @@
+// Host routines: the constrained optimiser NPSOL, with the published argument list, run on
+// NLopt's SLSQP. Options come from CMNSOL; a slot holding -11111 keeps the default.
+#pragma once
+#include "host/koratypes.h"
+
+// Objective callback: OBJF at X, and OBJGRD (N values) when MODE > 0. A negative MODE
+// stops the run; it comes back as INFORM. NSTATE is 1 on the first call, 0 afterwards.
+using NpObjFun = void (*)(int32& MODE, const int32& N, real64* X, real64& OBJF, real64* OBJGRD,
+                          const int32& NSTATE, void* W);
+// Constraint callback: C (NCNLN values) at X, and CJAC (NROWJ by N, by columns) when MODE > 0.
+// Elements of OBJGRD or CJAC the callback leaves unwritten are estimated by differences.
+using NpConFun = void (*)(int32& MODE, const int32& NCNLN, const int32& N, const int32& NROWJ,
+                          int32* NEEDC, real64* X, real64* C, real64* CJAC, const int32& NSTATE,
+                          void* W);
+
+// Minimises OBJFUN subject to BL <= (X, A X, C(X)) <= BU. BL and BU hold N + NCLIN + NCNLN
+// values; A is NROWA by N and CJAC NROWJ by N, both stored by columns. A bound at or beyond
+// the infinite bound (CMNSOL real +240, default 1E+10) is infinite.
+//
+// Out: X the solution, OBJF and OBJGRD there, C and CJAC there, ITER the major iterations,
+// ISTATE per bound and constraint (0 free, 1 at its lower bound, 2 at its upper bound,
+// 3 equality, -2 below its lower bound, -1 above its upper bound), CLAMDA the multipliers,
+// estimated at the solution by least squares over the active constraints (SLSQP does not
+// hand out its own). R is not produced: it is left zero.
+//
+// INFORM: 0 optimal; 1 optimal, the requested accuracy not reached; 2 the linear constraints
+// cannot be met; 3 the nonlinear constraints cannot be met; 4 the major iteration limit was
+// reached; 5 unbounded (a variable went past the infinite step size); 6 no further progress
+// from the current point; 7 the objective gradient disagrees with differences (verify level
+// 0 or more); 9 an argument is invalid (sizes, LENIW, LENW, BL > BU). A negative INFORM is
+// the negative MODE a callback set. CONFUN is never called when NCNLN = 0.
+//
+// Arguments 26 to 28 are the caller's own and are not read. W and IW are not used as
+// scratch beyond the length checks; the work area `work` goes to both callbacks unchanged.
+void NPSOL(const int32& N, const int32& NCLIN, const int32& NCNLN, const int32& NROWA,
+           const int32& NROWJ, const int32& NROWR, const real64* A, const real64* BL,
+           const real64* BU, NpConFun CONFUN, NpObjFun OBJFUN, int32& INFORM, int32& ITER,
+           int32* ISTATE, real64* C, real64* CJAC, real64* CLAMDA, real64& OBJF, real64* OBJGRD,
+           real64* R, real64* X, int32* IW, const int32& LENIW, real64* W, const int32& LENW,
+           const int32& HOST1, const int32& HOST2, const int32& HOST3, void* work);

@@ -1,0 +1,234 @@
+// The SVG writer behind the charts: axes with ticks and titles, the series, the legend.
+// Coordinates are pixels of a fixed 720 by 480 canvas; y grows downwards as SVG has it.
+#include "hostlib/svg.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+namespace host {
+namespace {
+
+constexpr real64 kWidth = 720, kHeight = 480;
+constexpr const char* kColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd",
+                                    "#8c564b", "#e377c2", "#17becf", "#7f7f7f", "#bcbd22"};
+constexpr int kColourCount = static_cast<int>(std::size(kColours));
+
+std::string number(real64 v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", v);
+  return text;
+}
+
+// A tick label: at most 6 significant digits, no "-0".
+std::string label(real64 v) {
+  if (v == 0 || std::fabs(v) < 1e-300) v = 0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", v);
+  return text;
+}
+
+struct Svg {
+  std::string out;
+  void text(real64 x, real64 y, const std::string& s, const char* anchor, int size,
+            const char* extra = "") {
+    out += "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" font-size=\"" +
+           std::to_string(size) + "\" text-anchor=\"" + anchor + "\"" + extra + ">" +
+           svg_escape(s) + "</text>\n";
+  }
+  void line(real64 x1, real64 y1, real64 x2, real64 y2, const char* style) {
+    out += "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) +
+           "\" y2=\"" + number(y2) + "\" " + style + "/>\n";
+  }
+};
+
+// An axis mapped onto pixels [from, to]; a log axis maps log10 of the value.
+struct Scale {
+  real64 low, high, from, to;
+  bool log;
+  bool usable(real64 v) const { return std::isfinite(v) && (!log || v > 0); }
+  real64 at(real64 v) const {
+    const real64 t = log ? (std::log10(v) - std::log10(low)) / (std::log10(high) - std::log10(low))
+                         : (v - low) / (high - low);
+    return from + t * (to - from);
+  }
+};
+
+// Ends of an axis: the given ends where they make sense, the data's range otherwise.
+void axis_range(const ChartAxis& axis, const std::vector<real64>& data, real64& low, real64& high) {
+  real64 dlow = std::numeric_limits<real64>::infinity(), dhigh = -dlow;
+  for (real64 v : data)
+    if (std::isfinite(v) && (!axis.log || v > 0)) dlow = std::min(dlow, v), dhigh = std::max(dhigh, v);
+  const bool have = dlow <= dhigh;
+  low = axis.low_given ? axis.low : (have ? dlow : (axis.log ? 0.01 : 0));
+  high = axis.high_given ? axis.high : (have ? dhigh : 1);
+  if (high < low) std::swap(low, high);   // ends given the wrong way round
+  if (axis.log) {
+    // A log axis cannot start at 0 or below: start at the decade below the smallest value.
+    if (!(low > 0)) low = have ? std::pow(10.0, std::floor(std::log10(dlow))) : 0.01;
+    if (have && dlow < low) low = std::pow(10.0, std::floor(std::log10(dlow)));
+    if (!(high > low)) high = low * 10;
+  } else if (!(high > low)) {
+    const real64 spread = std::fabs(low) > 0 ? std::fabs(low) * 0.5 : 1;
+    low -= spread;
+    high += spread;
+  }
+}
+
+}  // namespace
+
+std::string svg_escape(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        // Control characters and bytes outside ASCII are not valid on their own in the file.
+        out += (c < 32 || c > 126) ? '?' : static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::vector<real64> axis_ticks(real64 low, real64 high, bool log) {
+  std::vector<real64> ticks;
+  if (!(high > low) || !std::isfinite(low) || !std::isfinite(high)) return ticks;
+  if (log) {
+    if (!(low > 0)) return ticks;
+    const int first = static_cast<int>(std::floor(std::log10(low) + 1e-9));
+    const int last = static_cast<int>(std::ceil(std::log10(high) - 1e-9));
+    const bool fine = last - first <= 3;
+    for (int d = first; d <= last; ++d)
+      for (real64 m : {1.0, 2.0, 5.0}) {
+        if (m != 1 && !fine) continue;
+        const real64 v = m * std::pow(10.0, d);
+        if (v >= low * (1 - 1e-9) && v <= high * (1 + 1e-9)) ticks.push_back(v);
+      }
+    return ticks;
+  }
+  const real64 raw = (high - low) / 6;
+  const real64 magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  real64 step = magnitude * 10;
+  for (real64 m : {1.0, 2.0, 5.0})
+    if (magnitude * m >= raw * (1 - 1e-9)) { step = magnitude * m; break; }
+  const real64 first = std::ceil(low / step - 1e-9);
+  for (real64 k = first; k * step <= high + step * 1e-9 && ticks.size() < 50; ++k)
+    ticks.push_back(std::fabs(k * step) < step * 1e-9 ? 0 : k * step);
+  return ticks;
+}
+
+std::string svg_chart(const ChartDrawing& chart) {
+  Svg svg;
+  svg.out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"480\" "
+            "viewBox=\"0 0 720 480\" font-family=\"sans-serif\">\n"
+            "<rect x=\"0\" y=\"0\" width=\"720\" height=\"480\" fill=\"white\"/>\n";
+  // Texts above the plot take the room they need.
+  real64 top = 14;
+  for (const std::string* t : {&chart.heading, &chart.title, &chart.subtitle}) {
+    if (t->empty()) continue;
+    const int size = t == &chart.title ? 16 : 12;
+    top += size + 6;
+    svg.text(kWidth / 2, top, *t, "middle", size, t == &chart.title ? " font-weight=\"bold\"" : "");
+  }
+  top += 16;
+  real64 bottom = kHeight - 56;
+  if (!chart.footnote.empty()) bottom -= 16;
+  if (!chart.weighting.empty()) bottom -= 16;
+  const bool legend = !chart.series.empty() && (chart.legend || chart.series.size() > 1);
+  const real64 left = 84, right = kWidth - (legend ? 180 : 30);
+
+  std::vector<real64> xs, ys;
+  for (const ChartSeries& s : chart.series) {
+    xs.insert(xs.end(), s.x.begin(), s.x.end());
+    ys.insert(ys.end(), s.y.begin(), s.y.end());
+  }
+  Scale x{0, 1, left, right, chart.x.log}, y{0, 1, bottom, top, chart.y.log};
+  axis_range(chart.x, xs, x.low, x.high);
+  axis_range(chart.y, ys, y.low, y.high);
+
+  // Frame, grid and ticks.
+  svg.out += "<rect x=\"" + number(left) + "\" y=\"" + number(top) + "\" width=\"" +
+             number(right - left) + "\" height=\"" + number(bottom - top) +
+             "\" fill=\"none\" stroke=\"black\" stroke-width=\"1\"/>\n";
+  for (real64 t : axis_ticks(x.low, x.high, x.log)) {
+    const real64 px = x.at(t);
+    svg.line(px, top, px, bottom, "stroke=\"#e0e0e0\" stroke-width=\"1\"");
+    svg.line(px, bottom, px, bottom + 5, "stroke=\"black\" stroke-width=\"1\"");
+    svg.text(px, bottom + 18, label(t), "middle", 11);
+  }
+  for (real64 t : axis_ticks(y.low, y.high, y.log)) {
+    const real64 py = y.at(t);
+    svg.line(left, py, right, py, "stroke=\"#e0e0e0\" stroke-width=\"1\"");
+    svg.line(left - 5, py, left, py, "stroke=\"black\" stroke-width=\"1\"");
+    svg.text(left - 8, py + 4, label(t), "end", 11);
+  }
+  svg.text((left + right) / 2, bottom + 38, chart.x.title, "middle", 13);
+  const real64 mid = (top + bottom) / 2;
+  svg.text(20, mid, chart.y.title, "middle", 13,
+           (" transform=\"rotate(-90 20 " + number(mid) + ")\"").c_str());
+  real64 foot = bottom + 58;
+  for (const std::string* t : {&chart.weighting, &chart.footnote}) {
+    if (t->empty()) continue;
+    svg.text(left, foot, *t, "start", 11);
+    foot += 16;
+  }
+
+  // The series, clipped to the plot area; a value the axis cannot show breaks the line.
+  svg.out += "<defs><clipPath id=\"plot\"><rect x=\"" + number(left) + "\" y=\"" + number(top) +
+             "\" width=\"" + number(right - left) + "\" height=\"" + number(bottom - top) +
+             "\"/></clipPath></defs>\n<g clip-path=\"url(#plot)\">\n";
+  for (size_t k = 0; k < chart.series.size(); ++k) {
+    const ChartSeries& s = chart.series[k];
+    const char* colour = kColours[k % kColourCount];
+    const size_t n = std::min(s.x.size(), s.y.size());
+    if (s.style != 0) {
+      std::string path;
+      bool pen = false;
+      for (size_t i = 0; i < n; ++i) {
+        if (!x.usable(s.x[i]) || !y.usable(s.y[i])) { pen = false; continue; }
+        const real64 px = x.at(s.x[i]), py = y.at(s.y[i]);
+        if (!pen) path += "M" + number(px) + " " + number(py);
+        else if (s.style == 6) path += " H" + number(px) + " V" + number(py);
+        else path += " L" + number(px) + " " + number(py);
+        pen = true;
+      }
+      if (!path.empty())
+        svg.out += "<path d=\"" + path + "\" fill=\"none\" stroke=\"" + colour +
+                   "\" stroke-width=\"1.5\"/>\n";
+    }
+    if (s.style == 0 || s.style == -1) {
+      for (size_t i = 0; i < n; ++i) {
+        if (!x.usable(s.x[i]) || !y.usable(s.y[i])) continue;
+        svg.out += "<circle cx=\"" + number(x.at(s.x[i])) + "\" cy=\"" + number(y.at(s.y[i])) +
+                   "\" r=\"3\" fill=\"" + colour + "\"/>\n";
+      }
+    }
+  }
+  svg.out += "</g>\n";
+
+  if (legend) {
+    real64 ly = top + 4;
+    const real64 lx = right + 14;
+    if (!chart.legend_title.empty()) {
+      svg.text(lx, ly + 10, chart.legend_title, "start", 12, " font-weight=\"bold\"");
+      ly += 20;
+    }
+    for (size_t k = 0; k < chart.series.size() && ly < kHeight - 10; ++k, ly += 18) {
+      const char* colour = kColours[k % kColourCount];
+      svg.out += "<rect x=\"" + number(lx) + "\" y=\"" + number(ly) +
+                 "\" width=\"14\" height=\"10\" fill=\"" + colour + "\"/>\n";
+      const std::string& name = chart.series[k].legend;
+      svg.text(lx + 20, ly + 9, name.empty() ? "Series " + std::to_string(k + 1) : name,
+               "start", 11);
+    }
+  }
+  svg.out += "</svg>\n";
+  return svg.out;
+}
+
+}  // namespace host

@@ -1,0 +1,269 @@
+// The chart protocol: a chart defined call by call becomes one SVG file named in the listing;
+// refused charts write nothing; every written chart renders (when rsvg-convert is present).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cfloat>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <algorithm>
+
+#include "host/koractl.h"
+#include "hostlib/listing.h"
+#include "hostlib/state.h"
+#include "hostlib/svg.h"
+#include "file_text.h"
+#include "svg_render.h"
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+class Charts : public ::testing::Test {
+ protected:
+  std::FILE* listing = nullptr;
+  std::string dir;
+  char W[64] = {};
+  size_t before = 0;
+
+  // The files written by this test (the list runs over the whole program).
+  std::vector<std::string> written() const {
+    const auto all = host::charts_written();
+    return std::vector<std::string>(all.begin() + static_cast<long>(before), all.end());
+  }
+
+  void SetUp() override {
+    listing = std::tmpfile();
+    ASSERT_NE(listing, nullptr);
+    host::listing_open(listing);
+    char tmpl[] = "/tmp/kora_charts_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    host::charts_folder(dir);
+    before = host::charts_written().size();
+    host::charts_prefix("unit");
+    host::charts_enable(true);
+    host::textplots_enable(true);
+    CMNGLB.SYSMVL = -DBL_MAX;
+    host::ActiveFile& file = host::active();
+    file.reset();
+    file.defined = true;
+    host::Variable group;
+    host::name8("GROUP", group.name);
+    group.vlabels = {{1, "Treated"}, {2, "Control & <rest>"}};
+    host::Variable time;
+    host::name8("TIME", time.name);
+    time.label = "Months to relapse";
+    host::Variable wt;
+    host::name8("WT", wt.name);
+    file.dict.add(group);
+    file.dict.add(time);
+    file.dict.add(wt);
+  }
+  void TearDown() override {
+    XYENDF(W);
+    host::active().reset();
+    host::listing_open(nullptr);
+    std::fclose(listing);
+    for (const std::string& p : written()) std::remove(p.c_str());
+    ::rmdir(dir.c_str());
+    host::charts_folder("");
+    host::charts_prefix("");
+  }
+
+  // A two-series survival-style chart, as a procedure defines it; returns its identifier.
+  int32 define(bool log) {
+    int32 status = 0, id = 0;
+    XYBEG(W, 4, status);
+    XYICIB(W);
+    XYIDN2(id, 27, 1, 4, W);
+    XYSPHD(id);
+    XYTITL(id, "Survival  ", 10, 110);
+    XYFLOM(id, "Note text", 9, W);
+    XYSINS(id, 2, 550);
+    XYMCAS(id, 50, W);
+    XYNSER(id, 2, W);
+    XYSINS(id, 1, 280);
+    char line[255];
+    int32 length = 0;
+    XYVTTL(2, 255, line, length, W);
+    XYTITL(id, line, length, 90);
+    XY222S(id, 1, 1, line, length, 560);
+    XYTITL(id, "Proportion surviving", 20, 100);
+    const int32 ends[3] = {1, 2, 0};
+    XYSINA(id, 3, ends, 490);
+    for (int32 k = 1; k <= 2; ++k) {
+      XYSRTY(id, k, 6, 0, 0);
+      XYVLLB(1, k, 20, line, length, 0, W);
+      XYLGND(id, k, line, length);
+    }
+    XYCONS(id, 0, -1, 6, 0.0, 230);
+    XYCONS(id, 0, -2, 7, 40.0, 230);
+    XYCONS(id, 0, -3, 6, 0.0, 240);
+    XYCONS(id, 0, -4, 7, 1.0, 240);
+    if (log) XYSINS(id, 2, 400);
+    const real64 pts[2][4][2] = {{{0, 1}, {10, 0.8}, {20, 0.5}, {30, 0.3}},
+                                 {{0, 1}, {10, 0.6}, {20, 0.0}, {30, 0.0}}};
+    int32 count = 0;
+    for (int32 s = 0; s < 2; ++s)
+      for (const auto& p : pts[s]) XYVECT(id, ++count, s + 1, 2, p, 570);
+    XYENDC(id, W);
+    return id;
+  }
+};
+
+TEST_F(Charts, ProducedChartIsOneFileNamedInTheListing) {
+  const int32 id = define(false);
+  EXPECT_NE(id, 0);
+  int32 scratch = -1;
+  EXPECT_TRUE(QXYLOR(id, scratch, W));
+  ASSERT_GE(XYOKHI(id, W), 0);
+  XYPROM(id, 1, 0, W);
+  const auto files = written();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].rfind(dir + "/unit-chart-", 0), 0u) << files[0];
+  EXPECT_NE(file_text(listing).find("Chart written to " + files[0]), std::string::npos);
+  const std::string svg = slurp(files[0]);
+  EXPECT_NE(svg.find(">Survival</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">Months to relapse</text>"), std::string::npos);   // label over name
+  EXPECT_NE(svg.find(">Proportion surviving</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">Treated</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">Control &amp; &lt;rest&gt;</text>"), std::string::npos);  // escaped
+  EXPECT_NE(svg.find(">Note text</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("Weighted"), std::string::npos);
+  // The two series are step curves: horizontal then vertical moves.
+  size_t paths = 0;
+  for (size_t at = svg.find("<path d=\"M"); at != std::string::npos; at = svg.find("<path d=\"M", at + 1)) ++paths;
+  EXPECT_EQ(paths, 2u);
+  EXPECT_NE(svg.find(" H"), std::string::npos);
+  // The horizontal axis runs over the given ends, 0 to 40.
+  EXPECT_NE(svg.find(">40</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">0</text>"), std::string::npos);
+  // Produced once: the identifier is forgotten afterwards.
+  EXPECT_LT(XYOKHI(id, W), 0);
+}
+
+TEST_F(Charts, LogAxisShowsDecadesAndSkipsZeros) {
+  const int32 id = define(true);
+  XYPROM(id, 1, 0, W);
+  ASSERT_EQ(written().size(), 1u);
+  const std::string svg = slurp(written()[0]);
+  EXPECT_NE(svg.find(">0.5</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">1</text>"), std::string::npos);
+  // The zeros of series 2 cannot stand on a log axis: its path has only its first two points.
+  const size_t second = svg.find("<path", svg.find("<path") + 1);
+  ASSERT_NE(second, std::string::npos);
+  const std::string path = svg.substr(second, svg.find("/>", second) - second);
+  EXPECT_EQ(std::count(path.begin(), path.end(), 'V'), 1) << path;
+}
+
+TEST(ChartTicks, LinearAndLogTicks) {
+  struct Case { real64 low, high; bool log; std::vector<real64> want; };
+  const Case cases[] = {
+      {0, 40, false, {0, 10, 20, 30, 40}},
+      {0, 1, false, {0, 0.2, 0.4, 0.6, 0.8, 1}},
+      {0, 0.0001, false, {0, 2e-5, 4e-5, 6e-5, 8e-5, 1e-4}},
+      {-3, 3, false, {-3, -2, -1, 0, 1, 2, 3}},
+      {0.01, 1, true, {0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1}},
+      {1, 1, false, {}},
+  };
+  for (const Case& c : cases) {
+    const auto got = host::axis_ticks(c.low, c.high, c.log);
+    ASSERT_EQ(got.size(), c.want.size()) << c.low << " " << c.high;
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.want[i], 1e-12);
+  }
+}
+
+TEST_F(Charts, RefusedChartsWriteNothing) {
+  // Charts turned off: refused, and the character form is still wanted.
+  host::charts_enable(false);
+  int32 id = define(false);
+  int32 scratch = 0;
+  EXPECT_LT(XYOKHI(id, W), 0);
+  XYPROM(id, 1, 0, W);
+  EXPECT_TRUE(QXYLOR(id, scratch, W));
+  host::charts_enable(true);
+  host::textplots_enable(false);
+  EXPECT_FALSE(QXYLOR(id, scratch, W));
+  // A chart without points, an unknown identifier, a chart past the number open at once.
+  int32 status = 0, empty = 0, extra = 0;
+  XYENDF(W);
+  XYBEG(W, 1, status);
+  XYICIB(W);
+  XYIDN2(empty, 27, 1, 4, W);
+  XYICIB(W);
+  XYIDN2(extra, 27, 1, 4, W);
+  real64 p[2] = {1, 1};
+  XYVECT(extra, 1, 1, 2, p, 570);
+  XYENDC(empty, W);
+  XYENDC(extra, W);
+  EXPECT_NE(empty, extra);
+  EXPECT_LT(XYOKHI(empty, W), 0);
+  EXPECT_LT(XYOKHI(extra, W), 0);
+  EXPECT_LT(XYOKHI(987654, W), 0);
+  XYPROM(987654, 1, 0, W);
+  EXPECT_TRUE(written().empty());
+  // Closing twice, and before any opening, is harmless.
+  XYENDF(W);
+  XYENDF(W);
+}
+
+TEST_F(Charts, WeightingNoteAndSplitHeading) {
+  char line[255];
+  int32 length = 99;
+  XYWGTV(W, 255, line, 1, length, 1);
+  EXPECT_EQ(length, 0);
+  host::active().weight = 2;
+  XYWGTV(W, 255, line, 1, length, 1);
+  EXPECT_EQ(std::string(line, length), "Weighted by WT");
+  // A value without a label is written out; an index without a variable gives an empty title.
+  XYVLLB(1, 3, 20, line, length, 0, W);
+  EXPECT_EQ(std::string(line, length), "3");
+  XYVTTL(99, 255, line, length, W);
+  EXPECT_EQ(length, 0);
+}
+
+TEST_F(Charts, UnwritableFolderIsAWarning) {
+  host::charts_folder(dir + "/no/such/folder");
+  const int32 id = define(false);
+  XYPROM(id, 1, 0, W);
+  EXPECT_TRUE(written().empty());
+  EXPECT_NE(file_text(listing).find("Warning 202"), std::string::npos) << file_text(listing);
+  EXPECT_EQ(CMNGLB.ERRFLG, 0);
+}
+
+TEST_F(Charts, EveryChartRenders) {
+  if (!koratest::svg_renderer_present()) GTEST_SKIP() << "rsvg-convert is not installed: charts are not rendered";
+  for (bool log : {false, true}) {
+    const int32 id = define(log);
+    XYPROM(id, 1, 0, W);
+    XYENDF(W);
+  }
+  // A chart of one series without any texts renders as well.
+  int32 status = 0, id = 0;
+  XYBEG(W, 1, status);
+  XYICIB(W);
+  XYIDN2(id, 24, 1, 4, W);
+  const real64 p[2] = {5, -2};
+  XYVECT(id, 1, 1, 2, p, 570);
+  XYENDC(id, W);
+  XYPROM(id, 1, 0, W);
+  ASSERT_EQ(written().size(), 3u);
+  for (const std::string& path : written()) {
+    std::string why;
+    EXPECT_TRUE(koratest::svg_renders(path, why)) << path << ": " << why;
+  }
+}
+
+}  // namespace

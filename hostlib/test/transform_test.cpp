@@ -1,0 +1,149 @@
+// The transformation routines the procedures call: the hooks around a matrix-language run
+// (TRCHKE, TRFINL, TRRDIC, TRENDP, TRFLSV) and OBEXEC on a model program.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "host/koractl.h"
+#include "hostlib/casepass.h"
+#include "hostlib/lexer.h"
+#include "hostlib/listing.h"
+#include "hostlib/messages.h"
+#include "hostlib/memory.h"
+#include "hostlib/state.h"
+#include "hostlib/transform.h"
+
+namespace {
+
+constexpr real64 kSysmis = -DBL_MAX;
+
+std::vector<host::Token> tokens(const std::string& text) {
+  std::string error;
+  std::vector<host::Token> t = host::tokenize(text, 1, error);
+  EXPECT_TRUE(error.empty()) << error;
+  return t;
+}
+
+class Transform : public ::testing::Test {
+ public:
+  std::FILE* listing = nullptr;
+
+  void SetUp() override {
+    listing = std::tmpfile();
+    host::listing_open(listing);
+    ASSERT_TRUE(host::work_init(int64_t{1} << 20));
+    host::work_call_begin();
+    CMNGLB.SYSMVL = kSysmis;
+    CMNGLB.ERRFLG = 0;
+    host::ActiveFile& file = host::active();
+    file.reset();
+    file.defined = true;
+    host::Variable x;
+    host::name8("X", x.name);
+    file.dict.add(x);
+    file.data = {1, 2, 3};
+    file.ncases = 3;
+    host::transform_new_file();
+  }
+  void TearDown() override {
+    host::transform_new_file();
+    host::pass_end_call();
+    EXPECT_EQ(host::work_call_end(), 0);
+    host::active().reset();
+    host::listing_open(nullptr);
+    std::fclose(listing);
+    CMNGLB.ERRFLG = 0;
+  }
+};
+
+TEST_F(Transform, MatrixHooksRunThePendingTransformationsOnce) {
+  ASSERT_TRUE(host::transform_compute(tokens("COMPUTE Z = X * 2 + 1"), false));
+  ASSERT_TRUE(host::transform_compute(tokens("IF (Z > 4) Z = -Z"), true));
+  EXPECT_EQ(CMNSYS.TRPEND, 1);
+  int32 code = -1;
+  TRCHKE(nullptr, code);
+  EXPECT_EQ(code, 0);
+  TRFINL(nullptr);
+  TRRDIC(nullptr);
+  EXPECT_EQ(CMNDIC.NVALS, 2);
+  EXPECT_EQ(CMNSYS.NACTVR, 2);
+  EXPECT_EQ(host::active().data, (std::vector<real64>{1, 3, 2, -5, 3, -7}));
+  TRENDP(nullptr, 0);
+  EXPECT_EQ(CMNSYS.TRPEND, 0);
+  TRFINL(nullptr);   // nothing left to run: the values stay
+  EXPECT_EQ(host::active().data, (std::vector<real64>{1, 3, 2, -5, 3, -7}));
+}
+
+TEST_F(Transform, NewActiveFileDropsThePendingTransformations) {
+  ASSERT_TRUE(host::transform_compute(tokens("COMPUTE X = 0"), false));
+  TRFLSV(nullptr);
+  EXPECT_EQ(CMNSYS.TRPEND, 0);
+  TRFINL(nullptr);
+  EXPECT_EQ(host::active().data, (std::vector<real64>{1, 2, 3}));
+}
+
+// The model's slots follow the file's variables: parameters, then the model's own variables.
+TEST_F(Transform, ObexecRunsEachProgramOnTheCurrentCase) {
+  ASSERT_TRUE(host::transform_model_program(tokens("MODEL PROGRAM A=2 B=-0.5")));
+  ASSERT_TRUE(host::transform_compute(tokens("COMPUTE PRED = A * EXP(B * X)"), false));
+  ASSERT_TRUE(host::transform_derivatives(tokens("DERIVATIVES")));
+  ASSERT_TRUE(host::transform_compute(tokens("COMPUTE D.A = EXP(B * X)"), false));
+  host::transform_block_end();
+  host::model_call_begin();
+  EXPECT_EQ(CMNMDL.PARFST, 2);
+  EXPECT_EQ(CMNMDL.PARLST, 3);
+  EXPECT_EQ(CMNMDL.DERPRG, 1);
+  EXPECT_EQ(CMNMDL.CONPRG, 0);
+  EXPECT_EQ(CMNOBV.MDLPRG, 1);
+  EXPECT_EQ(CMNSYS.NACTVR, 1);
+  ASSERT_EQ(CMNSYS.MDVCNT, 3);   // X, A, B: what the programs read
+  const int32* list = reinterpret_cast<int32*>(host::work_base()) + (CMNSYS.MDVLOC - 1);
+  EXPECT_EQ(std::vector<int32>(list, list + 3), (std::vector<int32>{2, 3, 1}));
+  ASSERT_EQ(host::active().dict.nvals(), 5);   // X A B PRED D.A
+
+  real64 values[5] = {3, kSysmis, kSysmis, kSysmis, kSysmis};
+  const int32 loc = host::host_block(5 * 8);
+  real64* buffer = host::work_base() + (loc - 1);
+  std::copy(values, values + 5, buffer);
+  CMNGLB.CASEIX = loc;
+  OBEXEC(nullptr, nullptr, nullptr, 9);
+  EXPECT_EQ(buffer[1], 2);
+  EXPECT_EQ(buffer[2], -0.5);
+  OBEXEC(nullptr, nullptr, nullptr, 10);
+  EXPECT_DOUBLE_EQ(buffer[3], 2 * std::exp(-1.5));
+  EXPECT_EQ(buffer[4], kSysmis);
+  OBEXEC(nullptr, nullptr, nullptr, 11);
+  EXPECT_DOUBLE_EQ(buffer[4], std::exp(-1.5));
+  OBEXEC(nullptr, nullptr, nullptr, 8);   // no constraint functions: nothing changes
+  host::host_release(loc);
+  CMNGLB.CASEIX = 0;
+
+  host::model_call_end();
+  EXPECT_EQ(host::active().dict.nvals(), 1);
+  EXPECT_EQ(host::active().data, (std::vector<real64>{1, 2, 3}));
+  EXPECT_EQ(CMNMDL.PARLST, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every number the transformation commands and NLR/CNLR raise has its text in the table
+// (16621 minus a negative status reaches 16622 to 16625).
+TEST(MessageTable, TransformationAndNonlinearNumbersHaveTexts) {
+  const int32 numbers[] = {
+      4001, 4002, 4003, 4004, 4005, 4006, 4007, 4008, 4009, 4010, 4011, 4012, 4013, 4016,
+      4017, 4018, 4019, 16601, 16602, 16604, 16606, 16607, 16608, 16609, 16610, 16611, 16612,
+      16613, 16614, 16615, 16619, 16620, 16621, 16622, 16623, 16624, 16625, 16627, 16629,
+      16630, 16631, 16634, 16635, 16636, 16637, 16641, 16642, 16643, 16644, 16645, 16647,
+      16648, 16649, 16650, 16651, 16652, 16653, 16654, 16655, 16656, 16657, 16658, 16659,
+      16660, 16661, 16662, 16663, 16664, 16665, 16666, 16670, 16671, 16672, 16673, 16674,
+      16675, 16676, 16678, 16679, 16680, 16681, 16682, 16683, 16684, 16685, 16686, 16692,
+      16693};
+  for (int32 n : numbers) EXPECT_NE(host::message_text(n), nullptr) << n;
+}
+
+}  // namespace

@@ -1,0 +1,332 @@
+// The case store of a split group and the evaluation passes over it: the model program per
+// case, the weighted statistics of the dependent variable, and the derivative rows folded
+// into the triangular factor. Derivatives are analytic where the DERIVATIVES program gives
+// them and forward differences otherwise.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include "nlr/nlrctl.h"
+
+using nlr::casev;
+using nlr::undefined;
+
+void NLRSTO(void* W, real64* rec) {
+  NlrCtl& c = NLRCTL;
+  WOPEN2();
+  c.NCASST = 0;
+  const int32 weight = CMNGLB.WGTVAR;
+  CMNGLB.WGTVAR = 0;   // every case comes; the weights are applied here
+  rec[0] = 1.0;
+  OBSERV(W);
+  if (CMNGLB.EODATA) {
+    CMNGLB.WGTVAR = weight;
+    return;
+  }
+  const int32* list = nlr::i4(W, c.CASLOC);
+  const int32 reclen = c.NMDVAR + 2;
+  const int32 count = c.NMDVAR + 1;
+  while (!CMNGLB.EOGRP && !CMNGLB.ERRFLG) {
+    int32 missing = 0;
+    MSCOPY(casev(W), rec + 1, count, list + 1, 0, missing, W);
+    if (missing == 0) {
+      if (weight != 0) rec[0] = casev(W)[weight - 1];
+      ++c.NCASST;
+      FBWRIT(CMNGLB.WRKUNT, rec, reclen, 8, 1);
+    }
+    OBSERV(W);
+  }
+  if (c.NCASST == 0 && !CMNGLB.ERRFLG) ERROR(16629, 2, 3);
+  CMNGLB.WGTVAR = weight;
+}
+
+void CSMEMR(void* W, const int32& ncases, const int32& reclen, int32& casblk, int32& ncasbk) {
+  const int64_t want = static_cast<int64_t>(ncases) * reclen;
+  const int32 ask = static_cast<int32>(std::min<int64_t>(want, INT32_MAX));
+  int32 got = 0;
+  casblk = 0;
+  GETMEM(casblk, 8, ask, 8, got, W);
+  if (got < want) {
+    ncasbk = got / reclen;
+    if (casblk != 0) KPMEM(casblk, 8, ncasbk * reclen, 8, got, W);
+    if (ncasbk == 0 && casblk != 0) {
+      FREMEM(casblk, 8, 8, got, W);
+      casblk = 0;
+    }
+  } else {
+    flag end = 0;
+    FRWIND(CMNGLB.WRKUNT);
+    FBREAD(CMNGLB.WRKUNT, nlr::r8(W, casblk), ask, 8, 1, end);
+    ncasbk = ncases;
+    if (end) ERROR(16692, 2, 3);   // the work file gave back fewer records than it took
+  }
+  DSPLCK(3, 3);
+  std::string text = "There are " + std::to_string(ncases) + " cases.  There is enough memory for ";
+  if (ncasbk == ncases) {
+    text += "them all.";
+    DSPLST(3, 2, text.data(), static_cast<int32>(text.size()));
+  } else {
+    text += std::to_string(ncasbk) + " of them.";
+    nlr::prints(text, 2);
+    const std::string more = "To avoid using disk storage, provide " +
+                             std::to_string((want - static_cast<int64_t>(ncasbk) * reclen) * 8) +
+                             " BYTES more memory next time.";
+    DSPLST(3, 1, more.data(), static_cast<int32>(more.size()));
+  }
+}
+
+void INIVAL(void* W, const int32& n, real64* b) {
+  real64* cs = casev(W);
+  if (!undefined(b[0])) OBMOVE(b, cs + (CMNMDL.PARFST - 1), n);
+  STVRED(W, cs);
+  OBEXEC(W, W, W, 9);
+  LRMOVE(cs + (CMNMDL.PARFST - 1), b, n);
+}
+
+void DERSTP(const int32& n, const real64* b, real64* bh) {
+  const real64 eps = std::sqrt(CMNMCH.EPSMCH);
+  for (int32 i = 0; i < n; ++i) {
+    real64 h = eps * std::fabs(b[i]);
+    if (h == 0) h = eps;
+    bh[i] = b[i] + h;
+  }
+}
+
+namespace {
+
+// The model at a perturbed parameter i: false when it has no value there. The slot is
+// always restored, so that later cases are evaluated at b.
+bool perturbed(void* W, real64* cs, int32 i, const real64* b, const real64* bh, int32 var,
+               real64& value) {
+  real64& slot = cs[CMNMDL.PARFST - 1 + i];
+  slot = bh[i];
+  cs[var - 1] = CMNGLB.SYSMVL;
+  OBEXEC(W, W, W, 10);
+  value = cs[var - 1];
+  slot = b[i];
+  return !undefined(value);
+}
+
+// The weight correction of a difference when the model program makes the weight depend on
+// the parameters.
+bool reweighted(real64* cs, int32 wgtidx, real64 w, bool loss, real64 pred, int32 depidx,
+                real64& delta) {
+  if (wgtidx == 0) return true;
+  const real64 w2 = cs[wgtidx - 1];
+  if (undefined(w2)) return false;
+  if (w2 != w) {
+    const real64 rel = (w2 - w) / w;
+    delta += loss ? rel * pred : 0.5 * rel * (pred - cs[depidx - 1]);
+  }
+  return true;
+}
+
+void analytic(void* W, int32 n, const real64* cs, const int32* derloc, real64* row) {
+  if (CMNMDL.DERPRG) OBEXEC(W, W, W, 11);
+  for (int32 i = 0; i < n; ++i) row[i] = derloc[i] != 0 ? cs[derloc[i] - 1] : CMNGLB.SYSMVL;
+}
+
+}  // namespace
+
+void NLRNDR(void* W, const int32& n, const real64* b, const real64* bh, real64* cs,
+            const real64& pred, const int32* derloc, const int32& var, const int32& wgtidx,
+            real64* row, flag& ok) {
+  const NlrCtl& c = NLRCTL;
+  ok = 0;
+  if (c.LOSIDX != 0 && var != c.LOSIDX) std::fill_n(row, n, CMNGLB.SYSMVL);
+  else analytic(W, n, cs, derloc, row);
+  real64 w = 1;
+  if (wgtidx != 0) {
+    w = cs[wgtidx - 1];
+    if (undefined(w)) return;
+  }
+  for (int32 i = 0; i < n; ++i) {
+    if (!undefined(row[i])) continue;
+    real64 value = 0;
+    const bool defined = perturbed(W, cs, i, b, bh, var, value);
+    if (!defined) {
+      cs[var - 1] = pred;
+      return;
+    }
+    real64 delta = value - pred;
+    if (!reweighted(cs, wgtidx, w, var == c.LOSIDX && c.LOSIDX != 0, pred, c.DEPIDX, delta)) {
+      cs[var - 1] = pred;
+      return;
+    }
+    row[i] = delta / (bh[i] - b[i]);
+  }
+  cs[var - 1] = pred;
+  ok = 1;
+}
+
+// As NLRNDR, and every analytic derivative is compared with its forward difference.
+void ANLDER(void* W, int32 n, const real64* b, const real64* bh, real64* cs, real64 pred,
+            const int32* derloc, int32 var, int32 losidx, real64* row, real64* agreements,
+            flag& ok) {
+  const NlrCtl& c = NLRCTL;
+  ok = 0;
+  analytic(W, n, cs, derloc, row);
+  const int32 wgtidx = CMNGLB.WGTVAR;
+  real64 w = 1;
+  if (wgtidx != 0) {
+    w = cs[wgtidx - 1];
+    if (undefined(w)) return;
+  }
+  for (int32 i = 0; i < n; ++i) {
+    real64 value = 0;
+    if (!perturbed(W, cs, i, b, bh, var, value)) {
+      cs[var - 1] = pred;
+      return;
+    }
+    const real64 h = bh[i] - b[i];
+    real64 delta = value - pred;
+    if (!reweighted(cs, wgtidx, w, losidx != 0, pred, c.DEPIDX, delta)) {
+      cs[var - 1] = pred;
+      return;
+    }
+    if (undefined(row[i])) {
+      row[i] = delta / h;
+    } else {
+      const real64 a = row[i];
+      const real64 s = pred == 0 && value == 0 ? 0 : std::fabs(delta - a * h) / (std::fabs(value) + std::fabs(pred));
+      agreements[i] = std::max(agreements[i], s);
+    }
+  }
+  cs[var - 1] = pred;
+  ok = 1;
+}
+
+// The agreements, maxima of relative differences, as scores from 0 (wrong) to 1 (accurate);
+// the smallest score of an analytic derivative, 1 when there is none.
+real64 AGRCNV(const int32& n, real64* agreements, const int32* derloc) {
+  const real64 eps = CMNMCH.EPSMCH, eps1 = std::sqrt(CMNMCH.EPSMCH);
+  real64 smallest = 1.0;
+  for (int32 i = 0; i < n; ++i) {
+    const real64 x = agreements[i];
+    agreements[i] = x <= eps ? 1.0 : x >= eps1 ? 0.0 : (std::log(x) - std::log(eps1)) / std::log(eps1);
+    if (derloc[i] != 0) smallest = std::min(smallest, agreements[i]);
+  }
+  return smallest;
+}
+
+namespace {
+
+struct Pass {
+  real64 sse = 0;
+};
+
+void NLRCAS(void* W, int32 first, int32 count, const real64* block, int32 ndone, int32 n,
+            real64* d, int32 ld, real64* R, const real64* b, real64* qtf, real64* row,
+            real64* agreements, const real64* bh, bool wantder, bool check, Pass& pass) {
+  NlrCtl& c = NLRCTL;
+  const real64 sys = CMNGLB.SYSMVL;
+  real64* cs = casev(W);
+  const int32* list = nlr::i4(W, c.CASLOC);
+  const int32* derloc = nlr::i4of8(W, c.DERLOC);
+  const int32 reclen = c.NMDVAR + 2;
+  const int32 wgt = CMNGLB.WGTVAR;
+  if (first == 1) {
+    c.WGTSUM = c.YMEAN = c.YCSS = 0;
+    c.NUSED = 0;
+    pass.sse = 0;
+    if (wantder) {
+      std::fill_n(qtf, n, 0.0);
+      std::fill_n(d, n, 1.0);
+      for (int32 j = 0; j < n; ++j) std::fill_n(R + static_cast<int64_t>(j) * ld, n, 0.0);
+    }
+    if (check) std::fill_n(agreements, n, 0.0);
+  }
+  CMNOBV.OBCASE = first - 1;
+  for (int32 k = 0; k < count; ++k) {
+    ATNJMP(W);
+    if (CMNGLB.ERRFLG) return;
+    const real64* rec = block + static_cast<int64_t>(k) * reclen;
+    const real64 y = rec[1];
+    cs[c.DEPIDX - 1] = y;
+    for (int32 j = 0; j < c.NMDVAR; ++j) cs[list[j + 2] - 1] = rec[j + 2];
+    if (wgt != 0) cs[wgt - 1] = rec[0];
+    cs[c.PRDIDX - 1] = sys;
+    for (int32 i = 0; i < n; ++i)
+      if (derloc[i] != 0) cs[derloc[i] - 1] = sys;
+    ++CMNOBV.OBCASE;
+    OBEXEC(W, W, W, 10);
+    const real64 pred = cs[c.PRDIDX - 1];
+    const real64 w = wgt == 0 ? 1.0 : cs[wgt - 1];
+    if (!undefined(w) && w > 0) ++c.NPOSWT;
+    if (undefined(pred) || undefined(w) || w <= 0) continue;
+    const real64 total = c.WGTSUM + w;
+    const real64 delta = w * (y - c.YMEAN) / total;
+    c.YCSS += c.WGTSUM * delta * (y - c.YMEAN);
+    c.YMEAN += delta;
+    c.WGTSUM = total;
+    pass.sse += w * (pred - y) * (pred - y);
+    ++c.NUSED;
+    if (!wantder) continue;
+    flag ok = 0;
+    if (check) ANLDER(W, n, b, bh, cs, pred, derloc, c.PRDIDX, c.LOSIDX, row, agreements, ok);
+    else NLRNDR(W, n, b, bh, cs, pred, derloc, c.PRDIDX, wgt, row, ok);
+    if (ok) {
+      real64 r = pred - y;
+      GIVUPD(w, n, row, 1, &r, d, ld, R, qtf);
+    }
+  }
+}
+
+}  // namespace
+
+void NLREVL(void* W, const int32& ndone, const int32& n, real64* d, const int32& ld, real64* R,
+            const real64* b, real64* qtf, real64* row, real64* agreements, real64* bh,
+            real64& norm, const flag& wantder, int32& status) {
+  NlrCtl& c = NLRCTL;
+  c.NPOSWT = 0;
+  real64* cs = casev(W);
+  LRMOVE(b, cs + (CMNMDL.PARFST - 1), n);
+  if (wantder) DERSTP(n, b, bh);
+  const int32* derloc = nlr::i4of8(W, c.DERLOC);
+  bool any = false;
+  for (int32 i = 0; i < n; ++i) any = any || derloc[i] != 0;
+  const bool check = wantder && ndone == 0 && any;
+  Pass pass;
+  const int32 reclen = c.NMDVAR + 2;
+  real64* block = nlr::r8(W, c.CASBLK);
+  status = 0;
+  if (c.NCASST <= c.NCASBK) {
+    NLRCAS(W, 1, c.NCASST, block, ndone, n, d, ld, R, b, qtf, row, agreements, bh, wantder,
+           check, pass);
+  } else {
+    FRWIND(CMNGLB.WRKUNT);
+    for (int32 first = 1; first <= c.NCASST && !CMNGLB.ERRFLG; first += c.NCASBK) {
+      const int32 count = std::min(c.NCASBK, c.NCASST - first + 1);
+      flag end = 0;
+      FBREAD(CMNGLB.WRKUNT, block, count * reclen, 8, 1, end);
+      if (end) {
+        ERROR(16692, 2, 3);
+        break;
+      }
+      NLRCAS(W, first, count, block, ndone, n, d, ld, R, b, qtf, row, agreements, bh, wantder,
+             check, pass);
+    }
+  }
+  if (CMNGLB.ERRFLG) {
+    norm = 0;
+    status = -2;
+    return;
+  }
+  if (c.WGTSUM <= 0) {
+    status = -2;
+  } else if (check) {
+    const real64 smallest = AGRCNV(n, agreements, derloc);
+    if (smallest < 1.0) {
+      DERCHK(W, n, agreements, derloc);
+      if (c.CRITVL[4] > smallest) status = -3;
+    }
+  }
+  norm = std::sqrt(pass.sse);
+  if (wantder) {
+    for (int32 i = 0; i < n; ++i) {
+      const real64 rii = R[static_cast<int64_t>(i) * ld + i];
+      const real64 t = rii < 0 ? -std::sqrt(d[i]) : std::sqrt(d[i]);
+      qtf[i] *= t;
+      for (int32 j = i; j < n; ++j) R[static_cast<int64_t>(j) * ld + i] *= t;
+    }
+  }
+}

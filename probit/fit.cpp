@@ -1,0 +1,413 @@
+// The model fit: P = c + (1 - c) F(eta), F logistic or normal, by maximum likelihood through
+// the host optimiser, whose callbacks find the fit in progress in PBTBLK; the Pearson test,
+// the separate fits of the parallelism test and the analysis of one subfile.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+#include "probit/probit.h"
+#include "support/version.h"
+
+void LOGITF(const real64& eta, real64& F, real64& f) {
+  if (eta < -708) F = 0;
+  else if (eta > 709) F = 1;
+  else F = std::exp(eta) / (1 + std::exp(eta));
+  f = F * (1 - F);
+}
+
+void PROBTF(const real64& eta, real64& F, real64& f) {
+  F = CDFNRM(eta);
+  const real64 t = -eta * eta / 2;
+  f = t < -708 ? 0 : std::exp(t) / std::sqrt(2 * M_PI);
+}
+
+// The linear predictors are built column by column: each pass runs down one contiguous
+// column of the design, which is what keeps a fit over many cases fast.
+namespace {
+
+// Where each design column of the fit in progress is not zero: rows lo(s) to hi(s). The
+// level indicators are zero outside their level, so the likelihood need not read them
+// there. Set by PBFIT around its optimiser call and checked against the call's design.
+struct Extents {
+  const real64* design = nullptr;
+  int32 R = 0, m = 0, k = 0;
+  std::vector<int32> lo, hi;
+  bool fits(const real64* d, int32 r, int32 rows, int32 cols) const {
+    return design == d && R == r && m == rows && k == cols;
+  }
+};
+Extents extents;
+
+void measure(const real64* design, int32 R, int32 m, int32 k) {
+  extents.design = design;
+  extents.R = R;
+  extents.m = m;
+  extents.k = k;
+  extents.lo.assign(k, m);
+  extents.hi.assign(k, -1);
+  for (int32 s = 0; s < k; ++s) {
+    const real64* col = design + static_cast<int64_t>(s) * R;
+    for (int32 i = 0; i < m; ++i)
+      if (col[i] != 0) {
+        extents.lo[s] = std::min(extents.lo[s], i);
+        extents.hi[s] = i;
+      }
+  }
+}
+
+// The cases first .. first + rows - 1 of PBCASE, with the columns read only where their
+// extents (when given) say they are not zero.
+void caseBlock(int32 R, int32 first, int32 rows, int32 cols, const real64* design,
+               bool logit, const real64* X, real64* F, real64* f, real64* P, const int32* lo,
+               const int32* hi) {
+  const int64_t stride = R;
+  const real64 c = X[cols];
+  real64* __restrict eta = P + first;   // P receives eta first, then the probabilities
+  for (int32 i = 0; i < rows; ++i) eta[i] = 0;
+  for (int32 s = 0; s < cols; ++s) {
+    const real64 xs = X[s];
+    int32 a = 0, b = rows;
+    if (lo) {
+      a = std::max(lo[s] - first, 0);
+      b = std::min(hi[s] - first + 1, rows);
+    }
+    const real64* __restrict col = design + s * stride + first;
+    if (xs != 0)
+      for (int32 i = a; i < b; ++i) eta[i] += xs * col[i];
+  }
+  for (int32 i = first; i < first + rows; ++i) {
+    if (logit) LOGITF(P[i], F[i], f[i]);
+    else PROBTF(P[i], F[i], f[i]);
+    P[i] = c + (1 - c) * F[i];
+  }
+}
+
+}  // namespace
+
+// The linear predictors are built column by column: each pass runs down one contiguous
+// column of the design, which is what keeps a fit over many cases fast.
+void PBCASE(const int32& R, const int32& m, const int32& k, const real64* design,
+            const flag& logit, const real64* X, real64* F, real64* f, real64* P) {
+  caseBlock(R, 0, m, k, design, logit, X, F, f, P, nullptr, nullptr);
+}
+
+// Blocks of rows small enough that a block's design rows stay in cache between the linear
+// predictors and the gradient.
+constexpr int32 kBlock = 512;
+
+// A contiguous dot product in four running sums, so the additions do not wait on each other.
+real64 dot4(int32 n, const real64* x, const real64* y) {
+  real64 a = 0, b = 0, c = 0, d = 0;
+  int32 i = 0;
+  for (; i + 4 <= n; i += 4) {
+    a += x[i] * y[i];
+    b += x[i + 1] * y[i + 1];
+    c += x[i + 2] * y[i + 2];
+    d += x[i + 3] * y[i + 3];
+  }
+  for (; i < n; ++i) a += x[i] * y[i];
+  return (a + b) + (c + d);
+}
+
+void PBLIKE(const int32& R, const int32& m, const int32& k, const real64* design,
+            const real64* subjects, const real64* responses, const flag& logit,
+            const flag& rate, const real64* X, real64& objf, real64* objgrd, real64* work) {
+  real64* F = work;
+  real64* f = work + m;
+  real64* P = work + 2 * m;
+  const int32 N = k + 1;
+  const real64 c = X[k];
+  objf = 0;
+  LRZERO(objgrd, N);
+  real64 G = 0;
+  const bool known = extents.fits(design, R, m, k);
+  const int32* lo = known ? extents.lo.data() : nullptr;
+  const int32* hi = known ? extents.hi.data() : nullptr;
+  for (int32 first = 0; first < m; first += kBlock) {
+    const int32 rows = std::min(kBlock, m - first);
+    caseBlock(R, first, rows, k, design, logit, X, F, f, P, lo, hi);
+    for (int32 i = first; i < first + rows; ++i) {
+      const real64 r = responses[i], n = subjects[i], p = P[i];
+      real64 term;
+      if (p > 0) term = r * std::log(p);
+      else term = r == 0 ? 0 : -1e20;
+      if (p < 1) term += (n - r) * std::log(1 - p);
+      else if (n - r != 0) term = -1e20;
+      objf += term;
+      const real64 w = (p > 0 && p < 1) ? (r - n * p) / p / (1 - p) : 0;
+      if (rate) G += (1 - F[i]) * w;
+      f[i] = -(1 - c) * f[i] * w;   // the case's weight in the coefficients' gradient
+    }
+    for (int32 s = 0; s < k; ++s) {
+      int32 a = first, b = first + rows;
+      if (known) {
+        a = std::max(lo[s], a);
+        b = std::min(hi[s] + 1, b);
+      }
+      if (b > a) objgrd[s] += dot4(b - a, f + a, design + static_cast<int64_t>(s) * R + a);
+    }
+  }
+  if (rate) objgrd[k] = -G;
+  objf = -objf;
+}
+
+void PBCHSQ(const int32& R, const int32& m, const int32& k, const real64* design,
+            const real64* subjects, const real64* responses, const flag& logit,
+            const flag& rate, const real64* X, real64& chisq, int32& df) {
+  const real64 c = X[k];
+  chisq = 0;
+  for (int32 i = 0; i < m; ++i) {
+    const real64 eta = DDOT(k, design + i, R, X, 1);
+    real64 F, f;
+    if (logit) LOGITF(eta, F, f);
+    else PROBTF(eta, F, f);
+    const real64 p = c + (1 - c) * F, e = subjects[i] * p;
+    if (p < 1 && e > 0) chisq += (responses[i] - e) * (responses[i] - e) / e / (1 - p);
+  }
+  df = m - k - (rate ? 1 : 0);
+}
+
+void PBSOPT(const real64& bound) {
+  for (auto& v : CMNSOL.SOLR1) v = -11111.0;
+  for (auto& v : CMNSOL.SOLR2) v = -11111.0;
+  for (auto& v : CMNSOL.SOLI1) v = -11111;
+  for (auto& v : CMNSOL.SOLI2) v = -11111;
+  CMNSOL.SOLR1[0] = bound;        // +240 infinite bound
+  CMNSOL.SOLR1[1] = 1e20;         // +248 infinite step
+  if (PBTBLK.PBITER > 0) CMNSOL.SOLI2[1] = PBTBLK.PBITER;   // +1324
+  if (PBTBLK.PBOPTT > 0) CMNSOL.SOLR2[6] = PBTBLK.PBOPTT;   // +768
+  CMNSOL.SOLI2[10] = 0;           // +1360 major print level
+  CMNSOL.SOLR2[2] = PBTBLK.PBSTPL;   // +736 step limit
+  CMNSOL.SOLI2[9] = -1;           // +1356 verify level
+  CMNSOL.SOLI2[8] = 1;            // +1352
+}
+
+extern "C" KORA_EXPORT void PBEOBJ(int32& MODE, const int32& N, real64* X, real64& OBJF,
+                                   real64* OBJGRD, const int32& NSTATE, void* W) {
+  const PbtBlk& b = PBTBLK;
+  PBLIKE(b.PBFROW, b.PBFNCS, b.PBFNPR, pbreal(W, b.PBFDSL), pbreal(W, b.PBFSBL),
+         pbreal(W, b.PBFRSL), b.PBFLGT, b.PBFNRS, X, OBJF, OBJGRD, pbreal(W, b.PBFWKL));
+}
+
+extern "C" KORA_EXPORT void PBECON(int32& MODE, const int32& NCNLN, const int32& N,
+                                   const int32& NROWJ, int32* NEEDC, real64* X, real64* C,
+                                   real64* CJAC, const int32& NSTATE, void* W) {
+  MODE = -1;   // there are no nonlinear constraints
+}
+
+namespace {
+
+// The arrays of one fit, each obtained in turn; `ok` falls at the first one missing.
+struct FitArrays {
+  explicit FitArrays(void* work) : W(work) {}
+  void* W;
+  bool ok = true;
+  struct Block { int32 loc = 0, unit = 8, count = 0; };
+  Block blocks[10];
+  int32 used = 0;
+  int32 get(int32 unit, int64_t count) {
+    if (!ok) return 0;
+    Block& b = blocks[used];
+    const int64_t n = std::max<int64_t>(count, 1);
+    if (n > INT32_MAX / 8 || QNOMEM(b.loc, unit, static_cast<int32>(n), unit, W)) {
+      ok = false;
+      return 0;
+    }
+    b.unit = unit;
+    b.count = static_cast<int32>(n);
+    ++used;
+    return b.loc;
+  }
+  ~FitArrays() {
+    for (int32 i = used - 1; i >= 0; --i)
+      FREMEM(blocks[i].loc, blocks[i].unit, blocks[i].unit, blocks[i].count, W);
+  }
+};
+
+}  // namespace
+
+void PBFIT(const int32& R, const int32& m, const int32& k, const int32& desloc,
+           const int32& subloc, const int32& rsploc, const flag& logit, const flag& rate,
+           const real64& c0, real64* X, real64& chisq, int32& df, const flag& report,
+           real64* packed, void* W) {
+  PbtBlk& b = PBTBLK;
+  const int32 N = k + 1;
+  chisq = 0;
+  df = 0;
+  int32 status = 0;
+  {
+    FitArrays a(W);
+    const int32 bl = a.get(8, N), bu = a.get(8, N);
+    const int32 f2 = report ? a.get(8, m) : 0;
+    const int32 grd = a.get(8, N), iw = a.get(4, 3 * int64_t{N}), clamda = a.get(8, N);
+    const int32 rr = a.get(8, int64_t{N} * N), istate = a.get(4, N);
+    const int32 w = a.get(8, 20 * int64_t{N}), work = a.get(8, 3 * int64_t{m});
+    if (!a.ok) {
+      ERROR(13502, 1, 3);
+      b.PBERR = 1;
+      return;
+    }
+    const real64 B = 0.9 * CMNMCH.BIGNUM;
+    b.PBFRSL = rsploc;
+    b.PBFSBL = subloc;
+    b.PBFWKL = work;
+    b.PBFDSL = desloc;
+    b.PBFROW = R;
+    b.PBFNPR = k;
+    b.PBFNCS = m;
+    b.PBFLGT = logit;
+    b.PBFNRS = rate;
+    PBSOPT(B);
+    real64* BL = pbreal(W, bl);
+    real64* BU = pbreal(W, bu);
+    for (int32 s = 0; s < k; ++s) {
+      BL[s] = -B;
+      BU[s] = B;
+    }
+    BL[k] = rate ? 0.0 : c0;
+    BU[k] = rate ? 1.0 : c0;
+    LRZERO(X, k);
+    X[k] = c0;
+    int32 inform = 0, iter = 0;
+    const int32 nclin = 0, ncnln = 0, one = 1, leniw = 3 * N, lenw = 20 * N, zero = 0;
+    real64 A[1] = {0}, C[1] = {0}, CJAC[1] = {0}, objf = 0;
+    measure(pbreal(W, desloc), R, m, k);
+    NPSOL(N, nclin, ncnln, one, one, N, A, BL, BU, PBECON, PBEOBJ, inform, iter,
+          pbint(W, istate), C, CJAC, pbreal(W, clamda), objf, pbreal(W, grd), pbreal(W, rr), X,
+          pbint(W, iw), leniw, pbreal(W, w), lenw, zero, zero, zero, W);
+    extents = Extents{};
+    if (report) {
+      if (inform == 0) {
+        PRTBLK(1);
+        pbstart();
+        pbtext(" Parameter estimates converged after ");
+        char digits[16];
+        int32 width = 0;
+        ENCODL(iter, digits, 1, width);
+        pbtext(digits, width);
+        pbtext(" iterations.");
+        pbprint();
+      } else {
+        ERROR(inform == 4 ? 13527 : 13531, 1, 2);
+        pbstart();
+        pbtext(" Number of iterations = ");
+        char digits[16];
+        int32 width = 0;
+        ENCODL(iter, digits, 1, width);
+        pbtext(digits, width);
+        pbprint();
+        pbstart();
+        pbtext(" Optimal solution not found.");
+        pbprint();
+      }
+      PBPAGE(2);
+    }
+    const real64* design = pbreal(W, desloc);
+    const real64* subjects = pbreal(W, subloc);
+    const real64* responses = pbreal(W, rsploc);
+    PBCHSQ(R, m, k, design, subjects, responses, logit, rate, X, chisq, df);
+    if (report) {
+      real64* F = pbreal(W, work);
+      real64* f = F + m;
+      real64* P = F + 2 * m;
+      PBCASE(R, m, k, design, logit, X, F, f, P);
+      PBDDEN(R, m, k, design, logit, X, F, f, pbreal(W, f2));
+      PBINFM(R, m, k, design, subjects, responses, rate, X, F, f, P, pbreal(W, f2), packed);
+      PBCOVM(status, packed, rate, k, W);
+      if (status == 2) {
+        ERROR(13532, 1, 2);
+        b.PBERR = 1;
+      }
+      if (status == 0 && inform == 0 && !b.PBERR) {
+        pbstart();
+        pbtext(" Optimal solution found.");
+        pbprint();
+        PBPAGE(1);
+      }
+    }
+  }
+  if (status == 1) {
+    ERROR(13502, 1, 3);
+    b.PBERR = 1;
+  }
+}
+
+void PBSEPF(const int32& R, const int32& k, const int32& desloc, const int32& subloc,
+            const int32& rsploc, const flag& logit, const flag& rate, const int32& nlev,
+            const int32& nnel, const int32* counts, const real64& c0, real64* X, real64& chisum,
+            int32& df, void* W) {
+  chisum = 0;
+  df = nnel - 1;
+  const int32 kk = PBTBLK.PBNCOV + 1;
+  // The last non-empty level's indicator column serves as every level's intercept column.
+  const int32 icol = desloc + (nnel - 1) * R;
+  int32 row = 0, seen = 0;
+  for (int32 v = 0; v < nlev && !CMNGLB.ERRFLG && !PBTBLK.PBERR; ++v) {
+    const int32 nv = counts[v];
+    if (nv == 0) continue;
+    const bool last = ++seen == nnel;
+    if (!last) LRINIV(pbreal(W, icol + row), nv, 1.0);
+    real64 chi = 0;
+    int32 dfv = 0;
+    real64 scratch[1];
+    PBFIT(R, nv, kk, icol + row, subloc + row, rsploc + row, logit, rate, c0, X, chi, dfv, 0,
+          scratch, W);
+    chisum += chi;
+    if (!last) LRZERO(pbreal(W, icol + row), nv);
+    row += nv;
+  }
+}
+
+void PBANAL(void* W) {
+  PbtBlk& b = PBTBLK;
+  const int32 passes = b.PBLOGI && b.PBPROB ? 2 : 1;
+  real64 c0;
+  if (b.PBNRES)
+    c0 = (b.PBCSUB > 0 && b.PBCRSP < b.PBCSUB && !b.PBNOLG) ? b.PBCRSP / b.PBCSUB : b.PBMINP;
+  else
+    c0 = b.PBNRAT;
+  const int32* counts = pbint(W, b.PBLCNT);
+  const int32 joint = b.PBLDES + (b.PBNLEV - b.PBNNEL) * b.PBNMAX;
+  for (int32 p = 1; p <= passes && !CMNGLB.ERRFLG; ++p) {
+    const flag logit = b.PBLOGI && p == 1;
+    if (b.PBNCOV == 1) {
+      char name[8];
+      std::memcpy(name, pbint(W, b.PBLCVN), 8);
+      PBPLOT(W, b.PBNMAX, b.PBNLEV, pbreal(W, b.PBLDCV), pbreal(W, b.PBLRSP),
+             pbreal(W, b.PBLSUB), counts, name, logit, pbreal(W, b.PBLAUX));
+    }
+    if (CMNGLB.ERRFLG || b.PBERR) continue;
+    const int32 k = b.PBNNEL + b.PBNCOV;
+    real64 chisep = 0;
+    int32 pardf = 0;
+    if (b.PBPPAR && b.PBNNEL > 1)
+      PBSEPF(b.PBNMAX, k, joint, b.PBLSUB, b.PBLRSP, logit, b.PBNRES, b.PBNLEV, b.PBNNEL,
+             counts, c0, pbreal(W, b.PBLPAR), chisep, pardf, W);
+    if (CMNGLB.ERRFLG || b.PBERR) continue;
+    PBPAGE(0);
+    real64 chisq = 0;
+    int32 df = 0;
+    real64* X = pbreal(W, b.PBLPAR);
+    real64* V = pbreal(W, b.PBLCOV);
+    PBFIT(b.PBNMAX, b.PBNACC, k, joint, b.PBLSUB, b.PBLRSP, logit, b.PBNRES, c0, X, chisq, df,
+          1, V, W);
+    if (CMNGLB.ERRFLG || b.PBERR) continue;
+    b.PBNREV = X[k];
+    // With no degrees of freedom left the test has nothing to judge: no heterogeneity.
+    const real64 P = df > 0 ? SIGCHI(chisq, df) : 1.0;
+    const flag hetero = df > 0 && b.PBHETP > P;
+    const real64 factor = df > 0 ? chisq / df : 0;
+    PBESTM(W, V, X, b.PBNLEV, counts, chisq, chisep, df, pardf, P, logit, hetero);
+    if (b.PBPFRQ)
+      PBFREQ(W, b.PBNLEV, b.PBNMAX, b.PBNACC, logit, pbreal(W, joint), pbreal(W, b.PBLRSP),
+             pbreal(W, b.PBLSUB), counts, X);
+    if (b.PBNCOV != 1) continue;
+    char dose[8];
+    std::memcpy(dose, pbint(W, b.PBLCVN), 8);
+    if (b.PBPCI) PBCONF(W, V, X, b.PBNLEV, counts, dose, logit, hetero, factor, df);
+    if (b.PBNNEL >= 2 && b.PBPRMP) {
+      if (b.PBNOLG) ERROR(13530, 1, 1);
+      else PBRMPO(V, X, b.PBNLEV, counts, hetero, factor, df);
+    }
+  }
+}

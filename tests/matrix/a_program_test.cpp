@@ -1,0 +1,125 @@
+// MATRIX programs through kora: the host hands the lines after MATRIX to the procedure up
+// to END MATRIX (or FINISH, or the end of the file); bad statements are reported and skipped;
+// the closing line is printed on every path and the commands after END MATRIX run.
+#include <gtest/gtest.h>
+#include "kora_run.h"
+
+namespace {
+
+using koratest::numbers;
+using koratest::run;
+
+constexpr const char* kData =
+    "DATA LIST FREE / X.\nBEGIN DATA\n7 8\nEND DATA.\n";
+
+TEST(MatrixProgram, ASyntaxErrorIsReportedAndItsStatementSkipped) {
+  const auto r = run(
+      "MATRIX.\n"
+      "COMPUTE A = {1,2;3,4}.\n"
+      "PRINT A+B C.\n"
+      "COMPUTE X = A(1,2.\n"
+      "END MATRIX.\n");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(numbers(r.out), (std::vector<int>{12302, 12302})) << r.out;
+  EXPECT_TRUE(r.has("The MATRIX statement skipped.")) << r.out;
+  EXPECT_TRUE(r.has(" Token )            expected.")) << r.out;
+  EXPECT_TRUE(r.has("Error in RIGHT HAND SIDE  of COMPUTE  command.")) << r.out;
+  EXPECT_TRUE(r.has("------ END MATRIX -----")) << r.out;
+  EXPECT_FALSE(r.has("Run MATRIX procedure:")) << r.out;   // a failed compile never runs
+}
+
+TEST(MatrixProgram, CommandsAfterEndMatrixRun) {
+  const auto r = run(std::string("MATRIX.\nCOMPUTE A = 1.\nEND MATRIX.\n") + kData + "LIST.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(r.has("Run MATRIX procedure:")) << r.out;
+  EXPECT_TRUE(r.has("------ END MATRIX -----")) << r.out;
+  EXPECT_LT(r.out.find("END MATRIX"), r.out.find("7.00")) << r.out;   // LIST's values
+}
+
+TEST(MatrixProgram, FinishEndsTheProgramAndTheRun) {
+  const auto r = run(std::string("MATRIX.\nCOMPUTE A = 1.\nFINISH.\n") + kData + "LIST.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(r.has("------ END MATRIX -----")) << r.out;
+  EXPECT_FALSE(r.has("7.00")) << r.out;
+}
+
+TEST(MatrixProgram, TheEndOfTheFileEndsTheProgram) {
+  const auto r = run("MATRIX.\nCOMPUTE A = {1,2}.\nPRINT A.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(r.has("------ END MATRIX -----")) << r.out;
+}
+
+TEST(MatrixProgram, ProgramsThatNeverCloseTheirStructuresAreRefused) {
+  struct Case {
+    const char* program;
+    std::vector<int> messages;
+  };
+  const Case kCases[] = {
+      {"MATRIX.\nLOOP I = 1 TO 3.\nPRINT I.\nEND MATRIX.\n", {12479}},
+      {"MATRIX.\nDO IF 1.\nPRINT 1.\nEND MATRIX.\n", {12592}},
+      {"MATRIX.\nBREAK.\nEND MATRIX.\n", {12319}},
+      // END IF inside the LOOP is refused, and the LOOP is still open at the end.
+      {"MATRIX.\nDO IF 1.\nLOOP.\nEND IF.\nEND MATRIX.\n", {12313, 12479}},
+  };
+  for (const Case& c : kCases) {
+    const auto r = run(c.program);
+    EXPECT_EQ(r.status, 1) << c.program << r.out;
+    EXPECT_EQ(numbers(r.out), c.messages) << c.program << r.out;
+    EXPECT_FALSE(r.has("Run MATRIX procedure:")) << c.program << r.out;
+    EXPECT_TRUE(r.has("------ END MATRIX -----")) << c.program << r.out;
+  }
+}
+
+TEST(MatrixProgram, ACheckCompilesWithoutRunning) {
+  const auto clean = run("MATRIX.\nPRINT {1,2}.\nEND MATRIX.\n", "--check");
+  EXPECT_EQ(clean.status, 0) << clean.out;
+  EXPECT_FALSE(clean.has("  1  2")) << clean.out;
+  EXPECT_TRUE(clean.has("------ END MATRIX -----")) << clean.out;
+  // A checked program with an error is no clean check.
+  const auto bad = run("MATRIX.\nPRINT A+B C.\nEND MATRIX.\n", "--check");
+  EXPECT_EQ(bad.status, 1) << bad.out;
+  EXPECT_EQ(numbers(bad.out), std::vector<int>{12302}) << bad.out;
+}
+
+TEST(MatrixProgram, StatementModeRunsEachStatementInTurn) {
+  const auto r = run(
+      "MATRIX.\n"
+      "COMPUTE A = {1,2;3,4}.\n"
+      "PRINT A /TITLE='first'.\n"
+      "COMPUTE X = .\n"
+      "LOOP I = 1 TO 2.\n"
+      "PRINT I /TITLE='index'.\n"
+      "END LOOP.\n"
+      "PRINT A /TITLE='last'.\n"
+      "END MATRIX.\n",
+      "--statements");
+  EXPECT_EQ(numbers(r.out), std::vector<int>{12302}) << r.out;
+  // The statements before and after the bad one run, the loop body once per pass.
+  EXPECT_LT(r.out.find("first"), r.out.find("Error 12302")) << r.out;
+  EXPECT_EQ(r.count("index"), 2) << r.out;
+  EXPECT_LT(r.out.find("Error 12302"), r.out.find("last")) << r.out;
+  EXPECT_TRUE(r.has("------ END MATRIX -----")) << r.out;
+}
+
+TEST(MatrixProgram, AStatementModeFailureInsideALoopLeavesTheLoopIntact) {
+  const auto r = run(
+      "MATRIX.\n"
+      "LOOP I = 1 TO 3.\n"
+      "COMPUTE X = .\n"
+      "PRINT I /TITLE='pass'.\n"
+      "END LOOP.\n"
+      "END MATRIX.\n",
+      "--statements");
+  EXPECT_EQ(numbers(r.out), std::vector<int>{12302}) << r.out;
+  EXPECT_EQ(r.count("pass"), 3) << r.out;
+}
+
+TEST(MatrixProgram, StatementModeEndsAtFinish) {
+  const auto r = run(std::string("MATRIX.\nPRINT {5}.\nFINISH.\n") + kData + "LIST.\n",
+                     "--statements");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(r.has("------ END MATRIX -----")) << r.out;
+  EXPECT_FALSE(r.has("7.00")) << r.out;
+}
+
+}  // namespace

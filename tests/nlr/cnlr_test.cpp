@@ -1,0 +1,203 @@
+// CNLR against constrained problems solved apart (SciPy's SLSQP with tight tolerances, the
+// values held here): simple bounds, a linear and a nonlinear constraint, a loss function;
+// and bootstrap runs that repeat under the same seed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "kora_run.h"
+
+namespace {
+
+const std::string kData =
+    "DATA LIST FREE / X Y.\n"
+    "BEGIN DATA\n"
+    "0.0 2.55 0.1 2.26 0.2 2.07 0.3 1.84 0.4 1.68 0.5 1.53 0.6 1.41 0.7 1.30 0.8 1.23 0.9 1.13\n"
+    "1.0 1.05 1.1 1.00 1.2 0.94 1.3 0.88 1.4 0.84 1.5 0.81 1.6 0.76 1.7 0.74 1.8 0.71 1.9 0.70\n"
+    "END DATA.\n";
+
+const std::string kModel =
+    "MODEL PROGRAM A=1 B=1 C=0.\n"
+    "COMPUTE PRED = A*EXP(-B*X) + C.\n"
+    "CONSTRAINED FUNCTIONS.\n"
+    "COMPUTE Q = A*B.\n";
+
+// The estimates printed in a table whose rows start with the parameter name.
+std::vector<double> estimates(const koratest::Result& r, const char* names = "ABC") {
+  std::vector<double> out;
+  for (const char* p = names; *p; ++p) {
+    const std::regex row(std::string("  ") + *p + R"(\s+([-0-9.E+]+)\s+[-0-9.E+]+\s+[-0-9.E+]+\s+.*)");
+    std::smatch m;
+    for (const std::string& line : r.lines)
+      if (std::regex_match(line, m, row)) {
+        out.push_back(std::stod(m[1]));
+        break;
+      }
+  }
+  return out;
+}
+
+struct Constrained {
+  const char* bounds;
+  double a, b, c, sse;
+};
+const Constrained kProblems[] = {
+    // the bound on C and the linear constraint hold with equality
+    {"C >= 0.6; A + C <= 2.38; Q <= 2.6", 1.7800000000, 1.3409777429, 0.6, 0.06788153098},
+    // the bound and the nonlinear constraint hold with equality
+    {"C >= 0.6; A + C <= 2.4; Q <= 2.3", 1.7944980112, 1.2816954857, 0.6, 0.07343294478},
+    // written the other way round, with constants on both sides
+    {"0.6 <= C; 2*A + 2*C - 1 <= 3.76; 2.6 >= Q", 1.7800000000, 1.3409777429, 0.6, 0.06788153098},
+};
+
+TEST(Cnlr, ConstrainedLeastSquaresAgreeWithAnIndependentSolution) {
+  for (const Constrained& p : kProblems) {
+    const koratest::Result r = koratest::run(kData + kModel + "CNLR Y /BOUNDS " + p.bounds + ".\n");
+    SCOPED_TRACE(p.bounds);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.has("Optimal solution found.")) << r.out;
+    const std::vector<double> e = estimates(r);
+    ASSERT_EQ(e.size(), 3u) << r.out;
+    EXPECT_NEAR(e[0], p.a, 1e-6);
+    EXPECT_NEAR(e[1], p.b, 1e-6);
+    EXPECT_NEAR(e[2], p.c, 1e-6);
+    std::smatch m;
+    const std::regex residual(R"(  Residual\s+17\s+(\S+)\s+\S+)");
+    bool found = false;
+    for (const std::string& line : r.lines)
+      if (std::regex_match(line, m, residual)) {
+        EXPECT_NEAR(std::stod(m[1]), p.sse, 1e-7);
+        found = true;
+      }
+    EXPECT_TRUE(found) << r.out;
+  }
+}
+
+// A Cauchy loss: the objective is the sum of the loss values, and no least-squares summary
+// is printed.
+const std::string kLoss = "COMPUTE L = LN(1 + (Y - PRED)**2 / 0.01).\n";
+
+TEST(Cnlr, LossFunctionIsMinimisedUnderItsBound) {
+  const koratest::Result r = koratest::run(
+      kData + "MODEL PROGRAM A=1 B=1 C=0.7.\nCOMPUTE PRED = A*EXP(-B*X) + C.\n" + kLoss +
+      "CNLR Y /LOSS L /BOUNDS C >= 0.6 /BOOTSTRAP 20.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(r.has("Summary Statistics")) << r.out;
+  EXPECT_TRUE(r.has("Bootstrap statistics based on 20 samples")) << r.out;
+  const std::regex value(R"(  Loss function value:\s+(\S+))");
+  std::smatch m;
+  bool found = false;
+  for (const std::string& line : r.lines)
+    if (std::regex_match(line, m, value)) {
+      EXPECT_NEAR(std::stod(m[1]), 0.4467718849, 1e-7);
+      found = true;
+    }
+  EXPECT_TRUE(found) << r.out;
+  const std::vector<double> e = estimates(r);
+  ASSERT_EQ(e.size(), 3u) << r.out;
+  EXPECT_NEAR(e[0], 1.9475440765, 1e-6);
+  EXPECT_NEAR(e[1], 1.4719411844, 1e-6);
+  EXPECT_NEAR(e[2], 0.6, 1e-6);
+}
+
+// DIFINTER takes the values of a derivative level; it does not become a step of whole units
+// in the optimiser's differences, so the solution stays the same.
+TEST(Cnlr, DifinterDoesNotWidenTheDifferences) {
+  const koratest::Result r = koratest::run(
+      kData + "MODEL PROGRAM A=1 B=1 C=0.7.\nCOMPUTE PRED = A*EXP(-B*X) + C.\n" + kLoss +
+      "CNLR Y /LOSS L /BOUNDS C >= 0.6 /CRITERIA DIFINTER(3) /BOOTSTRAP 2.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::vector<double> e = estimates(r);
+  ASSERT_EQ(e.size(), 3u) << r.out;
+  EXPECT_NEAR(e[0], 1.9475440765, 1e-6);
+  EXPECT_NEAR(e[1], 1.4719411844, 1e-6);
+}
+
+// The bootstrap table, from its title to the end of the listing.
+std::string bootstrap_table(const koratest::Result& r) {
+  const size_t at = r.out.find("Bootstrap statistics");
+  return at == std::string::npos ? std::string() : r.out.substr(at);
+}
+
+TEST(Cnlr, BootstrapRepeatsUnderTheSameSeedAndChangesWithAnother) {
+  const std::string run = kModel + "CNLR Y /BOUNDS C >= 0.6 /BOOTSTRAP 12.\n";
+  const koratest::Result first = koratest::run(kData + "SET SEED 4711.\n" + run);
+  const koratest::Result again = koratest::run(kData + "SET SEED 4711.\n" + run);
+  const koratest::Result other = koratest::run(kData + "SET SEED 12.\n" + run);
+  ASSERT_EQ(first.status, 0) << first.out;
+  const std::string table = bootstrap_table(first);
+  ASSERT_FALSE(table.empty()) << first.out;
+  EXPECT_EQ(bootstrap_table(again), table);
+  EXPECT_NE(bootstrap_table(other), table);
+  // The estimate column holds the data estimates, not the means of the samples.
+  const std::regex row(R"(  A\s+(\S+)\s+(\S+)\s+\S+\s+\S+\s+(\S+)\s+(\S+))");
+  std::smatch m;
+  bool found = false;
+  for (const std::string& line : first.lines)
+    if (std::regex_match(line, m, row)) {
+      EXPECT_NEAR(std::stod(m[1]), 1.9475570652, 1e-6);   // least squares with C >= 0.6
+      found = true;
+      break;
+    }
+  EXPECT_TRUE(found) << first.out;
+}
+
+// A work area too small for the optimiser's arrays: the shortage is reported and every block
+// obtained is given back.
+TEST(Cnlr, ShortWorkAreaIsReported) {
+  const koratest::Result r = koratest::run(
+      kData + "MODEL PROGRAM A=1 B=1 C=0.7.\nCOMPUTE PRED = A*EXP(-B*X) + C.\n" + kLoss +
+          "CNLR Y /LOSS L /BOUNDS C >= 0.6 /BOOTSTRAP 20.\n",
+      "--workspace 1K");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(koratest::numbers(r.out), std::vector<int>{16619}) << r.out;
+}
+
+struct Bad {
+  const char* subcommands;
+  int message;
+};
+const Bad kBad[] = {
+    {"/BOUNDS C >= 0.6 /BOUNDS A <= 3", 16673},
+    {"/BOUNDS 0 <= A >= 1", 16659},
+    {"/BOUNDS NOSUCH <= 1", 16660},
+    {"/BOUNDS ) A <= 1", 16661},
+    {"/BOUNDS A <= 1 2", 16663},
+    {"/BOUNDS 3 * 2 <= A", 16665},
+    {"/BOUNDS 3 <= 1", 16664},
+    {"/BOUNDS A 3 <= 1", 16662},
+    {"/BOUNDS 2 A <= 1", 16661},
+    {"/BOUNDS A", 16670},
+    {"/BOUNDS 2 * Q <= 1", 16671},
+    {"/BOUNDS 2 <= A <= 1", 16676},
+    {"/BOOTSTRAP 1.5", 16681},
+    {"/LOSS Q /LOSS Q", 16672},
+    {"/SAVE LOSS", 16682},
+    {"/SAVE LOSS(X)", 16674},
+    {"/CRITERIA CDINTERV(0)", 16650},
+    {"/CRITERIA DIFINTER(4)", 16651},
+    {"/CRITERIA FPRECISI(1)", 16652},
+    {"/CRITERIA ITER(-1)", 16653},
+    {"/CRITERIA MITER(0)", 16654},
+    {"/CRITERIA PRINTLEV(0.5)", 16655},
+    {"/CRITERIA MPRINTLE(-2)", 16656},
+    {"/CRITERIA OPTOLERA(2)", 16657},
+    {"/CRITERIA VERIFY(4)", 16658},
+    {"/CRITERIA ITER(A)", 16612},
+};
+
+TEST(Cnlr, CommandErrorsAreNumberedAndStopTheRun) {
+  for (const Bad& b : kBad) {
+    const koratest::Result r = koratest::run(kData + kModel + "CNLR Y " + b.subcommands + ".\n");
+    EXPECT_EQ(r.status, 1) << b.subcommands;
+    const std::vector<int> got = koratest::numbers(r.out);
+    ASSERT_FALSE(got.empty()) << b.subcommands << "\n" << r.out;
+    EXPECT_EQ(got.front(), b.message) << b.subcommands << "\n" << r.out;
+    EXPECT_FALSE(r.has("Run stopped")) << b.subcommands;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,313 @@
+// NLR from command files: weights, split-file groups and missing values against a fit
+// computed apart (SciPy's least_squares, values held here); the derivative reports; the
+// numbered messages of the command and of the run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "kora_run.h"
+
+namespace {
+
+// Two split groups; in group 1 one case has weight 0 and one a missing X.
+const std::string kGroups =
+    "DATA LIST FREE / G X Y W.\n"
+    "BEGIN DATA\n"
+    "1 0.5 3.9 1  1 1 3.1 2  1 1.5 2.5 1  1 2 1.9 0  1 2.5 1.6 3  1 . 1.2 1  1 3.5 1.0 2  1 4 0.8 1\n"
+    "2 0.5 5.2 2  2 1 3.9 1  2 1.5 2.8 1  2 2 2.2 1  2 2.5 1.5 2  2 3 1.2 0.5  2 3.5 0.8 1  2 4 0.7 1\n"
+    "END DATA.\n"
+    "SPLIT FILE BY G.\n"
+    "WEIGHT BY W.\n"
+    "MODEL PROGRAM A=5 B=0.5.\n"
+    "COMPUTE PRED = A*EXP(-B*X).\n";
+
+struct Row {
+  double estimate, se;
+};
+
+std::vector<Row> rows(const koratest::Result& r, const std::string& name) {
+  std::vector<Row> out;
+  const std::regex row("  " + name + R"(\s+([-0-9.E+]+)\s+([-0-9.E+]+)\s+[-0-9.E+]+\s+[-0-9.E+]+)");
+  std::smatch m;
+  for (const std::string& line : r.lines)
+    if (std::regex_match(line, m, row)) out.push_back({std::stod(m[1]), std::stod(m[2])});
+  return out;
+}
+
+std::vector<std::string> matching(const koratest::Result& r, const std::string& pattern) {
+  std::vector<std::string> out;
+  const std::regex re(pattern);
+  std::smatch m;
+  for (const std::string& line : r.lines)
+    if (std::regex_match(line, m, re)) out.push_back(m[1]);
+  return out;
+}
+
+TEST(Nlr, WeightedSplitGroupsWithMissingValues) {
+  const koratest::Result r = koratest::run(kGroups + "NLR Y.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::vector<Row> a = rows(r, "A"), b = rows(r, "B");
+  ASSERT_EQ(a.size(), 2u) << r.out;
+  ASSERT_EQ(b.size(), 2u) << r.out;
+  const double want[2][4] = {{4.874314435, 0.023123837, 0.448667735, 0.003092419},
+                             {7.046630602, 0.087485998, 0.604013512, 0.010839183}};
+  for (int g = 0; g < 2; ++g) {
+    EXPECT_NEAR(a[g].estimate, want[g][0], 2e-8) << "group " << g + 1;
+    EXPECT_NEAR(a[g].se, want[g][1], 2e-8) << "group " << g + 1;
+    EXPECT_NEAR(b[g].estimate, want[g][2], 2e-9) << "group " << g + 1;
+    EXPECT_NEAR(b[g].se, want[g][3], 2e-9) << "group " << g + 1;
+  }
+  // The weighted heading; degrees of freedom from the cases with a positive weight.
+  EXPECT_EQ(r.count("DF    Weighted SS   Weighted MS"), 2) << r.out;
+  EXPECT_EQ(matching(r, R"(  Residual\s+(\d+)\s+.*)"), (std::vector<std::string>{"4", "6"}));
+  const std::vector<std::string> rss = matching(r, R"(  Residual\s+\d+\s+(\S+)\s+.*)");
+  ASSERT_EQ(rss.size(), 2u);
+  EXPECT_NEAR(std::stod(rss[0]), 0.001426246, 1e-9);
+  EXPECT_NEAR(std::stod(rss[1]), 0.028976335, 1e-9);
+  const std::vector<std::string> r2 = matching(r, R"(  R squared = 1 - Residual SS / Corrected SS =\s+(\S+))");
+  EXPECT_EQ(r2, (std::vector<std::string>{"0.99986", "0.99887"}));
+  // The case of weight 0 is stored but has no usable weight: a warning for group 1 only.
+  EXPECT_EQ(koratest::numbers(r.out), std::vector<int>{16686}) << r.out;
+  EXPECT_EQ(r.count("There are 7 cases."), 1) << r.out;
+  EXPECT_EQ(r.count("There are 8 cases."), 1) << r.out;
+}
+
+TEST(Nlr, DerivativeReportsAndCheck) {
+  // Right derivatives pass the check; a wrong one fails it and stops the run.
+  const std::string base = kGroups + "DERIVATIVES.\nCOMPUTE D.A = EXP(-B*X).\n";
+  const koratest::Result right = koratest::run(base + "COMPUTE D.B = -A*X*EXP(-B*X).\nNLR Y.\n");
+  EXPECT_EQ(right.status, 0) << right.out;
+  EXPECT_TRUE(right.has("All the derivatives will be calculated analytically.")) << right.out;
+  const std::vector<Row> a = rows(right, "A");
+  ASSERT_EQ(a.size(), 2u) << right.out;
+  EXPECT_NEAR(a[0].estimate, 4.874314435, 2e-8);
+
+  const koratest::Result partial = koratest::run(base + "NLR Y.\n");
+  EXPECT_TRUE(partial.has("The derivatives with respect to the following parameters will be calculated"));
+  EXPECT_TRUE(partial.has("numerically: B")) << partial.out;
+
+  const koratest::Result wrong = koratest::run(base + "COMPUTE D.B = A*X*EXP(-B*X).\nNLR Y.\n");
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_TRUE(wrong.has("A difference has been found between the supplied derivatives and a")) << wrong.out;
+  EXPECT_TRUE(wrong.has("Run stopped after 1 model evaluations and 1 derivative evaluations.")) << wrong.out;
+  const std::vector<int> got = koratest::numbers(wrong.out);
+  EXPECT_NE(std::find(got.begin(), got.end(), 16624), got.end()) << wrong.out;
+  // D.B scores 0, D.A 1.
+  EXPECT_FALSE(matching(wrong, R"(    D\.B\s+(0\.0000))").empty()) << wrong.out;
+  EXPECT_FALSE(matching(wrong, R"(    D\.A\s+(1\.0000))").empty()) << wrong.out;
+}
+
+TEST(Nlr, SharedDerivativeVariableIsUsedForNone) {
+  const koratest::Result r = koratest::run(
+      "DATA LIST FREE / X Y.\nBEGIN DATA\n1 2.1 2 3.9 3 6.2 4 7.8\nEND DATA.\n"
+      "MODEL PROGRAM ALPHA1=1 ALPHA12=0.\nCOMPUTE PRED = ALPHA1*X + ALPHA12.\n"
+      "DERIVATIVES.\nCOMPUTE D.ALPHA1 = X.\nNLR Y.\n");
+  EXPECT_TRUE(r.has("D.ALPHA1 might be the derivative with respect to ALPHA1 or ALPHA12.")) << r.out;
+  EXPECT_TRUE(r.has("All the derivatives will be calculated numerically.")) << r.out;
+  const std::vector<int> got = koratest::numbers(r.out);
+  EXPECT_NE(std::find(got.begin(), got.end(), 16620), got.end()) << r.out;
+  // A straight line: the least-squares line of these four points (slope 9.7 / 5, intercept
+  // 5 - 1.94 * 2.5).
+  const std::vector<Row> slope = rows(r, "ALPHA1"), cut = rows(r, "ALPHA12");
+  ASSERT_EQ(slope.size(), 1u) << r.out;
+  EXPECT_NEAR(slope[0].estimate, 1.94, 1e-8);
+  EXPECT_NEAR(cut[0].estimate, 0.15, 1e-7);
+}
+
+// A model that overflows, divides by zero or cannot be evaluated never reaches the data as
+// NaN: the cases drop out, and with none left the run says so.
+TEST(Nlr, ModelsWithoutValuesStopCleanly) {
+  const std::string data = "DATA LIST FREE / X Y.\nBEGIN DATA\n1 2 2 4 3 6 4 8\nEND DATA.\n";
+  struct Case {
+    const char* model;
+    int message;
+  };
+  const Case cases[] = {
+      {"MODEL PROGRAM A=1000.\nCOMPUTE PRED = EXP(A*X).\n", 16623},   // overflow everywhere
+      {"MODEL PROGRAM A=0.\nCOMPUTE PRED = X / A.\n", 16623},          // division by zero
+      {"MODEL PROGRAM A=-1.\nCOMPUTE PRED = LN(A) * X.\n", 16623},     // no logarithm
+  };
+  for (const Case& c : cases) {
+    const koratest::Result r = koratest::run(data + c.model + "NLR Y.\n");
+    EXPECT_EQ(r.status, 1) << c.model;
+    const std::vector<int> got = koratest::numbers(r.out);
+    EXPECT_NE(std::find(got.begin(), got.end(), c.message), got.end()) << c.model << r.out;
+    EXPECT_FALSE(r.has("nan")) << r.out;
+  }
+}
+
+// Two parameters the data cannot tell apart (only their product counts): the estimates are
+// printed, their standard errors and correlations are not, and a warning says why.
+TEST(Nlr, DependentParametersHaveNoStandardErrors) {
+  const koratest::Result r = koratest::run(
+      "DATA LIST FREE / X Y.\nBEGIN DATA\n1 2.1 2 3.9 3 6.2 4 7.8\nEND DATA.\n"
+      "MODEL PROGRAM A=1 B=1.\nCOMPUTE PRED = A*B*X.\nNLR Y.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(koratest::numbers(r.out), std::vector<int>{16693}) << r.out;
+  EXPECT_TRUE(rows(r, "A").empty()) << r.out;   // no standard error, no bounds
+  // The estimates row comes first, then the row of the correlation matrix.
+  const std::vector<std::string> a = matching(r, R"(  A\s+([-0-9.E+]+))");
+  ASSERT_EQ(a.size(), 2u) << r.out;
+  const std::vector<std::string> b = matching(r, R"(  B\s+([-0-9.E+]+))");
+  ASSERT_EQ(b.size(), 2u) << r.out;
+  EXPECT_NEAR(std::stod(a[0]) * std::stod(b[0]), 1.99, 1e-8);   // the slope through 0: 59.7/30
+}
+
+// A case whose prediction has no value is stored but not used: the degrees of freedom count
+// the cases that were (here 4 of 5, so the residual has 2).
+TEST(Nlr, DegreesOfFreedomCountOnlyUsableCases) {
+  const koratest::Result r = koratest::run(
+      "DATA LIST FREE / X Y.\nBEGIN DATA\n1 2.1 2 3.9 3 6.2 4 7.8 -1 5\nEND DATA.\n"
+      "MODEL PROGRAM A=1 B=0.\nCOMPUTE PRED = A*X + B + 0*LN(X).\nNLR Y.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(matching(r, R"(  Residual\s+(\d+)\s+.*)"), std::vector<std::string>{"2"}) << r.out;
+  EXPECT_EQ(matching(r, R"(  \(Corrected Total\)\s+(\d+)\s+.*)"), std::vector<std::string>{"3"});
+  const std::vector<Row> a = rows(r, "A");
+  ASSERT_EQ(a.size(), 1u) << r.out;
+  EXPECT_NEAR(a[0].estimate, 1.94, 1e-8);
+  // sigma = sqrt(0.082 / 2), se = sigma / sqrt(Sxx) with Sxx = 5; forward differences
+  // leave about 1e-7 of relative noise in the derivatives.
+  EXPECT_NEAR(a[0].se, std::sqrt(0.082 / 2) / std::sqrt(5.0), 1e-6 * a[0].se);
+}
+
+// Cases that do not fit the work area are read back from the work file in blocks at every
+// pass; the fit is the same as with all of them in memory.
+TEST(Nlr, CasesReadInBlocksGiveTheSameFit) {
+  std::string data = "DATA LIST FREE / X Y.\nBEGIN DATA\n";
+  for (int i = 0; i < 3000; ++i)
+    data += std::to_string(i % 50) + " " +
+            std::to_string(3 * std::exp(-0.05 * (i % 50)) + 0.01 * ((i * 7) % 11)) + "\n";
+  data += "END DATA.\nMODEL PROGRAM A=2 B=0.1.\nCOMPUTE PRED = A*EXP(-B*X).\nNLR Y.\n";
+  const koratest::Result whole = koratest::run(data);
+  const koratest::Result blocks = koratest::run(data, "--workspace 16K");
+  EXPECT_TRUE(whole.has("There are 3000 cases.  There is enough memory for them all.")) << whole.out;
+  EXPECT_TRUE(blocks.has("There are 3000 cases.  There is enough memory for 667 of them.")) << blocks.out;
+  EXPECT_TRUE(blocks.has("To avoid using disk storage, provide 55992 BYTES more memory next time."));
+  const std::vector<Row> a = rows(whole, "A"), b = rows(blocks, "A");
+  ASSERT_EQ(a.size(), 1u) << whole.out;
+  ASSERT_EQ(b.size(), 1u) << blocks.out;
+  EXPECT_EQ(a[0].estimate, b[0].estimate);
+  EXPECT_EQ(a[0].se, b[0].se);
+}
+
+// No sanitizer report and no NaN in any listing of these tests.
+::testing::AssertionResult clean(const koratest::Result& r) {
+  if (r.has("Sanitizer") || r.has("runtime error") || r.has("nan"))
+    return ::testing::AssertionFailure() << r.out;
+  return ::testing::AssertionSuccess();
+}
+
+struct Bad {
+  const char* command;
+  int message;
+};
+const Bad kBad[] = {
+    {"NLR 5 /PRED P.", 16602},
+    {"NLR /PRED P.", 16610},   // slashes are passed over: PRED is read as the variable
+    {"NLR Y /PRED P /PRED P.", 16604},
+    {"NLR Y /FROB.", 16609},
+    {"NLR Y /PRED NOSUCH.", 16610},
+    {"NLR S /PRED P.", 16611},
+    {"NLR Y /PRED P /CRITERIA ITER(5 6).", 16613},
+    {"NLR Y /PRED P /CRITERIA ITER.", 16614},
+    {"NLR Y /PRED P /CRITERIA FOO(1).", 16615},
+    {"NLR Y /PRED P /CRITERIA ITER(0).", 16627},
+    {"NLR Y /PRED P /CRITERIA ITER(2.5).", 16627},
+    {"NLR Y /PRED P /CRITERIA CKDER(1.5).", 16627},
+    {"NLR Y /PRED P /CRITERIA SSCON(-1).", 16627},
+    {"NLR Y /PRED P /CRITERIA PCON(X).", 16627},
+    {"NLR Y /PRED P /SAVE FOO.", 16631},
+    {"NLR Y X /PRED P.", 16645},
+    {"NLR Y.", 16607},   // the model computes P, and there is no variable PRED
+};
+
+TEST(Nlr, CommandErrorsAreNumbered) {
+  const std::string data =
+      "DATA LIST FREE / X Y (F8.2) S (A4).\nBEGIN DATA\n1 2 a 2 4 b 3 6 c\nEND DATA.\n"
+      "MODEL PROGRAM A=1.\nCOMPUTE P = A*X.\n";
+  for (const Bad& b : kBad) {
+    const koratest::Result r = koratest::run(data + b.command + "\n");
+    EXPECT_EQ(r.status, 1) << b.command;
+    const std::vector<int> got = koratest::numbers(r.out);
+    ASSERT_FALSE(got.empty()) << b.command;
+    EXPECT_EQ(got.front(), b.message) << b.command << "\n" << r.out;
+    EXPECT_FALSE(r.has("Run stopped")) << b.command;
+    EXPECT_TRUE(clean(r));
+  }
+}
+
+TEST(Nlr, RunErrorsAreNumbered) {
+  struct Case {
+    const char* commands;
+    int message;
+  };
+  const Case cases[] = {
+      // no model program at all
+      {"DATA LIST FREE / X Y.\nBEGIN DATA\n1 2\nEND DATA.\nNLR Y /PRED X.\n", 16608},
+      // fewer cases than parameters
+      {"DATA LIST FREE / X Y.\nBEGIN DATA\n1 2\nEND DATA.\n"
+       "MODEL PROGRAM A=1 B=1.\nCOMPUTE PRED = A + B*X.\nNLR Y.\n", 16649},
+      // no case without missing values
+      {"DATA LIST FREE / X Y.\nBEGIN DATA\n1 .\n2 .\nEND DATA.\n"
+       "MODEL PROGRAM A=1.\nCOMPUTE PRED = A*X.\nNLR Y.\n", 16629},
+      // every weight 0
+      {"DATA LIST FREE / X Y W.\nBEGIN DATA\n1 2 0\n2 4 0\nEND DATA.\nWEIGHT BY W.\n"
+       "MODEL PROGRAM A=1.\nCOMPUTE PRED = A*X.\nNLR Y.\n", 16623},
+      // a model that reads no variable
+      {"DATA LIST FREE / X Y.\nBEGIN DATA\n1 2\n2 3\nEND DATA.\n"
+       "MODEL PROGRAM A=1.\nCOMPUTE PRED = 5.\nNLR Y.\n", 16684},
+      // a constraint function without a value at the start
+      {"DATA LIST FREE / X Y.\nBEGIN DATA\n1 2\n2 3\nEND DATA.\n"
+       "MODEL PROGRAM A=-1.\nCOMPUTE PRED = A*X.\nCONSTRAINED FUNCTIONS.\n"
+       "COMPUTE Q = LN(A).\nCNLR Y /BOUNDS Q <= 1.\n", 16625},
+  };
+  for (const Case& c : cases) {
+    const koratest::Result r = koratest::run(c.commands);
+    EXPECT_EQ(r.status, 1) << c.commands;
+    const std::vector<int> got = koratest::numbers(r.out);
+    EXPECT_NE(std::find(got.begin(), got.end(), c.message), got.end()) << c.commands << "\n" << r.out;
+    EXPECT_FALSE(r.has("Error 10:")) << r.out;   // every block given back
+    EXPECT_TRUE(clean(r));
+  }
+}
+
+// WITH after the dependent variable is a warning: the run goes on.
+TEST(Nlr, WithAfterTheDependentVariableIsAWarning) {
+  const koratest::Result r = koratest::run(kGroups + "NLR Y WITH X.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::vector<int> got = koratest::numbers(r.out);
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.front(), 16644);
+  EXPECT_EQ(rows(r, "A").size(), 2u) << r.out;
+}
+
+// A starting value the FILE leaves empty (missing) is taken from the MODEL PROGRAM, so that
+// every parameter starts defined: A from the program, B from the file.
+TEST(Nlr, StartingValueMissingInTheFileComesFromTheModelProgram) {
+  char dir[] = "/tmp/nlr_start_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/start.csv";
+  std::ofstream(path) << "A,B\r\n,0.5\r\n";
+  const koratest::Result r = koratest::run(
+      "DATA LIST FREE / X Y.\nBEGIN DATA\n1 2 2 4 3 5\nEND DATA.\n"
+      "MODEL PROGRAM A=3 B=0.\nCOMPUTE PRED = A*X + B.\nNLR Y /FILE '" + path + "'.\n");
+  std::remove(path.c_str());
+  ::rmdir(dir);
+  EXPECT_EQ(r.status, 0) << r.out;
+  // At A = 3, B = 0.5 the residuals are -1.5, -2.5 and -4.5.
+  EXPECT_TRUE(r.has("     1      28.75000000  3.00000000  5.0000E-01")) << r.out;
+  EXPECT_TRUE(clean(r));
+}
+
+TEST(Nlr, CheckOnlyRunParsesAndStops) {
+  const koratest::Result r = koratest::run(kGroups + "NLR Y.\n", "--check");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(r.has("Run stopped")) << r.out;
+  EXPECT_FALSE(r.has("derivatives will be calculated")) << r.out;
+}
+
+}  // namespace

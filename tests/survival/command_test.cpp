@@ -1,0 +1,224 @@
+// SURVIVAL commands at the edges of their subcommands: interval limits moved, ranges of one
+// value, STATUS for some variables, plot types, repeated keyword subcommands, page layouts,
+// split files, check-only runs and switches that must not outlive their command.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "kora_run.h"
+
+namespace {
+
+const char* const kData =
+    "DATA LIST FREE / t u s g.\nBEGIN DATA\n"
+    "1 2 1 0\n2 3 0 0\n3 1 1 1\n4 6 1 1\n5 2 0 0\n6 8 1 1\n7 7 1 0\n8 . 1 1\n"
+    "END DATA.\nSET CHARTS=OFF.\n";
+
+koratest::Result run(const std::string& command, const std::string& before = "") {
+  return koratest::run(std::string(kData) + before + command + "\n");
+}
+
+TEST(SurvivalCommand, IntervalLimitsAreMovedToWholeWidths) {
+  const std::string data = "DATA LIST FREE / t s.\nBEGIN DATA\n1 1\n5 1\n10.5 1\n11 0\n13 1\nEND DATA.\n";
+  const auto r = koratest::run(data + "SURVIVAL TABLES=t /INTERVALS=THRU 10 BY 3 /STATUS=s(1).\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(r.has("  Interval upper limit     10.00 changed to     12.00")) << r.out;
+  // Four intervals of 3, then the open one from 12.
+  EXPECT_TRUE(r.has("\n   9.0     3.0 ")) << r.out;
+  EXPECT_TRUE(r.has("\n  12.0+    1.0 ")) << r.out;
+  const auto second = koratest::run(data + "SURVIVAL TABLES=t /INTERVALS=THRU 10 BY 2 THRU 10 BY 1 /STATUS=s(1).\n");
+  EXPECT_TRUE(second.has("changed to     11.00")) << second.out;
+  EXPECT_TRUE(second.has("\n  10.0     3.0 ")) << second.out;   // one interval of 1
+  EXPECT_TRUE(second.has("\n  11.0+    2.0 ")) << second.out;   // 11 itself starts the open row
+}
+
+TEST(SurvivalCommand, ARangeOfOneValueEvenZero) {
+  const auto r = run("SURVIVAL TABLES=t BY g(0) /INTERVALS=THRU 8 BY 2 /STATUS=s(1).");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.count(" Life Table"), 1);
+  EXPECT_TRUE(r.has("=       0")) << r.out;
+  // Four cases have G = 0: the first interval is entered by four.
+  EXPECT_TRUE(r.has("\n   0.0     4.0 ")) << r.out;
+}
+
+TEST(SurvivalCommand, StatusForSomeSurvivalVariables) {
+  // U's events are those with S = 0; T's those with S = 1.
+  const auto r = run("SURVIVAL TABLES=t u /INTERVALS=THRU 8 BY 2 /STATUS=s(1) /STATUS=s(0) FOR u.");
+  ASSERT_EQ(r.status, 0) << r.out;
+  // T: events at 1, 3 in the first two intervals: 1 event in row 1 (time 1).
+  EXPECT_TRUE(r.has("\n   0.0     8.0     0.0     8.0     1.0 ")) << r.out;
+  // U: 7 valid times; events (S = 0) at 3 and 2: two in row 2 (times 2 to 4), none in row 1.
+  EXPECT_TRUE(r.has("\n   0.0     7.0     1.0     6.5     0.0 ")) << r.out;
+}
+
+TEST(SurvivalCommand, PlotTypes) {
+  struct Case { const char* plots; int count; };
+  const Case cases[] = {{"/PLOTS LOGSURV", 4}, {"/PLOTS (LOGSURV)", 1}, {"/PLOTS (SURVIVAL HAZARD)", 2},
+                        {"/PLOTS", 4}, {"/PLOTS (DENSITY) = t", 1}};
+  for (const Case& c : cases) {
+    const auto r = run(std::string("SURVIVAL TABLES=t /INTERVALS=THRU 8 BY 2 /STATUS=s(1) /PRINT=NOTABLE ") +
+                       c.plots + ".");
+    ASSERT_EQ(r.status, 0) << c.plots << r.out;
+    EXPECT_EQ(r.count(" function\n"), c.count) << c.plots << r.out;
+  }
+}
+
+TEST(SurvivalCommand, RepeatedMissingKeepsItsLastKeyword) {
+  // LISTWISE is dropped by the repeated MISSING: U's missing time costs T nothing.
+  const auto r = run("SURVIVAL TABLES=t u /INTERVALS=THRU 8 BY 2 /STATUS=s(1) /MISSING=LISTWISE "
+                     "/MISSING=INCLUDE GROUPWISE.");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(r.has("Warning 13157"));
+  EXPECT_TRUE(r.has("\n   0.0     8.0 ")) << r.out;
+  const auto listwise = run("SURVIVAL TABLES=t u /INTERVALS=THRU 8 BY 2 /STATUS=s(1) /MISSING=LISTWISE.");
+  EXPECT_FALSE(listwise.has("\n   0.0     8.0 ")) << listwise.out;
+  EXPECT_TRUE(listwise.has("\n   0.0     7.0 ")) << listwise.out;
+}
+
+TEST(SurvivalCommand, SubcommandRightAfterARange) {
+  const auto r = run("SURVIVAL TABLES=t BY g(0,1) INTERVALS=THRU 8 BY 2 /STATUS=s(1).");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.count(" Life Table"), 2);
+}
+
+TEST(SurvivalCommand, PageWidthChoosesTheLayouts) {
+  const std::string command = "SURVIVAL TABLES=t BY g(0,1) /INTERVALS=THRU 8 BY 2 /STATUS=s(1).";
+  const auto narrow = run(command, "SET WIDTH=103.\n");
+  ASSERT_EQ(narrow.status, 0) << narrow.out;
+  EXPECT_TRUE(narrow.has(" Intrvl  Cumul   Proba-  SE of")) << narrow.out;   // the second block
+  EXPECT_TRUE(narrow.has("\n                 for  G\n")) << narrow.out;        // heading breaks
+  const auto wide = run(command, "SET WIDTH=104.\n");
+  EXPECT_FALSE(wide.has(" Intrvl  Cumul   Proba-  SE of"));
+  EXPECT_TRUE(wide.has("Cumul   Proba-  SE of\n"));
+  EXPECT_TRUE(wide.has("\n                 for  G\n"));   // still the narrow heading below 105
+  const auto full = run(command, "SET WIDTH=132.\n");
+  EXPECT_TRUE(full.has("=       0")) << full.out;
+  EXPECT_FALSE(full.has("\n                 for  G\n"));
+}
+
+TEST(SurvivalCommand, SplitFilesGiveOneSetOfTablesEach) {
+  const auto r = run("SURVIVAL TABLES=t /INTERVALS=THRU 8 BY 2 /STATUS=s(1).", "SPLIT FILE BY g.\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.count("This subfile contains:"), 6) << r.out;   // G runs 0 0 | 1 1 | 0 | 1 | 0 | 1
+  EXPECT_EQ(r.count(" Life Table"), r.count("This subfile contains:"));
+}
+
+TEST(SurvivalCommand, CheckOnlyRunsNothing) {
+  const auto r = koratest::run(std::string(kData) +
+                                   "SURVIVAL TABLES=t /INTERVALS=THRU 8 BY 2 /STATUS=s(1) /WRITE.\n",
+                               "--check");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(r.has("Life Table"));
+  EXPECT_FALSE(r.has("did not give back"));
+}
+
+TEST(SurvivalCommand, SwitchesEndWithTheirCommand) {
+  // PRINT NOTABLE and PAIRWISE of the first command do not carry into the second.
+  const auto r = run("SURVIVAL TABLES=t BY g(0,1) /INTERVALS=THRU 8 BY 2 /STATUS=s(1) /PRINT=NOTABLE "
+                     "/PLOTS (SURVIVAL).\n"
+                     "SURVIVAL TABLES=t BY g(0,1) /INTERVALS=THRU 8 BY 2 /STATUS=s(1).");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.count(" Life Table"), 2) << r.out;
+}
+
+TEST(SurvivalCommand, NegativeTimesAreNotedOnce) {
+  const auto r = koratest::run(
+      "DATA LIST FREE / t s.\nBEGIN DATA\n-1 1\n-2 1\n3 1\n4 0\nEND DATA.\n"
+      "SURVIVAL TABLES=t /INTERVALS=THRU 4 BY 1 /STATUS=s(1).\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.count("Note 13166"), 1) << r.out;
+  EXPECT_TRUE(r.has("\n   0.0     2.0 ")) << r.out;   // the negative times are left out
+}
+
+}  // namespace
+
+namespace {
+
+// A command that fails after the results file and the charting were opened closes them: the
+// next command writes its tables as usual. The case values are left as they were read.
+TEST(SurvivalCommand, AFailedRunLeavesNothingOpenOrChanged) {
+  char tmpl[] = "/tmp/kora_survival_reopen_XXXXXX";
+  const int fd = ::mkstemp(tmpl);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  const std::string path = tmpl;
+  const auto r = koratest::run(
+      std::string(kData) + "SET RESULTS='" + path + "' WORKSPACE=64.\n" +
+      "SURVIVAL TABLES=t /INTERVALS=THRU 100000 BY 1 /STATUS=s(1) /WRITE.\n"
+      "SET WORKSPACE=4096.\n"
+      "SURVIVAL TABLES=t /INTERVALS=THRU 8 BY 2 /STATUS=s(1) /WRITE.\n"
+      "LIST t s.\n");
+  EXPECT_EQ(r.status, 1) << r.out;   // the first command failed
+  EXPECT_TRUE(r.has("Error 13184")) << r.out;
+  EXPECT_TRUE(r.has("        11 Survival Life Table Output File")) << r.out;   // 5 rows in use
+  std::ifstream in(path);
+  int records = 0;
+  for (std::string line; std::getline(in, line);) ++records;
+  EXPECT_EQ(records, 11);
+  // Censored times are not negated and nothing is marked missing in the active file.
+  EXPECT_FALSE(r.has("-2.00")) << r.out;
+  EXPECT_FALSE(r.has("E+36")) << r.out;
+  std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// A table longer than the page goes on after a new page under its heading again.
+TEST(SurvivalCommand, ALongTableRepeatsItsHeadingOnTheNextPage) {
+  std::string data = "DATA LIST FREE / t s.\nBEGIN DATA\n";
+  for (int i = 0; i < 60; ++i) data += std::to_string(i * 0.7) + " 1\n";
+  const auto r = koratest::run(data + "END DATA.\nSET LENGTH=30.\n"
+                               "SURVIVAL TABLES=t /INTERVALS=THRU 40 BY 1 /STATUS=s(1).\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const int headings = r.count("Intrvl  Entrng  Wdrawn  Exposd");
+  EXPECT_GE(headings, 2) << r.out;
+  // Every row is printed once: 40 intervals and the open one.
+  EXPECT_EQ(r.count("\n  39.0 "), 1);
+  EXPECT_EQ(r.count("\n  40.0+"), 1);
+  // The page that the table breaks onto holds at most its 30 lines and the banner.
+  int since = -1, most = 0;
+  for (const std::string& line : r.lines) {
+    if (line.find("Page ") != std::string::npos) since = 0;
+    if (since >= 0) most = std::max(most, ++since);
+  }
+  EXPECT_GT(most, 0) << r.out;
+  EXPECT_LE(most, 31) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Comparisons that cannot be made say so in the listing, and the rest of the command runs.
+TEST(SurvivalCommand, ComparisonsThatCannotBeMade) {
+  struct Case {
+    const char* data;
+    const char* tables;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"1 1 1\n2 1 1\n3 0 1\n", "g(1)", "*** Only one category in any first by on the compare card."},
+      {"1 1 1\n", "g(1,2)", "All comparisons omitted because there is at most one valid observation"},
+      {"1 1 1\n2 1 1\n3 0 1\n", "g(1,2)",
+       "Comparisons not possible because at most one group had valid observations"},
+      {"1 0 1\n2 0 2\n3 0 1\n", "g(1,2)",   // every time censored: no score varies
+       "Comparisons not possible because at most one group had valid observations"},
+  };
+  for (const Case& c : cases) {
+    const auto r = koratest::run(std::string("DATA LIST FREE / t s g.\nBEGIN DATA\n") + c.data +
+                                 "END DATA.\nSURVIVAL TABLES=t BY " + c.tables +
+                                 " /INTERVALS=THRU 4 BY 1 /STATUS=s(1) /COMPARE.\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.has(c.text)) << c.text << "\n" << r.out;
+    EXPECT_FALSE(r.has("Overall comparison")) << r.out;
+    EXPECT_TRUE(r.has(" Life Table")) << r.out;
+  }
+}
+
+}  // namespace

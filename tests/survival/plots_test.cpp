@@ -1,0 +1,128 @@
+// SURVIVAL plots: the character plots in the listing (scales, symbols, legend, both layouts)
+// and the charts written as SVG files, each of which must render.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "kora_run.h"
+#include "svg_render.h"
+
+namespace {
+
+// Two groups; the largest time is 37, so the horizontal scale runs from 0 to 40 by 4.
+const char* const kData =
+    "DATA LIST FREE / t s g.\nBEGIN DATA\n"
+    "2 1 1\n5 1 1\n9 0 1\n14 1 1\n21 1 1\n30 1 1\n37 0 1\n"
+    "3 1 2\n4 1 2\n8 1 2\n12 1 2\n16 0 2\n19 1 2\n25 1 2\n"
+    "END DATA.\nVARIABLE LABELS t 'Months to relapse'.\nVALUE LABELS g 1 'Treated' 2 'Control'.\n";
+
+const char* const kCommand =
+    "SURVIVAL TABLES=t BY g(1,2) /INTERVALS=THRU 30 BY 5 /STATUS=s(1) /PRINT=NOTABLE /PLOTS(ALL).\n";
+
+struct Folder {
+  std::string path;
+  Folder() {
+    char tmpl[] = "/tmp/kora_survival_charts_XXXXXX";
+    path = ::mkdtemp(tmpl) ? tmpl : "";
+  }
+  ~Folder() {
+    for (const std::string& f : files()) std::remove(f.c_str());
+    ::rmdir(path.c_str());
+  }
+  std::vector<std::string> files() const {
+    std::vector<std::string> out;
+    for (int k = 1; k <= 99; ++k) {
+      char name[64];
+      std::snprintf(name, sizeof name, "/kora-chart-%03d.svg", k);
+      struct stat st {};
+      if (::stat((path + name).c_str(), &st) == 0) out.push_back(path + name);
+    }
+    return out;
+  }
+};
+
+std::vector<std::string> written(const koratest::Result& r) {
+  static const std::regex kWritten("Chart written to (\\S+)");
+  std::vector<std::string> out;
+  for (std::sregex_iterator it(r.out.begin(), r.out.end(), kWritten), end; it != end; ++it)
+    out.push_back((*it)[1]);
+  return out;
+}
+
+TEST(SurvivalPlots, FourPlotsWithTheirChartsAndEveryChartRenders) {
+  Folder folder;
+  ASSERT_FALSE(folder.path.empty());
+  const auto r = koratest::run(std::string(kData) + kCommand, "--charts " + folder.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* title : {" Log scale graph of Survival function", " Graph of Survival function",
+                            " Graph of Density function", " Graph of Hazard function"})
+    EXPECT_EQ(r.count(std::string(title) + "\n"), 1) << title << "\n" << r.out;
+  const auto names = written(r);
+  ASSERT_EQ(names.size(), 4u) << r.out;
+  EXPECT_EQ(folder.files(), names);
+  if (!koratest::svg_renderer_present()) GTEST_SKIP() << "rsvg-convert is not installed: charts are not rendered";
+  for (const std::string& path : names) {
+    std::string why;
+    EXPECT_TRUE(koratest::svg_renders(path, why)) << path << ": " << why;
+  }
+}
+
+TEST(SurvivalPlots, SettingsTurnEitherFormOff) {
+  Folder folder;
+  const auto text_only = koratest::run(std::string(kData) + "SET CHARTS=OFF.\n" + kCommand,
+                                       "--charts " + folder.path);
+  EXPECT_EQ(text_only.status, 0);
+  EXPECT_TRUE(written(text_only).empty());
+  EXPECT_TRUE(folder.files().empty());
+  EXPECT_TRUE(text_only.has(" Graph of Hazard function"));
+  const auto charts_only = koratest::run(std::string(kData) + "SET TEXTPLOTS=OFF.\n" + kCommand,
+                                         "--charts " + folder.path);
+  EXPECT_EQ(charts_only.status, 0);
+  EXPECT_EQ(written(charts_only).size(), 4u);
+  EXPECT_FALSE(charts_only.has("Graph of"));
+  EXPECT_FALSE(charts_only.has("graph symbols"));
+}
+
+TEST(SurvivalPlots, WidePlotLayout) {
+  Folder folder;
+  const auto r = koratest::run(std::string(kData) +
+                                   "SURVIVAL TABLES=t BY g(1,2) /INTERVALS=THRU 30 BY 5 /STATUS=s(1)"
+                                   " /PRINT=NOTABLE /PLOTS(SURVIVAL).\n",
+                               "--charts " + folder.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  // 0 to 40 by 4, the labels ending under their ticks; 11 value labels from 1 down to 0.
+  EXPECT_TRUE(r.has("\n               0       4       8      12      16      20      24      28      32      36      40\n")) << r.out;
+  EXPECT_TRUE(r.has("\n              ++-------+-------+-------+-------+-------+-------+-------+-------+-------+-------++\n"));
+  // Both series start at (0, 1.0): one cell, drawn "*".
+  EXPECT_TRUE(r.has("\n      1.00000 +*")) << r.out;
+  EXPECT_TRUE(r.has("\n      0.00000 +"));
+  // Legend: the variable's name (no label) and the value labels.
+  EXPECT_TRUE(r.has(" Values of G" + std::string(7 + 42, ' ') + " and graph symbols\n")) << r.out;
+  EXPECT_TRUE(r.has("\n       1    1     Treated                     2    2     Control\n")) << r.out;
+}
+
+TEST(SurvivalPlots, NarrowPlotLayout) {
+  Folder folder;
+  const auto r = koratest::run(std::string(kData) + "SET WIDTH=80.\n" +
+                                   "SURVIVAL TABLES=t BY g(1,2) /INTERVALS=THRU 30 BY 5 /STATUS=s(1)"
+                                   " /PRINT=NOTABLE /PLOTS(LOGSURV).\n",
+                               "--charts " + folder.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  // 41 by 21: every second tick labelled; log labels on lines 1, 4, 8, 11, 14, 18, 21.
+  EXPECT_TRUE(r.has("\n               0       8      16      24      32      40\n")) << r.out;
+  EXPECT_TRUE(r.has("\n              ++---+---+---+---+---+---+---+---+---+---++\n")) << r.out;
+  std::vector<std::string> labelled;
+  for (const std::string& line : r.lines)
+    if (line.size() > 15 && line[14] == '+' && line[13] == ' ' && line.find('.') < 13) labelled.push_back(line.substr(0, 13));
+  const std::vector<std::string> want = {"      1.00000", "      0.50000", "      0.20000", "      0.10000",
+                                         "      0.05000", "      0.02000", "      0.01000"};
+  ASSERT_EQ(labelled.size(), want.size()) << r.out;
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(labelled[i], want[i]);
+}
+
+}  // namespace
