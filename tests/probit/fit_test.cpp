@@ -218,4 +218,19 @@ TEST(ProbitFit, HeterogeneityFactorWidensTheLimits) {
   EXPECT_FALSE(r.has("Observed and Expected Frequencies"));   // PRINT CI alone
 }
 
+TEST(ProbitFit, HeterogeneityFactorInThePotencyLimits) {
+  // Budworm probit fit: chi-square 4.5247 on 9 df, so t = TCRIT(9) and the factor 0.50275.
+  const auto r = probittest::run(std::string(probittest::kBudworm) +
+                                 "PROBIT r OF n BY sex(1 2) WITH dose /CRITERIA P(1) /PRINT CI RMP.\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  check(r, {
+               {"^  1 VS.", 0, 0, 1, 0.4885185045, 4},
+               {"^  1 VS.", 0, 0, 2, 0.3402924177, 5},
+               {"^  1 VS.", 0, 0, 3, 0.6906957184, 5},
+               {"^  0.50  ", 1, 0, 0, 9.564589548, 5},   // level 2
+               {"^  0.50  ", 1, 0, 1, 7.498926379, 5},
+               {"^  0.50  ", 1, 0, 2, 12.340828459, 5},
+           });
+}
+
 }  // namespace
