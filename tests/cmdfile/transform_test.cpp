@@ -108,6 +108,25 @@ TEST(Compute, PendingUntilTheNextPassAndDroppedWithTheFile) {
   EXPECT_EQ(after[0], std::vector<std::string>{"7.00"});
 }
 
+// The COMPUTE commands after MODEL PROGRAM belong to the model up to the next command that
+// passes over the cases, settings in between included; after it they change the file again.
+TEST(Compute, ModelProgramBlockEndsAtTheNextPass) {
+  Workspace w;
+  Result r = w.run(std::string(kData) +
+                   "MODEL PROGRAM A=1.\n"
+                   "SET SEED 7.\n"
+                   "COMPUTE PRED = A * X.\n"
+                   "LIST.\n"
+                   "COMPUTE Z = X + 1.\n"
+                   "LIST.\n");
+  ASSERT_TRUE(Clean(r));
+  EXPECT_EQ(r.status, 0) << r.listing;
+  EXPECT_FALSE(r.has("PRED")) << r.listing;
+  const auto rows = cases(r, "       X        Y        Z", 4);
+  ASSERT_EQ(rows.size(), 4u) << r.listing;
+  EXPECT_EQ(rows[3][2], "5.00");
+}
+
 struct Bad {
   const char* command;
   int message;
