@@ -157,3 +157,9 @@ if __name__ == '__main__':
     print('het RMP', 10**(d/b), [10**l for l in lim])
     lim = fieller(-th[1], V[1, 1], -V[1, 2], b, V[2, 2], t, h)
     print('het ED50 level 2', 10**(-th[1]/b), [10**l for l in lim])
+    # Two covariates, LOG NONE: the covariance and correlation of the slopes.
+    d = np.array([1, 2, 4, 8, 16.]); x2 = np.array([.3, .9, .2, 1.5, .7])
+    X = np.c_[np.ones(5), d, x2]
+    th, V, chisq, df, P = fit(X, np.array([2, 6, 11, 15, 19.]), np.full(5, 20.), False)
+    show('two covariates', th, V, chisq, df)
+    print(' V', repr(V[1:, 1:]), 'corr', V[1, 2]/np.sqrt(V[1, 1]*V[2, 2]))
