@@ -17,8 +17,8 @@
 #include "hostlib/svg.h"
 #include "hostlib/memory.h"
 #include "hostlib/messages.h"
-#include "hostlib/transform.h"
 #include "hostlib/mxinput.h"
+#include "hostlib/transform.h"
 
 namespace kora {
 namespace {
@@ -68,11 +68,10 @@ constexpr HostCommand kCommands[] = {
     {"CONSTRAINED", "FUNCTIONS", Kind::Constraints},
 };
 
-// A model program's blocks run up to the next command that passes over the cases (a
-// procedure, LIST, SAVE) or defines a new active file; settings in between do not end them.
-bool ends_model_block(const HostCommand* h) {
-  return !h || h->kind == Kind::List || h->kind == Kind::Save || h->kind == Kind::DataList ||
-         h->kind == Kind::Get || h->kind == Kind::Finish;
+// The commands that belong to a model program's blocks; any other command ends them.
+bool model_block_command(const HostCommand* h) {
+  return h && (h->kind == Kind::Compute || h->kind == Kind::If ||
+               h->kind == Kind::Derivatives || h->kind == Kind::Constraints);
 }
 
 const HostCommand* host_command(const CommandText& cmd) {
@@ -85,10 +84,8 @@ const HostCommand* host_command(const CommandText& cmd) {
   return nullptr;
 }
 
-// A word in column 1 that starts a command: a host command's first word or a procedure;
-// inside a MATRIX program any word, since its statements are one to a line.
+// A word in column 1 that starts a command: a host command's first word or a procedure.
 bool command_word(const std::string& word) {
-  if (host::mx_reading()) return true;
   for (const HostCommand& h : kCommands)
     if (word == h.first) return true;
   return is_procedure(word);
@@ -186,7 +183,7 @@ class Runner {
       if (h && h->kind == Kind::DataList && inline_data()) ahead_ = Next();
       return fail(cmd.errnum ? cmd.errnum : host::LEX_STRING, n.error);
     }
-    if (ends_model_block(h)) host::transform_block_end();
+    if (!model_block_command(h)) host::transform_block_end();
     // Commands that pass over the cases see the pending transformations' results; a new
     // active file drops transformations of the old one.
     if (!h || h->kind == Kind::List || h->kind == Kind::Save) host::transform_flush();

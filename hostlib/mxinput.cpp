@@ -14,6 +14,7 @@
 #include "hostlib/listing.h"
 #include "hostlib/messages.h"
 #include "hostlib/mxinput.h"
+#include "hostlib/state.h"
 
 namespace host {
 namespace {
@@ -116,6 +117,8 @@ void tokenize_rest(Input& in) {
   std::string error;
   int32 errnum = 0;
   in.toks = tokenize(in.cur.text.substr(from), in.cur.line, error, errnum);
+  for (Token& t : in.toks)
+    if (t.line == in.cur.line) t.col += static_cast<int32>(from);
 }
 
 void deliver(const Token& t) {
@@ -200,6 +203,8 @@ using host::input;
 void SSNXT2(const flag& mode, void* W) {
   host::Input& in = input();
   in.started = true;
+  // Messages of the program name the token where they arose, as for a stacked command.
+  host::stacked().open = true;
   if (in.waiting) {
     // Statement mode: the next line is read and its start reported as an end of command.
     host::load_next(in);

@@ -85,7 +85,14 @@ void SRWKSP(void* W, int32& ncol, int32& nobx, int32& nrow, int32& ncel) {
   SrvCtl& c = SRVCTL;
   SrvWka& k = SRVWKA;
   SHOMEM(W);
-  ncel = SRVTXT.TABNSV * c.CELLA * c.CELLB;
+  // Many wide ranges can make more cells than can be counted: that is a shortage too.
+  const int64_t cells = static_cast<int64_t>(SRVTXT.TABNSV) * c.CELLA * c.CELLB;
+  if (cells > INT32_MAX / 2 || c.CELLA < 1 || c.CELLB < 1) {
+    ERROR(13184, 1, 3);
+    c.SRABRT = 1;
+    return;
+  }
+  ncel = static_cast<int32>(cells);
   if (c.TABREQ) {
     if (!obtain(k.CNTARR, 2LL * ncel * nrow, W)) return SRFREE(W);
     if (!obtain(k.LIFTAB, 11LL * nrow, W)) return SRFREE(W);

@@ -18,6 +18,7 @@
 #include "manova/control/control.h"
 #include "manova/signif/multivar.h"
 #include "file_text.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -83,9 +84,7 @@ class Discrim : public ::testing::Test {
     host::page_settings(60, 132);
     host::command_start("MANOVA");
     CMNGLB.SYSMVL = kMiss;
-    CMNMCH.EPSMCH = DBL_EPSILON;
-    CMNLOC.DECCHR = '.';
-    CMNLOC.SEPCHR = ',';
+    kora::koracom_start();   // the blocks as the program starts them
     MNVCTL = MnvCtl{};
     MNVWKA = MnvWka{};
     MNVHDG = MnvHdg{};

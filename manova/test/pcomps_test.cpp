@@ -14,6 +14,7 @@
 #include "manova/control/control.h"
 #include "manova/signif/signif.h"
 #include "file_text.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class Components : public ::testing::Test {
     host::page_settings(200, 132);
     host::command_start("MANOVA");
     CMNGLB.SYSMVL = MISSING;
-    CMNLOC.DECCHR = '.';
+    kora::koracom_start();   // the blocks as the program starts them
     MNVCTL = MnvCtl{};
     MNVWKA = MnvWka{};
     MNVHDG = MnvHdg{};

@@ -16,6 +16,7 @@
 #include "manova/control/control.h"
 #include "manova/signif/signif.h"
 #include "file_text.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -42,9 +43,7 @@ class ErrorTerm : public ::testing::Test {
     host::command_start("MANOVA");
     CMNGLB.ERRFLG = 0;
     CMNGLB.SYSMVL = MISSING;
-    CMNLOC.DECCHR = '.';
-    CMNLOC.SEPCHR = ',';
-    CMNMCH.EPSMCH = DBL_EPSILON;
+    kora::koracom_start();   // the blocks as the program starts them
     MNVCTL = MnvCtl{};
     MNVWKA = MnvWka{};
     MNVHDG = MnvHdg{};
@@ -424,6 +423,7 @@ TEST_F(ErrorTerm, SphericityOfAWithinSubjectEffect) {
   C.NAVBLK = 3;
   C.NCASUS = 8;
   C.NCELMX = 2;
+  C.NCELNE = 2;   // both groups hold cases
   K.WSFGIV = 1;
   MNVHDG.HDGSEL = 4;
   std::memcpy(K.WSENAM, "TIME", 4);

@@ -11,6 +11,7 @@
 #include <vector>
 #include "file_text.h"
 #include "host/koractl.h"
+#include "hostlib/files.h"
 #include "hostlib/listing.h"
 #include "hostlib/memory.h"
 #include "matrix/core/compiler.h"
@@ -53,6 +54,7 @@ class Runtime : public ::testing::Test {
   // The tables of one run in a fresh work area of `bytes`.
   void start(int64_t bytes) {
     ASSERT_TRUE(host::work_init(bytes));
+    if (CMNSYS.SCRHDL == 0) host::files_startup();
     W = host::work_base();
     host::work_call_begin();
     MXCMN = MxCmn{};
@@ -73,6 +75,7 @@ class Runtime : public ::testing::Test {
     if (!started) return;
     started = false;
     const flag err = CMNGLB.ERRFLG;
+    SSCLOS();
     RESREL(W);
     TBRELS(W);
     EXPECT_EQ(host::work_call_end(), 0) << "blocks left in the work area";

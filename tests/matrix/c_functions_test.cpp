@@ -46,26 +46,26 @@ void expect_near(const std::vector<double>& got, const std::vector<double>& want
 
 TEST(MatrixFunctions, ProgramOfLinearAlgebra) {
   const koratest::Result r = koratest::run(
-      "MATRIX\n"
-      "COMPUTE A = {4, 2; 2, 3}\n"
-      "COMPUTE H = MAKE(4, 4, 0)\n"
-      "LOOP I = 1 TO 4\n"
-      "LOOP J = 1 TO 4\n"
-      "COMPUTE H(I, J) = 1 / (I + J - 1)\n"
-      "END LOOP\n"
-      "END LOOP\n"
-      "PRINT INV(H)\n"
-      "PRINT DET(A)\n"
-      "PRINT SOLVE(A, {2; 1})\n"
-      "CALL EIGEN(A, V, L)\n"
-      "PRINT L\n"
-      "PRINT SWEEP(A, 1)\n"
-      "PRINT GINV({1, 2, 3; 4, 5, 6})\n"
-      "PRINT RANK(MAGIC(4))\n"
-      "PRINT CSUM(MAGIC(6))\n"
-      "PRINT GRADE({30, 10, 20, 10})\n"
-      "PRINT KRONEKER(IDENT(2), A)\n"
-      "END MATRIX\n");
+      "MATRIX.\n"
+      "COMPUTE A = {4, 2; 2, 3}.\n"
+      "COMPUTE H = MAKE(4, 4, 0).\n"
+      "LOOP I = 1 TO 4.\n"
+      "LOOP J = 1 TO 4.\n"
+      "COMPUTE H(I, J) = 1 / (I + J - 1).\n"
+      "END LOOP.\n"
+      "END LOOP.\n"
+      "PRINT INV(H).\n"
+      "PRINT DET(A).\n"
+      "PRINT SOLVE(A, {2; 1}).\n"
+      "CALL EIGEN(A, V, L).\n"
+      "PRINT L.\n"
+      "PRINT SWEEP(A, 1).\n"
+      "PRINT GINV({1, 2, 3; 4, 5, 6}).\n"
+      "PRINT RANK(MAGIC(4)).\n"
+      "PRINT CSUM(MAGIC(6)).\n"
+      "PRINT GRADE({30, 10, 20, 10}).\n"
+      "PRINT KRONEKER(IDENT(2), A).\n"
+      "END MATRIX.\n");
   EXPECT_EQ(r.status, 0) << r.out;
   // The Hilbert matrix of order 4 has an integer inverse.
   expect_near(printed(r, "INV(H)"),
@@ -102,8 +102,8 @@ TEST(MatrixFunctions, RunTimeErrorsEndTheExecution) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);
-    const koratest::Result r = koratest::run(std::string("MATRIX\nCOMPUTE Y = 1\n") + c.statement +
-                                             "\nPRINT Y\nEND MATRIX\n");
+    const koratest::Result r = koratest::run(std::string("MATRIX.\nCOMPUTE Y = 1.\n") + c.statement +
+                                             ".\nPRINT Y.\nEND MATRIX.\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.has(">Error encountered in source line #     3")) << r.out;
     EXPECT_TRUE(r.has("Error " + std::to_string(c.message) + ":")) << r.out;
@@ -115,8 +115,8 @@ TEST(MatrixFunctions, RunTimeErrorsEndTheExecution) {
 // A statement this version does not carry out stops the program with a numbered message.
 TEST(MatrixFunctions, FileStatementsNotBuiltSaySo) {
   const koratest::Result r = koratest::run(
-      "MATRIX\nCOMPUTE A = {1, 2}\nSAVE A /OUTFILE=*\nPRINT A\nEND MATRIX\n");
+      "MATRIX.\nCOMPUTE A = {1, 2}.\nMSAVE A /TYPE=MEAN /OUTFILE=*.\nPRINT A.\nEND MATRIX.\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.has("SAVE IS NOT AVAILABLE IN THIS VERSION")) << r.out;
+  EXPECT_TRUE(r.has("MSAVE IS NOT AVAILABLE IN THIS VERSION")) << r.out;
   EXPECT_TRUE(r.has("Error 12301:"));
 }

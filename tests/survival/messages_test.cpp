@@ -94,6 +94,9 @@ std::vector<Case> cases() {
       {"SURVIVAL TABLES=t BY g(1,2) /INTERVALS=THRU 10 BY 2 THRU 5 BY 1 /STATUS=s(1).", 13188, 1},
       {"SURVIVAL TABLES=t t2 BY g(1,2) /INTERVALS=THRU 8 BY 2 /STATUS=s(1).", 13168, 0},
       {"SET WORKSPACE=64.\nSURVIVAL TABLES=t BY g(1,2) /INTERVALS=THRU 100000 BY 1 /STATUS=s(1).", 13184, 1},
+      // More cells than can be counted: 60000 first-order by 60000 second-order value slots.
+      {"SURVIVAL TABLES=t BY g(1,30000) h(1,30000) BY w(1,30000) t2(1,30000) /INTERVALS=THRU 8 BY 2"
+       " /STATUS=s(1).", 13184, 1},
   };
 }
 
