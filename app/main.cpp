@@ -68,10 +68,11 @@ constexpr HostCommand kCommands[] = {
     {"CONSTRAINED", "FUNCTIONS", Kind::Constraints},
 };
 
-// The commands that belong to a model program's blocks; any other command ends them.
-bool model_block_command(const HostCommand* h) {
-  return h && (h->kind == Kind::Compute || h->kind == Kind::If ||
-               h->kind == Kind::Derivatives || h->kind == Kind::Constraints);
+// A model program's blocks run up to the next command that passes over the cases (a
+// procedure, LIST, SAVE) or defines a new active file; settings in between do not end them.
+bool ends_model_block(const HostCommand* h) {
+  return !h || h->kind == Kind::List || h->kind == Kind::Save || h->kind == Kind::DataList ||
+         h->kind == Kind::Get || h->kind == Kind::Finish;
 }
 
 const HostCommand* host_command(const CommandText& cmd) {
@@ -183,7 +184,7 @@ class Runner {
       if (h && h->kind == Kind::DataList && inline_data()) ahead_ = Next();
       return fail(cmd.errnum ? cmd.errnum : host::LEX_STRING, n.error);
     }
-    if (!model_block_command(h)) host::transform_block_end();
+    if (ends_model_block(h)) host::transform_block_end();
     // Commands that pass over the cases see the pending transformations' results; a new
     // active file drops transformations of the old one.
     if (!h || h->kind == Kind::List || h->kind == Kind::Save) host::transform_flush();
