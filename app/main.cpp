@@ -17,8 +17,8 @@
 #include "hostlib/svg.h"
 #include "hostlib/memory.h"
 #include "hostlib/messages.h"
-#include "hostlib/mxinput.h"
 #include "hostlib/transform.h"
+#include "hostlib/mxinput.h"
 
 namespace kora {
 namespace {
@@ -84,8 +84,10 @@ const HostCommand* host_command(const CommandText& cmd) {
   return nullptr;
 }
 
-// A word in column 1 that starts a command: a host command's first word or a procedure.
+// A word in column 1 that starts a command: a host command's first word or a procedure;
+// inside a MATRIX program any word, since its statements are one to a line.
 bool command_word(const std::string& word) {
+  if (host::mx_reading()) return true;
   for (const HostCommand& h : kCommands)
     if (word == h.first) return true;
   return is_procedure(word);

@@ -1,5 +1,6 @@
-// SET: page width and length, the work-area size, the seed of the random numbers, and the
-// file procedures write their tables to (RESULTS='path').
+// SET: page width and length, the work-area size, the seed of the random numbers, the loop
+// limit of the matrix language, the file procedures write their tables to (RESULTS='path'),
+// and whether charts and character plots are drawn.
 // Every setting of the command is checked before any of them takes effect.
 #include <cmath>
 #include "app/session.h"
@@ -22,6 +23,7 @@ constexpr Setting kSettings[] = {
     {"LENGTH", 10, 99999},
     {"WORKSPACE", 64, 8388607},        // kilobytes
     {"SEED", 0, 2147483647},
+    {"MXLOOPS", 1, 2147483647},        // backward jumps a MATRIX loop may take per entry
 };
 
 // Switches: CHARTS the SVG files of charts, TEXTPLOTS the character plots in the listing.
@@ -88,6 +90,7 @@ bool cmd_set(const CommandText& cmd, Session& s) {
     if (switched[w]) kSwitches[w].apply(switched[w] == 1);
   if (given[3]) host::urand_seed(static_cast<std::uint64_t>(values[3]));
   if (results_given) host::results_path(results);
+  if (given[4]) CMNSYS.MXLOOP = static_cast<int32>(values[4]);
   return true;
 }
 

@@ -1,9 +1,18 @@
 // Message texts of the MATRIX language's run time: assignment and subscripts, loops and
-// jumps, the constructor, workspace and scratch file, RELEASE, the option block and PRINT.
+// jumps, the constructor, workspace and scratch file, RELEASE, the option block, PRINT and
+// the output formats of its FORMAT.
 #include "hostlib/msgtable.h"
 
 namespace {
 const host::MessageText TEXTS[] = {
+    {4356, "The format name is not known."},
+    {4357, "A format may hold letters, digits and one period only."},
+    {4358, "This format takes no decimals."},
+    {4359, "This format takes neither a width nor decimals."},
+    {4360, "A letter follows the digits of the format."},
+    {4361, "A period is out of place in the format."},
+    {4362, "The format ends with a period."},
+    {4365, "This format needs a width."},
     {12322, "MATRIX: the value to be assigned is undefined."},
     {12323, "MATRIX: a matrix with more than one row and column needs two subscripts."},
     {12324, "MATRIX: a subscript of the assigned matrix is missing or undefined."},
@@ -42,11 +51,14 @@ const host::MessageText TEXTS[] = {
     {12490, "MATRIX: the matrix to be released is not defined."},
     {12492, "MATRIX: an operand is undefined."},
     {12525, "MATRIX: a loop repeated more often than MXLOOP allows."},
+    {12558, "MATRIX: FORMAT of PRINT needs a width."},
     {12542, "MATRIX: no usable scratch file for the workspace."},
     {12543, "MATRIX: a block of the workspace scratch file cannot be read."},
     {12544, "MATRIX: an address outside the workspace scratch file."},
     {12550, "MATRIX: a jump to its own instruction."},
     {12551, "MATRIX: the step of a LOOP is 0."},
+    {12593, "MATRIX: FORMAT of PRINT is blank."},
+    {12594, "MATRIX: FORMAT of PRINT may not contain a blank or a comma."},
     {14328, "MATRIX: the SIZE value is undefined."},
     {14331, "MATRIX: the SPLIT matrix is undefined."},
     {14332, "MATRIX: the FACTOR matrix is undefined."},

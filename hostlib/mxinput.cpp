@@ -169,6 +169,8 @@ static bool program_end(const CommandText& cmd, bool& finish) {
   return finish || (words.size() == 2 && words[0] == "END" && words[1].rfind("MAT", 0) == 0);
 }
 
+bool mx_reading() { return static_cast<bool>(input().source); }
+
 bool mx_end(CommandText& unread) {
   Input& in = input();
   if (!in.started) {

@@ -60,7 +60,7 @@ inline void inter2(const char (&text)[N], int32 value1, int32 value2) {
 }  // namespace mtc
 
 // The run-time routines, called by the compiler and by the handlers of the functions and
-// statements.
+// statements. They are global names, like the handlers: declare them from here, not again.
 // ---------------------------------------------------------------------------------------------
 // Executor and operator dispatch.
 void MXEXEC(void* W);
@@ -200,5 +200,10 @@ void MXPLIN(const char* labels, const int32& first, const int32& last, const int
 void MXPROW(const char* label, const int32& labelwidth, const real64* values,
             const int32& count, const int32& perblock, const int32& width,
             const int32& decimals);
+void MXPITM(const char* label, const int32& labelwidth, const char* items, const int32& count,
+            const int32& perblock, const int32& width);   // items of 40 characters
+void FMTCHK(const char* text, const int32& length, int32& status);
+void FMTPRS(const char* text, const int32& length, int32& repeat, int32& code, int32& width,
+            int32& decimals, flag& defaulted, int32& status);
 void PRTTTL(char* title, flag& found, void* W);
 void LBLJUS(const char* label, const int32& width, char* result);

@@ -60,6 +60,10 @@ void GSCHQR(real64* A, real64* Q, const int32& m, const int32& n, real64* WORK, 
 }  // namespace mtc
 
 namespace mtc {
+// G (n by m) := the generalised inverse of A (m by n, destroyed), singular values up to tol
+// treated as zero. STATUS: the number of values kept, or -1 when the decomposition failed.
+void GINVSV(real64* A, real64* G, const int32& m, const int32& n, const real64& tol, real64* WORK,
+            int32& STATUS);
 // Magic square of order n into M (n by n, row by row); status 1 (nothing done) below 3.
 void MAGSQR(real64* M, const int32& n, int32& status);
 }  // namespace mtc

@@ -198,17 +198,232 @@ void MXPFRE(const real64* values, const int32& rows, const int32& cols, const ch
   }
 }
 
-// FORMAT needs the host's output formats, which this host does not have: the listing says so
-// and the matrix follows in free format.
+namespace {
+
+// Position of the last non-blank character of a text, 0 when it is blank.
+int32 last_nonblank(const char* text, int32 n) {
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return n;
+}
+
+}  // namespace
+
+void FMTCHK(const char* text, const int32& length, int32& status) {
+  status = 0;
+  if (length <= 0) return;
+  const int32 n = last_nonblank(text, length);
+  if (n == 0) {
+    status = 1;
+    return;
+  }
+  for (int32 i = 0; i < n; ++i)
+    if (text[i] == ' ' || text[i] == ',') status = 2;
+}
+
+// The FORMAT grammar: blanks, a repeat count, a format name, a width, a period and decimals,
+// blanks. The state table's entry is the action, and the action the next state.
+void FMTPRS(const char* text, const int32& length, int32& repeat, int32& code, int32& width,
+            int32& decimals, flag& defaulted, int32& status) {
+  static const int32 kNext[5][4] = {
+      {1, 10, 8, 6}, {7, 2, 3, 6}, {7, 4, 8, 9}, {7, 4, 8, 6}, {7, 2, 3, 6}};
+  status = 0;
+  repeat = 0;
+  code = 0;
+  width = -1;
+  decimals = -1;
+  defaulted = 0;
+  char name[8];
+  std::memset(name, ' ', 8);
+  int32 namelen = 0, state = 1, pos = 0;
+  bool started = false, named = false, counted = false;
+  for (;;) {
+    int32 column = 3;   // end
+    int32 digit = 0;
+    char ch = ' ';
+    if (pos < length) {
+      ch = text[pos];
+      if (!started && ch == ' ') {
+        ++pos;
+        continue;
+      }
+    }
+    if (pos < length && ch != ' ') {
+      started = true;
+      const int32 cls = CMNCHT.CHTCLS[static_cast<unsigned char>(ch)];
+      if (cls == 2) column = 0;
+      else if (cls == 3) column = 1;
+      else if (cls == 26) column = 2;
+      else {
+        status = 4357;
+        return;
+      }
+      digit = ch - '0';
+    }
+    int32 action = kNext[state - 1][column];
+    if (state == 1 && column == 1 && named) action = 5;
+    switch (action) {
+      case 1:
+        if (namelen < 8) name[namelen] = ch;
+        ++namelen;
+        named = true;
+        break;
+      case 10:
+        repeat = repeat * 10 + digit;
+        counted = true;
+        action = 1;
+        break;
+      case 5: width = digit; break;
+      case 2: width = width * 10 + digit; break;
+      case 3: decimals = 0; break;
+      case 4: decimals = decimals * 10 + digit; break;
+      case 6: break;
+      default:
+        status = 4353 + action;
+        return;
+    }
+    if (action == 6) break;
+    state = action;
+    ++pos;
+  }
+  CHUPRC(name, 8);
+  code = namelen <= 8 ? QMTCH8(name, CMATFR.TFRTXT, CMNTFR.TFRVAL[0]) : 0;
+  if (code == 0) {
+    status = 4356;
+    return;
+  }
+  const int32 kind = CMNTFR.TFRVAL[40 + code - 1];
+  if (kind == 2) {
+    if (width >= 0 || decimals >= 0) {
+      status = 4359;
+      return;
+    }
+    width = 0;
+    decimals = 0;
+  } else if (kind != 0) {
+    if (decimals >= 0) {
+      status = 4358;
+      return;
+    }
+    decimals = 0;
+  } else if (decimals < 0) {
+    decimals = 0;
+  }
+  if (width < 0) {
+    if (code == 13) {
+      status = 4365;
+      return;
+    }
+    width = CMNTFR.TFRVAL[196 + code - 1];
+    defaulted = 1;
+  }
+  if (!counted) repeat = 0;
+}
+
+void MXPITM(const char* label, const int32& labelwidth, const char* items, const int32& count,
+            const int32& perblock, const int32& width) {
+  const int32 pw = page_width();
+  char line[256];
+  std::memset(line, ' ', sizeof line);
+  const int32 lw = std::clamp(labelwidth, 0, std::min(8, pw));
+  std::memcpy(line, label, size_t(lw));
+  int32 pos = lw;
+  for (int32 k = 0; k < std::min(count, perblock); ++k) {
+    if (pos + width > pw) break;
+    std::memcpy(line + pos, items + 40 * k, size_t(width));
+    pos += width;
+  }
+  print_line(line, pw);
+}
+
+// The FORMAT printer: every cell through the host's output format. A block holds only as
+// many columns as fit beside the row labels, so that no column is cut off the page.
 void MXPFMT(const real64* values, const int32& rows, const int32& cols, const char* rlabels,
             const int32& rcount, const char* clabels, const int32& ccount, const char* format,
             const int32& length, void* W) {
-  char line[133];
-  LBCLR(line);
-  LBSTR(line, "FORMAT is not supported; the matrix is printed in free format.");
-  DSPLCK(1, 1);
-  LBPRT(1, 1, line);
-  MXPFRE(values, rows, cols, rlabels, rcount, clabels, ccount, W);
+  if (rows <= 0 || cols <= 0) {
+    void_matrix();
+    return;
+  }
+  int32 status = 0;
+  FMTCHK(format, length, status);
+  if (status == 1) {
+    ERRLIN(293, 3, W);
+    return;
+  }
+  if (status == 2) {
+    ERRLIN(294, 3, W);
+    return;
+  }
+  int32 repeat = 0, code = 0, width = 0, decimals = 0;
+  flag defaulted = 0;
+  FMTPRS(format, length, repeat, code, width, decimals, defaulted, status);
+  if (status != 0) {
+    ERRLIN(status - 12300, 3, W);
+    return;
+  }
+  if (defaulted) {
+    ERRLIN(258, 3, W);
+    return;
+  }
+  const int32 pw = page_width();
+  const int32 rw = rcount > 0 ? MXCMN.OPTBLK.OBPWK2 : 0;
+  const int32 cw = ccount > 0 ? MXCMN.OPTBLK.OBPWK1 : 0;
+  int32 cwid = std::min(width + 1, 40);
+  if (cw + 1 > cwid) cwid = cw + 1;
+  const int32 pad = cwid > width ? cwid - width : 0;
+  int32 p = std::clamp((pw - rw) / cwid, 1, 44);
+  if (repeat > 0) p = std::min(p, repeat);
+  const int32 gap = cwid - cw;
+  static char items[44][40];
+  std::memset(items, ' ', sizeof items);
+  static const char blank[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  for (int32 first = 1; first <= cols; first += p) {
+    const int32 last = std::min(cols, first + p - 1);
+    if (first > 1 || last < cols) {
+      char line[133];
+      LBCLR(line);
+      LBSTR(line, "Columns");
+      LBINT(line, first, 4);
+      LBSTR(line, " -");
+      LBINT(line, last, 4);
+      DSPLCK(1, 1);
+      LBPRT(1, 1, line);
+    }
+    if (ccount > 0) {
+      LINECK(1);
+      MXPLIN(clabels, first, std::min(last, ccount), rw, p, gap, cw);
+    }
+    for (int32 r = 1; r <= rows; ++r) {
+      ATNJMP(W);
+      if (failed()) return;
+      const char* label = r <= rcount ? rlabels + 8 * (r - 1) : blank;
+      for (int32 c = first; c <= last; ++c) {
+        char* item = items[c - first];
+        std::memset(item, ' ', 40);
+        const real64 x = values[int64_t{r - 1} * cols + (c - 1)];
+        if (code == 1) {
+          char cell[8];
+          std::memcpy(cell, &x, 8);
+          if (cwid > 8)
+            std::memcpy(item + cwid + pad - 8 - 1, cell, size_t(std::min(width, 8)));
+          else
+            std::memcpy(item + pad, cell, size_t(std::min(width, 8)));
+        } else if (code == 2) {
+          char hex[16];
+          const int32 w = std::min(width, 16);
+          OBOCV(x, code, w, decimals, hex, status);
+          if (cwid <= 16)
+            std::memcpy(item + pad, hex, size_t(std::min(width, 16)));
+          else
+            std::memcpy(item + cwid + pad - 16 - 1, hex, size_t(w));
+        } else {
+          OBOCV(x, code, cwid - 1, decimals, item + 1, status);
+        }
+      }
+      LINECK(1);
+      MXPITM(label, rw, &items[0][0], last - first + 1, p, cwid);
+    }
+  }
 }
 
 // The default title: the captured source text of this statement's expression, without one
@@ -240,6 +455,10 @@ void XQTPRT(void* W) {
   OptBlk& o = MXCMN.OPTBLK;
   const bool operand = INOP2(W, MXCMN.ITPC) == 1;
   int32 d = 0, rec = 0;
+  if (operand && MXCMN.OTTOP <= MXCMN.OTNVAR) {
+    inter2("XQTPRT. NO OPERAND ON THE STACK.", MXCMN.OTTOP, MXCMN.OTNVAR);
+    return;
+  }
   if (operand) {
     d = GETOPD(MXCMN.OTTOP, W);
     if (d <= 0) ERRLIN(32, 3, W);

@@ -2,6 +2,7 @@
 // a chosen size, named variables, hand-built instruction lists and the captured listing.
 // Every test ends by giving the tables back; a block still held then is a leak.
 #pragma once
+#include <cfloat>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <vector>
 #include "file_text.h"
 #include "host/koractl.h"
+#include "hostlib/files.h"
 #include "hostlib/listing.h"
 #include "hostlib/memory.h"
 #include "matrix/core/compiler.h"
@@ -27,8 +29,12 @@ class Runtime : public ::testing::Test {
     ASSERT_NE(listing, nullptr);
     host::listing_open(listing);
     CMNGLB.ERRFLG = 0;
+    CMNGLB.SYSMVL = -DBL_MAX;   // as the program sets it, so that no ordinary value reads as missing
     CMNGLB.STMODE = 0;
     CMNGLB.PAGWID = 132;
+    saved_length = CMNGLB.PAGLEN;
+    CMNGLB.PAGLEN = 1000000;   // one long page: no page headers between the lines
+    CMNGLB.LINLFT = CMNGLB.PAGLEN;
     CMNSYS.MXLOOP = 40;
     CMNSYS.TRPEND = 0;
     start(int64_t{8} << 20);
@@ -41,11 +47,14 @@ class Runtime : public ::testing::Test {
     std::fclose(listing);
     CMNGLB.ERRFLG = 0;
     CMNGLB.STMODE = 0;
+    CMNGLB.PAGLEN = saved_length;
+    CMNGLB.LINLFT = saved_length;
   }
 
   // The tables of one run in a fresh work area of `bytes`.
   void start(int64_t bytes) {
     ASSERT_TRUE(host::work_init(bytes));
+    if (CMNSYS.SCRHDL == 0) host::files_startup();
     W = host::work_base();
     host::work_call_begin();
     MXCMN = MxCmn{};
@@ -66,6 +75,7 @@ class Runtime : public ::testing::Test {
     if (!started) return;
     started = false;
     const flag err = CMNGLB.ERRFLG;
+    SSCLOS();
     RESREL(W);
     TBRELS(W);
     EXPECT_EQ(host::work_call_end(), 0) << "blocks left in the work area";
@@ -178,6 +188,7 @@ class Runtime : public ::testing::Test {
 
  private:
   bool started = false;
+  int32 saved_length = 59;
 };
 
 inline bool contains(const std::string& text, const std::string& part) {

@@ -89,9 +89,10 @@ TEST(DenseKernels, InversesOfWellAndBadlyConditionedMatrices) {
     ASSERT_EQ(status, 0);
     EXPECT_GT(rcond, 0.0);
     expect_near_rel(a, c.inverse, c.tol);
-    if (c.symmetric)
+    if (c.symmetric) {
       for (int i = 0; i < c.n; ++i)
         for (int j = 0; j < i; ++j) EXPECT_EQ(a[i * c.n + j], a[j * c.n + i]);
+    }
   }
 }
 
@@ -306,7 +307,9 @@ TEST(DenseKernels, GramSchmidtBasis) {
     Mat x = c.a, basis(c.m * c.m), w(2 * c.m + c.n);
     GSCHQR(x.data(), basis.data(), c.m, c.n, w.data(), status);
     EXPECT_EQ(status, c.status);
-    if (c.status == 0 && c.m == 1) EXPECT_DOUBLE_EQ(basis[0], 1.0);
+    if (c.status == 0 && c.m == 1) {
+      EXPECT_DOUBLE_EQ(basis[0], 1.0);
+    }
   }
   // Later columns do not matter once the first m are independent.
   Mat wide = {1, 2, 0, 7, 3, 1, 1, -4, 0, 1, 5, 2}, basis(9), w(2 * 3 + 4);
@@ -347,5 +350,37 @@ TEST(MatrixProduct, IntegerPowersBySquaring) {
     Mat b(9), work(9);
     MATPWR(m.data(), b.data(), c.k, 3, work.data());
     EXPECT_EQ(b, c.power) << "power " << c.k;
+  }
+}
+
+// Hilbert matrices: eigenvalues spanning 10 and 16 orders of magnitude. The zeroing tolerance
+// is absolute, (n(n + 1)/2 + 1) 2.2E-16: for order 12 it is 1.74E-14, so the eleventh value
+// (2.65E-14) stays and the twelfth (1.03E-16) becomes exactly 0.
+TEST(DenseKernels, HilbertEigenvalues) {
+  struct Case {
+    int n;
+    std::vector<double> values;
+  };
+  const Case cases[] = {
+      {8, {1.695938996921949, 0.29812521131693065, 0.02621284357811889, 0.0014676881177417777,
+           5.436943369752344e-05, 1.2943320918731022e-06, 1.798873745189e-08,
+           1.111539000536641e-10}},
+      {12, {1.7953720595619975, 0.3802752459550371, 0.04473854875218094, 0.0037223122378911818,
+            0.00023308908902174193, 1.1163357483237783e-05, 4.082376110294118e-07,
+            1.1228610672748195e-08, 2.2519644978162681e-10, 3.1113463137936127e-12,
+            2.6501176681067228e-14, 0.0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    Mat h = hilbert(c.n), v = h, d(c.n), e(c.n);
+    int32 ierr = -1;
+    EIGPCK(v.data(), c.n, d.data(), e.data(), ierr);
+    ASSERT_EQ(ierr, 0);
+    for (int k = 0; k < c.n; ++k) EXPECT_NEAR(d[k], c.values[k], 2e-15) << k;
+    if (c.n == 12) {
+      EXPECT_EQ(d[11], 0.0);
+      EXPECT_GT(d[10], 1.74e-14);
+    }
+    expect_eigenpairs(h, v, d, c.n, 1e-14);
   }
 }
