@@ -65,7 +65,6 @@ const host::MessageText TEXTS[] = {
     {14342, "SAVE has no OUTFILE and no earlier SAVE named one."},
     {14343, "MSAVE has no OUTFILE and no earlier MSAVE named one."},
     {14352, "Unknown statement beginning with END."},
-    {14399, "Files named in MATRIX statements cannot be resolved by this host yet."},
 };
 }  // namespace
 

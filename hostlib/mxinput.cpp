@@ -14,6 +14,7 @@
 #include "hostlib/listing.h"
 #include "hostlib/messages.h"
 #include "hostlib/mxinput.h"
+#include "hostlib/state.h"
 
 namespace host {
 namespace {
@@ -116,6 +117,8 @@ void tokenize_rest(Input& in) {
   std::string error;
   int32 errnum = 0;
   in.toks = tokenize(in.cur.text.substr(from), in.cur.line, error, errnum);
+  for (Token& t : in.toks)
+    if (t.line == in.cur.line) t.col += static_cast<int32>(from);
 }
 
 void deliver(const Token& t) {
@@ -166,6 +169,8 @@ static bool program_end(const CommandText& cmd, bool& finish) {
   return finish || (words.size() == 2 && words[0] == "END" && words[1].rfind("MAT", 0) == 0);
 }
 
+bool mx_reading() { return static_cast<bool>(input().source); }
+
 bool mx_end(CommandText& unread) {
   Input& in = input();
   if (!in.started) {
@@ -198,6 +203,8 @@ using host::input;
 void SSNXT2(const flag& mode, void* W) {
   host::Input& in = input();
   in.started = true;
+  // Messages of the program name the token where they arose, as for a stacked command.
+  host::stacked().open = true;
   if (in.waiting) {
     // Statement mode: the next line is read and its start reported as an end of command.
     host::load_next(in);
@@ -206,6 +213,21 @@ void SSNXT2(const flag& mode, void* W) {
   }
   if (!in.tokenized) host::tokenize_rest(in);
   if (in.next < in.toks.size()) {
+    // Mode 1 reads a value: a sign and the number behind it are one token.
+    if (mode == 1 && in.next + 1 < in.toks.size()) {
+      const host::Token& sign = in.toks[in.next];
+      const host::Token& number = in.toks[in.next + 1];
+      if (sign.cls == TK_SYMBOL && (sign.code == TC_MINUS || sign.code == TC_PLUS) &&
+          number.cls == TK_NUMBER && number.line == sign.line) {
+        host::Token value = number;
+        if (sign.code == TC_MINUS) value.val = -value.val;
+        value.text = sign.text + number.text;
+        value.col = sign.col;
+        in.next += 2;
+        host::deliver(value);
+        return;
+      }
+    }
     host::deliver(in.toks[in.next++]);
     return;
   }

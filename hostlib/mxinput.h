@@ -14,5 +14,8 @@ void mx_begin(const CommandText& matrix, CommandSource source);
 // After the call: true with the command to run next when the program ended on a command it
 // did not read past.
 bool mx_end(CommandText& unread);
+// True between mx_begin and mx_end: the program's statements are read, and every word in
+// column 1 starts one, whether or not it names a host command.
+bool mx_reading();
 
 }  // namespace host

@@ -81,7 +81,11 @@ void unpin(const Index& x, void* W) {
 
 void XQTASG(void* W) {
   const int32 top = MXCMN.OTTOP;
-  const int32 ns = ODNSUB(W, top);
+  const int32 ns = top > MXCMN.OTNVAR ? ODNSUB(W, top) : 0;
+  if (top - MXCMN.OTNVAR < ns + 2) {
+    inter2("XQTASG. NOT ENOUGH ODS ON STACK.", top, MXCMN.OTNVAR);
+    return;
+  }
   const int32 value = top - ns - 1;
   const int32 extra = value > MXCMN.OTNVAR ? ODNSUB(W, value) : 0;
   if (ns > 0)
@@ -257,6 +261,10 @@ int32 XSBASG(void* W) {
 
 void XQTSBR(void* W) {
   const int32 top = MXCMN.OTTOP;
+  if (top - MXCMN.OTNVAR < ODNSUB(W, top) + 1) {
+    inter2("XQTSBR. NOT ENOUGH ODS ON STACK.", top, MXCMN.OTNVAR);
+    return;
+  }
   const int32 t = GETOPD(top, W);
   if (t <= 0) {
     ERRLIN(49, 3, W);

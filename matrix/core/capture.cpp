@@ -132,7 +132,8 @@ void EXPCAP(int32 mode, void* W) {
           m.EXBASE = m.EXLOC + EX_WORDS * m.EXCNT;
         }
         ++m.EXCNT;
-        IW(W, m.EXBASE) = m.LTSTMT - 1;
+        // The line of the PRINT itself, which is where its executor looks for it.
+        IW(W, m.EXBASE) = STMBEG.line;
         IW(W, m.EXBASE + 1) = m.EXFILL > 0 ? m.EXFILL - 1 : LIMIT;
       }
       m.EXSTAT = 0;

@@ -11,7 +11,6 @@
 namespace mtc {
 namespace {
 
-constexpr int32 NO_FILES = 14399;    // file specifications cannot be resolved by this host
 constexpr real64 ACTIVE = 999.0;
 
 int32 top() { return MXCMN.SETOP; }
@@ -328,11 +327,6 @@ void SMFILE(void* W) {
   } else if (CMNSYM.TOKCLS == TK_SYMBOL && CMNSYM.TOKCOD == TC_STAR) {
     handle = CMNSYS.ACTHDL;
   } else {
-    if (!FILREF) {
-      ERROR(NO_FILES, 3, -4);
-      PSHSEM(SE_PLACE, W);
-      return;
-    }
     int32 error = 0;
     const int32 mode = k == 2 ? 2 : 1;
     const int32 filekind = kind == 1 || kind == 2 ? 15 : 9;
@@ -373,7 +367,7 @@ void FILCHK(int32& handle, int32 kind, void* W) {
     case 2: refused = read || save || msave; break;
     case 3: case 5:
       refused = read || save || write || msave;
-      if (!refused && handle != CMNSYS.ACTHDL && FINFO2) {
+      if (!refused && handle != CMNSYS.ACTHDL) {
         char name[256];
         FINFO2(handle, name);
         refused = CMNIO.FKIND != 0;

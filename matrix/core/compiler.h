@@ -115,6 +115,7 @@ int32 EXPGRO(void* W);
 // and the instructions before it, whether an earlier statement failed in its semantics, and
 // whether a DO with an index was refused in it.
 struct StatementStart {
+  int32 line = 0;          // the statement's first line
   int32 sktop = 0;
   int32 itcnt = 0;
   flag failed = 0;

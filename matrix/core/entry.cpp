@@ -61,7 +61,7 @@ void MXFINI(void* W) {
   MxCmn& m = MXCMN;
   SSCLOS();
   for (int32 k = 0; k < m.FLRDN; ++k) FICLOS(m.FLREAD[k] < 0 ? -m.FLREAD[k] : m.FLREAD[k]);
-  if (m.HLDLEN > 0 && FCPMV) FCPMV(m.HLDUNT, m.WRTHLD, m.HLDLEN);
+  if (m.HLDLEN > 0) FCPMV(m.HLDUNT, m.WRTHLD, m.HLDLEN);
   for (int32 k = 0; k < m.FLWRN; ++k) FICLOS(m.FLWRIT[k]);
   bool replaced = false;
   for (int32 k = 0; k < m.FLSVN; ++k) {
@@ -96,7 +96,7 @@ void MXFINI(void* W) {
   if (CCLOCK) CCLOCK(CMAFIL.FILDAT, CMAFIL.FILTIM);
   std::memset(CMAFIL.FILLAB, ' ', 64);
   std::memcpy(CMAFIL.FILLAB, "File created by MATRIX", 22);
-  if (TRFLSV) TRFLSV(W);
+  TRFLSV(W);
 }
 
 }  // namespace mtc
@@ -110,9 +110,9 @@ extern "C" KORA_EXPORT void MATRIX(void* W) {
   int32 trerror = 0;
   const flag pending = CMNSYS.TRPEND;
   if (pending) {
-    if (TRCHKE) TRCHKE(W, trerror);
-    if (TRFINL) TRFINL(W);
-    if (TRRDIC) TRRDIC(W);
+    TRCHKE(W, trerror);
+    TRFINL(W);
+    TRRDIC(W);
     if (trerror == 0) {
       OBINIT(W);
       if (!at_entry && CMNGLB.ERRFLG) trerror = 12549;
@@ -150,7 +150,7 @@ extern "C" KORA_EXPORT void MATRIX(void* W) {
   else SSCLOS();   // the paging file is the run's own, also in a check
   MXRELS(W);
   CMNGLB.ERRFLG = CMNGLB.ERRFLG || at_entry;
-  if (pending && TRENDP) TRENDP(W, 0);
+  if (pending) TRENDP(W, 0);
   DSPLCK(1, 2);
   char buf[133];
   LBCLR(buf);

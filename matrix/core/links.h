@@ -17,8 +17,5 @@ MTC_WEAK int32 ODGROW(void* W);
 MTC_WEAK void FINDOD(const char* name, int32& k, int32& kind, void* W);
 #undef MTC_WEAK
 
-// Host routines of the files, the transformations and the run's start and end.
-#include "host/ctl/files.h"
-#include "host/ctl/transform.h"
-// The clock is weak until the host provides it.
+// The host's clock for the texts of a new active file, weak until the host provides it.
 __attribute__((weak)) void CCLOCK(char* date, char* time);

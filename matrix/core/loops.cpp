@@ -61,6 +61,11 @@ void XQTJMP(flag& running, void* W) {
   const int32 pc = MXCMN.ITPC, kind = INOP1(W, pc);
   bool taken = kind == 1;
   if (!taken) {
+    if (MXCMN.OTTOP <= MXCMN.OTNVAR) {
+      inter2("XQTJMP. NO CONDITION ON THE STACK.", MXCMN.OTTOP, MXCMN.OTNVAR);
+      running = 0;
+      return;
+    }
     const int32 od = GSCLOD(MXCMN.OTTOP, W);
     real64 value = 0.0;
     if (od > 0)

@@ -128,6 +128,7 @@ void MXPARS(int32& code, flag& reset, void* W) {
       if (stmode && a == 34) {
         STMBEG.sktop = MXCMN.SKTOP;
         STMBEG.itcnt = MXCMN.ITCNT;
+        if (MXCMN.LTSTMT < STMBEG.line + 1) MXCMN.LTSTMT = STMBEG.line + 1;
         LINTAB(W);
         return;
       }

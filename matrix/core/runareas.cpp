@@ -26,6 +26,10 @@ void RUNARE(void* W) {
 
 int32 XQTREL(void* W) {
   const int32 top = MXCMN.OTTOP;
+  if (top <= MXCMN.OTNVAR) {
+    inter2("XQTREL. NO OPERAND ON THE STACK.", top, MXCMN.OTNVAR);
+    return 0;
+  }
   const int32 k = GDIROD(top, W);
   if (k > 0) {
     FREEOD(k, W);

@@ -102,7 +102,10 @@ int32 word_length() { return ICHWDC(CMASYS.CMDWRD, 1, 15, ' '); }
 void classify_statement(void* W) {
   MxCmn& m = MXCMN;
   char* word = CMASYS.CMDWRD;
-  if (CMNGLB.STMODE && word[0] == ' ' && !CMNSYS.STPRD) SSCONC(W);
+  if (CMNGLB.STMODE && word[0] == ' ' && !CMNSYS.STPRD) {
+    SSCONC(W);
+    m.LTSTMT = CMNSYS.LINCNT;   // the line just read is the statement's
+  }
   if (FINEND()) {
     m.SCCODE = m.SCEOFC;
     m.SCSUB = m.SCEOFS;

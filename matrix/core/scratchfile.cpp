@@ -3,7 +3,6 @@
 // Word addresses and location addresses count from 0; location L covers words 2L and 2L + 1.
 #include <algorithm>
 #include <cstring>
-#include <vector>
 #include "matrix/core/runtime.h"
 #include "support/linebuf.h"
 
@@ -17,25 +16,15 @@ constexpr int32 CAP_WORDS = SSBLOCKS * BLOCK_WORDS;   // 25,600
 
 bool failed() { return CMNGLB.ERRFLG != 0; }
 
-// --- Blocks of the file ------------------------------------------------------------------
-// The blocks live in the library's own storage, outside the work area, for the length of a
-// MATRIX call; SSOPEN lays them out afresh.
-std::vector<unsigned char>& store() {
-  static std::vector<unsigned char> blocks;
-  return blocks;
-}
-
+// --- Blocks of the file: the host's direct-access scratch file, one 1024-byte block each.
 bool block_read(int32 block, void* buffer) {
-  std::vector<unsigned char>& blocks = store();
-  if (block < 1 || block > SSBLOCKS || blocks.size() < size_t{CAP_WORDS} * 4) return false;
-  std::memcpy(buffer, blocks.data() + size_t(block - 1) * BLOCK_BYTES, BLOCK_BYTES);
-  return true;
+  int32 err = 0;
+  FDREAD(MXCMN.SSUNIT, static_cast<real64*>(buffer), BLOCK_LOCS, 8, block, err);
+  return err == 0;
 }
 
 void block_write(int32 block, const void* buffer) {
-  std::vector<unsigned char>& blocks = store();
-  if (block < 1 || block > SSBLOCKS || blocks.size() < size_t{CAP_WORDS} * 4) return;
-  std::memcpy(blocks.data() + size_t(block - 1) * BLOCK_BYTES, buffer, BLOCK_BYTES);
+  FDUPDT(MXCMN.SSUNIT, static_cast<const real64*>(buffer), BLOCK_LOCS, 8, block);
 }
 
 unsigned char* buffer(void* W, int32 which) {
@@ -155,10 +144,40 @@ void SSBUFS(void* W) {
   }
 }
 
+// The file is laid out afresh on the host's scratch handle: written block by block as a
+// preformatted file, then opened again for direct access.
 void SSOPEN(void* W) {
-  std::vector<unsigned char>& blocks = store();
-  blocks.assign(size_t{CAP_WORDS} * 4, 0);
-  MXCMN.SSUNIT = 0;   // no host file: nothing for the end of the run to close
+  const int32 handle = CMNSYS.SCRHDL;
+  char name[8];
+  FINFO2(handle, name);
+  if (CMNIO.FKIND > 0) {
+    // Left open by an earlier run that ended without its file work (a check-only run).
+    FICLOS(handle);
+    FINFO2(handle, name);
+  }
+  if (CMNIO.FKIND < 0) {
+    ERROR(12542, 1, -4);
+    return;
+  }
+  std::memset(&CMNIO.FKIND, 0, 86 * sizeof(int32));
+  CMNIO.IORECL = BLOCK_BYTES;
+  CMNIO.FKIND = 4;
+  int32 error = 0;
+  FOPEN2(handle, 2, error);
+  if (error == 0) {
+    const real64 blank[BLOCK_LOCS] = {};
+    for (int32 k = 0; k < SSBLOCKS && error == 0; ++k) FDLOAD(handle, blank, BLOCK_LOCS, 8, error);
+    if (error == 0) {
+      FINFO2(handle, name);
+      CMNIO.FKIND = 5;
+      FOPEN2(handle, 2, error);
+    }
+  }
+  if (error != 0) {
+    FIOER1(handle, error, -4);
+    return;
+  }
+  MXCMN.SSUNIT = handle;
   MXCMN.SSCAPL = CAP_LOCS;
   MXCMN.SSCAPW = CAP_WORDS;
   MXCMN.SSBLKN = 0;

@@ -52,6 +52,10 @@ void statement_start(void* W) {
   STMBEG.sktop = m.SKTOP;
   STMBEG.itcnt = m.ITCNT;
   STMBEG.refused_do = 0;
+  STMBEG.line = m.LTSTMT;
+  // Statement mode reads no line ahead: the lines up to this statement's are entered now,
+  // and the line after it at its end, so that every line maps to its own instructions.
+  if (CMNGLB.STMODE) LINTAB(W);
 }
 
 }  // namespace

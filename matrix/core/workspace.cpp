@@ -351,13 +351,16 @@ void PAGOUT(const int32& r, void* W) {
   SECINS(r, a, n, W);
 }
 
-// A failed read-back leaves the record on the scratch file: its data are not lost.
+// A failed read-back leaves the record on the scratch file: its data are not lost. Making
+// room may compact the scratch file, which moves this record too: its place there is taken
+// only afterwards.
 void PAGEIN(const int32& r, void* W) {
   if (failed()) return;
-  const int32 n = ARLEN(W, r), a = ARLOC(W, r);
+  const int32 n = ARLEN(W, r);
   int32 loc = 0;
   GETPWS(loc, n, W);
   if (loc <= 0) return;
+  const int32 a = ARLOC(W, r);
   SSRDRC(a, loc, n, W);
   if (failed()) {
     FREWSP(loc, n, W);

@@ -68,21 +68,34 @@ bool record_pair(int32* field, bool elements_count, bool record_first, void* W) 
 
 void pop_operands(void* W) { POPOPS(INOP2(W, MXCMN.ITPC), W); }
 
-void split_or_factor(int32* field, real64& first, int32 missing, void* W) {
+// SPLIT stays in force for later MSAVEs, so it keeps a copy of all its values: the operand
+// may be a temporary or a variable that changes later. FACTOR lasts for its statement and
+// keeps the operand's record, taken over when the operand is a temporary.
+int32& split_copy() {
+  static int32 record = 0;
+  return record;
+}
+
+void split_or_factor(int32* field, bool split, void* W) {
   const int32 d = GETOPD(MXCMN.OTTOP, W);
   if (d <= 0) {
-    ERRLIN(missing, 3, W);
+    ERRLIN(split ? 2031 : 2032, 3, W);
     return;
   }
-  field[0] = GODWST(d, W);
-  field[3] = 0;
-  if (ODTEMP(W, d) == 1 && ODROWS(W, d) * ODCOLS(W, d) > 0) {
-    first = GSCVAL(field[0], W);
-    if (failed()) return;
-    field[3] = 1;
+  const int32 rows = ODROWS(W, d), cols = ODCOLS(W, d);
+  int32 rec = 0;
+  if (split) {
+    rec = DUPWSR(rows * cols, GODWST(d, W), 1, W);
+    if (rec == 0 || failed()) return;
+    if (split_copy() != 0) DALCWS(split_copy(), W);
+    split_copy() = rec;
+  } else {
+    rec = OPKEEP(d, W);
   }
-  field[1] = ODROWS(W, d);
-  field[2] = ODCOLS(W, d);
+  field[0] = rec;
+  field[1] = rows;
+  field[2] = cols;
+  field[3] = 0;   // every value is in the record
   pop_operands(W);
 }
 
@@ -121,9 +134,20 @@ void OPDROP(void* W) {
   k.count = 0;
 }
 
-void OPFORGET() { kept().count = 0; }
+void OPFORGET() {
+  kept().count = 0;
+  split_copy() = 0;
+}
+
+// The operands the compiler recorded must be on the stack above the named variables.
+static bool operands_there(void* W) {
+  if (MXCMN.OTTOP - MXCMN.OTNVAR >= INOP2(W, MXCMN.ITPC)) return true;
+  inter2("XQTOPT. NOT ENOUGH ODS ON STACK.", MXCMN.OTTOP, MXCMN.OTNVAR);
+  return false;
+}
 
 void XQTOPT(const int32& subclass, void* W) {
+  if (!operands_there(W)) return;
   OptBlk& o = ob();
   const int32 top = MXCMN.OTTOP;
   real64 value = 0.0;
@@ -228,10 +252,10 @@ void XQTOPT(const int32& subclass, void* W) {
       row_type(2, o.OBMSTP, W);
       return;
     case 23:
-      split_or_factor(o.OBSPLT, o.OBSPL1, 2031, W);
+      split_or_factor(o.OBSPLT, true, W);
       return;
     case 24:
-      split_or_factor(o.OBFACT, o.OBFAC1, 2032, W);
+      split_or_factor(o.OBFACT, false, W);
       return;
     case 25:
       if (record_pair(o.OBSPLN, false, true, W)) pop_operands(W);
@@ -246,6 +270,7 @@ void XQTOPT(const int32& subclass, void* W) {
 }
 
 void XQTOPX(const int32& subclass, void* W) {
+  if (!operands_there(W)) return;
   OptBlk& o = ob();
   const int32 top = MXCMN.OTTOP;
   switch (subclass) {

@@ -455,6 +455,10 @@ void XQTPRT(void* W) {
   OptBlk& o = MXCMN.OPTBLK;
   const bool operand = INOP2(W, MXCMN.ITPC) == 1;
   int32 d = 0, rec = 0;
+  if (operand && MXCMN.OTTOP <= MXCMN.OTNVAR) {
+    inter2("XQTPRT. NO OPERAND ON THE STACK.", MXCMN.OTTOP, MXCMN.OTNVAR);
+    return;
+  }
   if (operand) {
     d = GETOPD(MXCMN.OTTOP, W);
     if (d <= 0) ERRLIN(32, 3, W);

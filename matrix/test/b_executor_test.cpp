@@ -261,3 +261,40 @@ TEST_F(Executor, AnOpenControlStructureStopsAWholeProgram) {
 
 }  // namespace
 }  // namespace mtc::test
+
+namespace mtc::test {
+namespace {
+
+// An operator that finds fewer operands than it takes reports an internal failure; it never
+// reaches into the named variables below the stack.
+TEST_F(Executor, OperatorsWithoutTheirOperandsFailCleanly) {
+  struct Case { int32 op, count; const char* message; };
+  const Case cases[] = {
+      {OP_ASSIGN, 2, "**ERROR** XQTASG. NOT ENOUGH ODS ON STACK."},
+      {OP_RELS, 1, "**ERROR** XQTREL. NO OPERAND ON THE STACK."},
+      {OP_PRNT, 1, "**ERROR** XQTPRT. NO OPERAND ON THE STACK."},
+      {OP_SIZE, 1, "**ERROR** XQTOPT. NOT ENOUGH ODS ON STACK."},
+      {OP_TITL, 1, "**ERROR** XQTOPT. NOT ENOUGH ODS ON STACK."},
+      {OP_CONS, 3, "**ERROR** XQTCON. NOT ENOUGH ODS ON STACK."},
+  };
+  for (const Case& c : cases) {
+    restart();
+    const int32 a = var("A");
+    set(a, 1, 2, {1, 2});
+    if (c.op == OP_CONS)
+      EMTCNS(c.count, W);
+    else
+      EMTOPR(c.op, c.count, W);
+    run();
+    EXPECT_TRUE(failed()) << c.message;
+    EXPECT_TRUE(contains(text(), c.message)) << text();
+    EXPECT_EQ(values(a), (std::vector<real64>{1, 2})) << c.message;
+  }
+  restart();
+  EMTJPC(1, 1, 0, W);
+  run();
+  EXPECT_TRUE(contains(text(), "**ERROR** XQTJMP. NO CONDITION ON THE STACK.")) << text();
+}
+
+}  // namespace
+}  // namespace mtc::test

@@ -2,6 +2,7 @@
 // a chosen size, named variables, hand-built instruction lists and the captured listing.
 // Every test ends by giving the tables back; a block still held then is a leak.
 #pragma once
+#include <cfloat>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <vector>
 #include "file_text.h"
 #include "host/koractl.h"
+#include "hostlib/files.h"
 #include "hostlib/listing.h"
 #include "hostlib/memory.h"
 #include "matrix/core/compiler.h"
@@ -27,6 +29,7 @@ class Runtime : public ::testing::Test {
     ASSERT_NE(listing, nullptr);
     host::listing_open(listing);
     CMNGLB.ERRFLG = 0;
+    CMNGLB.SYSMVL = -DBL_MAX;   // as the program sets it, so that no ordinary value reads as missing
     CMNGLB.STMODE = 0;
     CMNGLB.PAGWID = 132;
     saved_length = CMNGLB.PAGLEN;
@@ -51,6 +54,7 @@ class Runtime : public ::testing::Test {
   // The tables of one run in a fresh work area of `bytes`.
   void start(int64_t bytes) {
     ASSERT_TRUE(host::work_init(bytes));
+    if (CMNSYS.SCRHDL == 0) host::files_startup();
     W = host::work_base();
     host::work_call_begin();
     MXCMN = MxCmn{};
@@ -71,6 +75,7 @@ class Runtime : public ::testing::Test {
     if (!started) return;
     started = false;
     const flag err = CMNGLB.ERRFLG;
+    SSCLOS();
     RESREL(W);
     TBRELS(W);
     EXPECT_EQ(host::work_call_end(), 0) << "blocks left in the work area";

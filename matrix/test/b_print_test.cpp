@@ -235,6 +235,14 @@ TEST_F(Print, DisplayStatusShowsHowFullTheTablesAre) {
   EXPECT_TRUE(contains(out, "\nSecondary storage        0         12800            0\n")) << out;
   EXPECT_FALSE(contains(out, "Symbol table")) << out;
   POPOPS(40, W);
+  // One statement at a time the compiling side's tables are shown too; no capacity is 0%.
+  relisting();
+  CMNGLB.STMODE = 1;
+  XQTDSS(W);
+  CMNGLB.STMODE = 0;
+  EXPECT_TRUE(contains(text(), "\nSymbol table             0             0            0\n"))
+      << text();
+  EXPECT_TRUE(contains(text(), "\nSemantic stack")) << text();
 }
 
 }  // namespace
@@ -311,6 +319,60 @@ TEST_F(Print, AFormatWithoutAWidthIsRefused) {
   run();
   EXPECT_TRUE(failed());
   EXPECT_TRUE(contains(text(), "Error 12558")) << text();
+}
+
+}  // namespace
+}  // namespace mtc::test
+
+namespace mtc::test {
+namespace {
+
+// SPLIT outlives its statement: it keeps its own copy of every value, whatever happens to
+// the operand afterwards.
+TEST_F(Print, SplitKeepsACopyOfAllItsValues) {
+  fresh();
+  matrix(1, 3, {1, 2, 3});
+  EMTOPR(OP_SPLT, 1, W);
+  set(A, 1, 2, {7, 8});
+  EMTVAR(A, W);
+  EMTOPR(OP_SPLT, 1, W);
+  matrix(1, 1, {0});
+  assign(A);
+  run();
+  ASSERT_FALSE(failed()) << text();
+  const OptBlk& o = MXCMN.OPTBLK;
+  EXPECT_EQ(o.OBSPLT[1], 1);
+  EXPECT_EQ(o.OBSPLT[2], 2);
+  EXPECT_EQ(o.OBSPLT[3], 0);
+  EXPECT_EQ(values_of(o.OBSPLT[0], 2), (std::vector<real64>{7, 8}));
+}
+
+}  // namespace
+}  // namespace mtc::test
+
+namespace mtc::test {
+namespace {
+
+// With row labels a block holds only the columns that fit beside them: none is cut off.
+TEST_F(Print, FormattedBlocksLeaveRoomForTheRowLabels) {
+  fresh();
+  CMNGLB.PAGWID = 40;
+  set(A, 1, 4, {1, 2, 3, 4});
+  real64 label;
+  std::memcpy(&label, "LONGNAME", 8);
+  set(L, 1, 1, {label});
+  EMTVAR(A, W);
+  text8("F8.2");
+  EMTOPR(OP_FORP, 1, W);
+  EMTVAR(L, W);
+  EMTOPR(OP_ROWL, 1, W);
+  EMTOPR(OP_PRNT, 1, W);
+  run();
+  ASSERT_FALSE(failed()) << text();
+  const std::vector<std::string> expect = {"A", "Columns   1 -   3",
+                                           "LONGNAME     1.00     2.00     3.00",
+                                           "Columns   4 -   4", "LONGNAME     4.00"};
+  EXPECT_EQ(lines(), expect);
 }
 
 }  // namespace

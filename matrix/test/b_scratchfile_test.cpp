@@ -132,3 +132,69 @@ TEST_F(ScratchFile, AnAddressOutsideTheFileIsReported) {
 
 }  // namespace
 }  // namespace mtc::test
+
+namespace mtc::test {
+namespace {
+
+// Random records on the scratch file, given back at random, against a model of their values:
+// the free chain stays ascending, even and never adjacent, its total matches what is in use,
+// no two records overlap, and compaction keeps every value.
+TEST_F(ScratchFile, RandomRecordsKeepTheChainSoundAndTheirValues) {
+  struct Held { int32 rec; int32 n; real64 first; };
+  std::vector<Held> held;
+  uint64_t seed = 7;
+  auto next = [&](uint64_t bound) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (seed >> 33) % bound;
+  };
+  int32 refused = 0;
+  for (int32 step = 0; step < 600; ++step) {
+    if (next(3) != 0 || held.empty()) {
+      const int32 n = 1 + static_cast<int32>(next(900));
+      int32 in_use = 0;
+      for (const Held& h : held) in_use += h.n;
+      if (n > 12799 - in_use) {
+        ++refused;
+        continue;
+      }
+      held.push_back({stored(n, step * 1000.0), n, step * 1000.0});
+      ASSERT_FALSE(failed()) << "step " << step << "\n" << text();
+    } else {
+      const size_t k = next(held.size());
+      DALCWS(held[k].rec, W);
+      held[k] = held.back();
+      held.pop_back();
+    }
+    int64_t free_words = 0;
+    int32 last_end = -1;
+    for (const auto& [at, size] : chain()) {
+      ASSERT_EQ(at % 2, 0);
+      ASSERT_GE(size, 2);
+      ASSERT_GT(at, last_end) << "blocks out of order or adjacent, step " << step;
+      last_end = at + size;
+      free_words += size;
+    }
+    int64_t used = 0;
+    std::vector<std::pair<int32, int32>> spans;
+    for (const Held& h : held) {
+      used += h.n;
+      spans.emplace_back(ARLOC(W, h.rec - NSLOTS), h.n);
+    }
+    ASSERT_EQ(free_words, word(0));
+    ASSERT_EQ(free_words + 2 * used, 25598) << "step " << step;
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i)
+      ASSERT_GE(spans[i].first, spans[i - 1].first + spans[i - 1].second) << "overlap";
+  }
+  EXPECT_GT(refused, 0);
+  for (const Held& h : held) {
+    const std::vector<real64> v = read(ARLOC(W, h.rec - NSLOTS), h.n);
+    EXPECT_EQ(v.front(), h.first);
+    EXPECT_EQ(v.back(), h.first + h.n - 1);
+    DALCWS(h.rec, W);
+  }
+  EXPECT_EQ(chain(), (Chain{{2, 25598}}));
+}
+
+}  // namespace
+}  // namespace mtc::test

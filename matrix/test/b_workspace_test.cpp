@@ -178,3 +178,108 @@ TEST_F(Workspace, RecordsOfTheWrongStateAreInternalFailures) {
 
 }  // namespace
 }  // namespace mtc::test
+
+namespace mtc::test {
+namespace {
+
+// Random requests, pins, reads and frees in a small work area against a model of what every
+// record holds. Paging, page-in, compaction of the scratch file and shortages all occur; every
+// record keeps its values, and a pinned record never moves.
+TEST_F(Workspace, RandomUseKeepsEveryRecordsValues) {
+  leave(5000);
+  struct Held {
+    int32 rec;
+    std::vector<real64> values;
+    bool pinned = false;
+    int32 where = 0;   // location while pinned
+  };
+  std::vector<Held> held;
+  uint64_t seed = 20261229;
+  auto next = [&](uint64_t bound) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (seed >> 33) % bound;
+  };
+  int32 shortages = 0, paged = 0;
+  for (int32 step = 0; step < 1500; ++step) {
+    const uint64_t op = next(10);
+    if (op < 4 || held.empty()) {
+      const int32 n = 1 + static_cast<int32>(next(op == 0 ? 2400 : 300));
+      std::vector<real64> v(static_cast<size_t>(n));
+      for (int32 i = 0; i < n; ++i) v[size_t(i)] = step * 10000.0 + i;
+      const int32 rec = GETWS(n, W);
+      if (rec == 0) {
+        ASSERT_TRUE(failed());
+        CMNGLB.ERRFLG = 0;
+        ++shortages;
+        continue;
+      }
+      ASGNWS(rec, W);
+      ASSERT_FALSE(failed()) << text();
+      std::copy(v.begin(), v.end(), WLOC(W, GTWLOC(rec, W)));
+      FREEWS(rec, W);
+      held.push_back({rec, v});
+    } else {
+      Held& h = held[next(held.size())];
+      if (op < 6) {   // read back and compare
+        ASGNWS(h.rec, W);
+        if (failed()) {
+          CMNGLB.ERRFLG = 0;
+          ++shortages;
+          continue;
+        }
+        const real64* at = WLOC(W, GTWLOC(h.rec, W));
+        size_t bad = 0;
+        while (bad < h.values.size() && h.values[bad] == at[bad]) ++bad;
+        ASSERT_EQ(bad, h.values.size()) << "step " << step << " rec " << h.rec << " n "
+                                        << h.values.size() << " got " << at[bad] << " want "
+                                        << h.values[bad < h.values.size() ? bad : 0];
+        if (!h.pinned) FREEWS(h.rec, W);
+      } else if (op < 8) {   // pin or unpin
+        if (h.pinned) {
+          ASSERT_EQ(GTWLOC(h.rec, W), h.where) << "a pinned record moved";
+          FREEWS(h.rec, W);
+          h.pinned = false;
+        } else {
+          ASGNWS(h.rec, W);
+          if (failed()) {
+            CMNGLB.ERRFLG = 0;
+            ++shortages;
+            continue;
+          }
+          h.pinned = true;
+          h.where = GTWLOC(h.rec, W);
+        }
+      } else {   // give back
+        if (h.pinned) FREEWS(h.rec, W);
+        DALCWS(h.rec, W);
+        h = held.back();
+        held.pop_back();
+      }
+    }
+    ASSERT_FALSE(failed()) << "step " << step << "\n" << text();
+    for (const Held& k : held) {
+      const int32 type = ARTYPE(W, k.rec > NSLOTS ? k.rec - NSLOTS : 4);
+      if (k.rec > NSLOTS && type == AR_SECONDARY) ++paged;
+      if (k.pinned) ASSERT_EQ(GTWLOC(k.rec, W), k.where) << "a pinned record moved";
+    }
+  }
+  EXPECT_GT(paged, 0);
+  EXPECT_GT(shortages, 0);
+  for (Held& h : held)
+    if (h.pinned) FREEWS(h.rec, W);
+  // Resident records first: giving them back makes room to read the paged ones.
+  for (int32 pass = 0; pass < 2; ++pass) {
+    for (Held& h : held) {
+      if (h.rec == 0) continue;
+      const bool resident = h.rec <= NSLOTS || ARTYPE(W, h.rec - NSLOTS) == AR_RESIDENT;
+      if (pass == 0 && !resident) continue;
+      EXPECT_EQ(values_of(h.rec, static_cast<int32>(h.values.size())), h.values);
+      DALCWS(h.rec, W);
+      h.rec = 0;
+    }
+  }
+  EXPECT_FALSE(failed()) << text();
+}
+
+}  // namespace
+}  // namespace mtc::test

@@ -123,3 +123,38 @@ TEST(MatrixProgram, StatementModeEndsAtFinish) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MatrixProgram, RunTimeErrorsNameTheirSourceLineInBothModes) {
+  const std::string program =
+      "MATRIX.\n"                 // line 1
+      "COMPUTE A = {1,2}.\n"      // line 2
+      "\n"
+      "CALL ERROR(4).\n"          // line 4
+      "END MATRIX.\n";
+  for (const char* options : {"", "--statements"}) {
+    const auto r = koratest::run(program, options);
+    EXPECT_TRUE(r.has(">Error encountered in source line #     4")) << options << r.out;
+    EXPECT_TRUE(r.has("Error code is    4")) << options << r.out;
+  }
+  const auto first = koratest::run("MATRIX.\nCALL ERROR(3).\nEND MATRIX.\n", "--statements");
+  EXPECT_TRUE(first.has(">Error encountered in source line #     2")) << first.out;
+}
+
+TEST(MatrixProgram, PrintTakesItsOwnTextAsTheDefaultTitle) {
+  const std::string program =
+      "MATRIX.\nCOMPUTE A = {1,2}.\nCOMPUTE B = A.\nPRINT A.\n\nPRINT (B).\n* a comment.\nPRINT {3,4}.\nEND MATRIX.\n";
+  for (const char* options : {"", "--statements"}) {
+    const auto r = koratest::run(program, options);
+    // Each PRINT's title stands right before its values.
+    const size_t a = r.out.find("\nA\n"), sum = r.out.find("\nB\n"), t = r.out.find("\n{3,4}\n");
+    EXPECT_NE(a, std::string::npos) << options << r.out;
+    EXPECT_NE(sum, std::string::npos) << options << r.out;
+    EXPECT_NE(t, std::string::npos) << options << r.out;
+    EXPECT_LT(a, sum) << options << r.out;
+    EXPECT_LT(sum, t) << options << r.out;
+  }
+}
+
+}  // namespace

@@ -29,6 +29,43 @@ std::string line_after(const koratest::Result& r, const std::string& title) {
   return std::string();
 }
 
+// The loop adds 1, 2 and 3 to A(1,1); CALL ERROR then stops the program with its code.
+TEST(MatrixRun, ALoopUpdatesAnElementAndCallErrorStopsTheProgram) {
+  const koratest::Result r = koratest::run(R"(MATRIX.
+COMPUTE A={1,2;3,4}.
+LOOP I=1 TO 3.
+COMPUTE A(1,1)=A(1,1)+I.
+END LOOP.
+PRINT A.
+CALL ERROR(7).
+PRINT I.
+END MATRIX.
+)");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(line_after(r, "A"), "  7  2");
+  EXPECT_TRUE(r.has(">Error encountered in source line #     7\n")) << r.out;   // CALL ERROR
+  EXPECT_TRUE(r.has("Error 12358")) << r.out;
+  EXPECT_TRUE(r.has("\nError code is    7\n")) << r.out;
+  EXPECT_TRUE(r.has("--Error ends execution--")) << r.out;
+  EXPECT_FALSE(r.has("\nI\n")) << r.out;
+  EXPECT_TRUE(r.has("------ END MATRIX -----")) << r.out;
+}
+
+// "*" with a 1 x 1 operand on either side is the elementwise product, otherwise the matrix
+// product.
+TEST(MatrixRun, AProductWithAScalarIsElementwise) {
+  const koratest::Result r = koratest::run(R"(MATRIX.
+COMPUTE M={1,2,3,4;5,6,7,8;9,10,11,12}.
+COMPUTE P=2*M.
+COMPUTE Q=M*{10}.
+COMPUTE R=M*{1;1;1;1}.
+PRINT {P(3,4),Q(2,1),R(1),R(3)}.
+END MATRIX.
+)");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(line_after(r, "{P(3,4),Q(2,1),R(1),R(3)}"), "  24  50  10  42");
+}
+
 TEST(MatrixRun, ASmallWorkAreaPagesAndGivesTheSameResults) {
   const koratest::Result large = koratest::run(kPaging);
   const koratest::Result small = koratest::run(std::string("SET WORKSPACE=88.\n") + kPaging);
@@ -97,6 +134,37 @@ END MATRIX.
   EXPECT_TRUE(r.has("Variables ---   Name             #Rows   #Columns\n")) << r.out;
   EXPECT_TRUE(r.has("\n                C                    4          3\n")) << r.out;
   EXPECT_FALSE(r.has("\n                A      ")) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// One statement at a time: a LOOP or DO IF runs when it is closed, and an error ends only
+// its own statement.
+TEST(MatrixRun, StatementModeRunsClosedStructuresAndGoesOnAfterAnError) {
+  const koratest::Result r = koratest::run(R"(MATRIX.
+COMPUTE A={1,2;3,4}.
+LOOP I=1 TO 3.
+COMPUTE A(1,1)=A(1,1)+I.
+END LOOP.
+COMPUTE B=A(3,1).
+DO IF A(1,1) > 5.
+COMPUTE C={1}.
+ELSE.
+COMPUTE C={2}.
+END IF.
+PRINT {A(1,1),I,C}.
+DISPLAY STATUS.
+END MATRIX.
+)",
+                                           "--statements");
+  EXPECT_EQ(line_after(r, "{A(1,1),I,C}"), "  7  4  1") << r.out;
+  EXPECT_TRUE(r.has(">Error encountered in source line #     6\n")) << r.out;
+  EXPECT_TRUE(r.has("Error 12354")) << r.out;
+  EXPECT_FALSE(r.has("--Error ends execution--")) << r.out;
+  EXPECT_TRUE(r.has("\nSymbol table ")) << r.out;
+  EXPECT_TRUE(r.has("\nSemantic stack ")) << r.out;
 }
 
 }  // namespace
