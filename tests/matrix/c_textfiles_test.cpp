@@ -181,3 +181,15 @@ TEST(MatrixTextFiles, FieldThatIsNotANumber) {
   EXPECT_EQ(printed(r, "A(1,1)+A(1,3)"), (std::vector<double>{4}));
   EXPECT_EQ(printed(r, "A(1,2)<-1E300"), (std::vector<double>{1}));
 }
+
+// An A format reads and writes the fields' characters themselves.
+TEST(MatrixTextFiles, CharacterFields) {
+  Folder d;
+  d.write("a.txt", "ABC     DEF\nGHIJKLMNOP\n");
+  const koratest::Result r = koratest::run(program(
+      "READ A /FILE='" + d.file("a.txt") + "' /FIELD=1 TO 16 BY 8 /SIZE={2, 2} /FORMAT=A8.\n"
+      "WRITE A /OUTFILE='" + d.file("b.txt") + "' /FIELD=1 TO 16 /FORMAT=A8.\n"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(r.has("Warning 12599"));
+  EXPECT_EQ(d.records("b.txt"), (std::vector<std::string>{"ABC     DEF", "GHIJKLMNOP"}));
+}
