@@ -210,6 +210,11 @@ void XSBRED(Reader& r, int32 nsub, void* W) {
     unpin_all();
     return error(149, W);
   }
+  // SYMMETRIC mirrors a square block only; the subscripts may name another shape.
+  if (r.symmetric && nr != nc) {
+    unpin_all();
+    return error(252, W);
+  }
   const int32 trec = GODWST(target, W);
   ASGNWS(trec, W);
   const int32 tmp = failed() ? 0 : obtain(static_cast<int64_t>(nr) * nc, W);

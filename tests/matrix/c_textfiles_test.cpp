@@ -154,6 +154,9 @@ TEST(MatrixTextFiles, StatementErrors) {
       {"READ A /FILE=" + a + " /FIELD=1 TO 10 /SIZE={1, 2} /REREAD", 12507},
       {"READ A /FILE=" + a + " /FIELD=1 TO 300 /SIZE={1, 2}", 12509},
       {"READ A /FILE=" + a + " /FIELD=1 TO 10 /SIZE={2, 3} /MODE=SYMMETRIC", 12552},
+      // Subscripts naming a 2 by 3 block cannot be mirrored.
+      {"COMPUTE A = MAKE(3, 3, 0).\nREAD A(1:2, :) /FILE=" + a + " /FIELD=1 TO 10 /MODE=SYMMETRIC",
+       12552},
       {"READ A /FILE=" + a + " /FIELD=1 TO 10 BY 5 /SIZE={1, 2} /FORMAT=F2.0", 12505},
       {"WRITE {1, 2; 3, 4; 5, 6} /OUTFILE=" + o + " /FIELD=1 TO 20 /MODE=TRIANGULAR", 12515},
       {"WRITE {123456789} /OUTFILE=" + o + " /FIELD=1 TO 5", 12524},
