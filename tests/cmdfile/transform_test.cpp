@@ -48,6 +48,9 @@ const Column kColumns[] = {
     {"COMPUTE K = MISSING(Y) * 10 + SYSMIS(Y) + SYSMIS(LN(Y)).", {"0.00", "1.00", "1.00", "11.00"}},
     {"COMPUTE L = X -1 + 2**-1 + ARTAN(1)*4 - ARSIN(1)*2.", {"0.50", "1.50", "2.50", "3.50"}},
     {"COMPUTE M = SIN(0) + COS(0) + ARSIN(X).", {"2.57", ".", ".", "."}},
+    // x**0 and 1**x are 1 only when x has a value
+    {"COMPUTE N = Y**0 + 1**Y.", {"2.00", "2.00", "2.00", "."}},
+    {"COMPUTE O = MOD(-7, X) + (X - 1)**0.5.", {"0.00", "0.00", "0.41", "-1.27"}},   // the sign of -7
 };
 
 TEST(Compute, ExpressionsFunctionsAndMissingValues) {

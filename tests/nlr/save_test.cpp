@@ -135,6 +135,24 @@ TEST(NlrSave, BootstrapOutfileHasASampleVariable) {
   ::rmdir(dir);
 }
 
+// With LOSS, SAVE DERIVATIVES saves the derivatives of the loss (worked out by hand at the
+// estimates for the last case, x = 1.9, y = 0.70).
+TEST(NlrSave, LossDerivativesAreSavedForCnlr) {
+  const koratest::Result r = koratest::run(
+      "DATA LIST FREE / X Y.\nBEGIN DATA\n"
+      "0.0 2.55 0.1 2.26 0.2 2.07 0.3 1.84 0.4 1.68 0.5 1.53 0.6 1.41 0.7 1.30 0.8 1.23 0.9 1.13\n"
+      "1.0 1.05 1.1 1.00 1.2 0.94 1.3 0.88 1.4 0.84 1.5 0.81 1.6 0.76 1.7 0.74 1.8 0.71 1.9 0.70\n"
+      "END DATA.\nMODEL PROGRAM A=1 B=1 C=0.7.\nCOMPUTE PRED = A*EXP(-B*X) + C.\n"
+      "COMPUTE L = LN(1 + (Y - PRED)**2 / 0.01).\n"
+      "CNLR Y /LOSS L /BOUNDS C >= 0.6 /SAVE PRED LOSS DERIVATIVES.\nLIST.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  const auto rows = listed(r, "PRED        L      D.A      D.B      D.C", 20);
+  ASSERT_EQ(rows.size(), 20u) << r.out;
+  // X Y PRED L D.A D.B D.C: 0.7188, 0.0348, 0.2218, -0.8208, 3.6358
+  EXPECT_EQ(rows[19], (std::vector<std::string>{"1.90", "0.70", "0.72", "0.03", "0.22", "-0.82", "3.64"}))
+      << r.out;
+}
+
 struct Bad {
   const char* tail;
   int message;
