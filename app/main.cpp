@@ -85,8 +85,10 @@ const HostCommand* host_command(const CommandText& cmd) {
   return nullptr;
 }
 
-// A word in column 1 that starts a command: a host command's first word or a procedure.
+// A word in column 1 that starts a command: a host command's first word or a procedure;
+// inside a MATRIX program any word, since its statements are one to a line.
 bool command_word(const std::string& word) {
+  if (host::mx_reading()) return true;
   for (const HostCommand& h : kCommands)
     if (word == h.first) return true;
   return is_procedure(word);
@@ -120,7 +122,7 @@ class Runner {
       if (stopped()) break;
       if (finish) {
         Next after;
-        if (take(after)) {
+        if (!after_noted_ && take(after)) {
           host::command_context("FINISH", after.cmd.line);
           host::report(14, 4, 1, "line " + std::to_string(after.cmd.line));
         }
@@ -134,6 +136,7 @@ class Runner {
   host::CommandReader reader_;
   Session& session_;
   Next ahead_;
+  bool after_noted_ = false;   // the text after FINISH was noted already
 
   // After the stop key the run ends; a stop no command answered is reported here.
   bool stopped() {
@@ -221,7 +224,14 @@ class Runner {
       case Kind::Constraints: return cmd_constraints(cmd);
       case Kind::Finish:
         finish = true;
-        return cmd.tokens.size() == 1 || fail(5, cmd.tokens[1].text);
+        if (cmd.tokens.size() == 1) return true;
+        // FINISH without its period takes the lines after it: they are text after the end.
+        if (cmd.tokens[1].line > cmd.tokens[0].line) {
+          host::report(14, 4, 1, "line " + std::to_string(cmd.tokens[1].line));
+          after_noted_ = true;
+          return true;
+        }
+        return fail(5, cmd.tokens[1].text);
     }
     return true;
   }

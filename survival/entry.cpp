@@ -47,6 +47,8 @@ extern "C" KORA_EXPORT void SRSURV(void* W) {
   int32 ncol = 0, nobx = 0, nrow = 0, ncel = 0;
   SRPARS(W, ncol, nobx, nrow);
   const bool write = kwflag(8) || kwflag(9);
+  // A check-only run still shows what the command would need; it obtains nothing.
+  if (!SRVCTL.SRABRT && !CMNGLB.ERRFLG && CMNGLB.NOEXEC) SRWKSP(W, ncol, nobx, nrow, ncel);
   if (!SRVCTL.SRABRT && !CMNGLB.ERRFLG && !CMNGLB.NOEXEC) {
     if (write) {
       BCD2IN(W);

@@ -34,8 +34,8 @@ class Components : public ::testing::Test {
     host::listing_open(file);
     host::page_settings(200, 132);
     host::command_start("MANOVA");
-    CMNGLB.SYSMVL = MISSING;
     kora::koracom_start();   // the blocks as the program starts them
+    CMNGLB.SYSMVL = MISSING;
     MNVCTL = MnvCtl{};
     MNVWKA = MnvWka{};
     MNVHDG = MnvHdg{};

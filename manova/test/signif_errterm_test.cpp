@@ -42,8 +42,8 @@ class ErrorTerm : public ::testing::Test {
     host::page_settings(200, 132);
     host::command_start("MANOVA");
     CMNGLB.ERRFLG = 0;
-    CMNGLB.SYSMVL = MISSING;
     kora::koracom_start();   // the blocks as the program starts them
+    CMNGLB.SYSMVL = MISSING;
     MNVCTL = MnvCtl{};
     MNVWKA = MnvWka{};
     MNVHDG = MnvHdg{};

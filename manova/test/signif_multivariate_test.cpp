@@ -82,8 +82,8 @@ class Tests : public ::testing::Test {
     host::listing_open(file);
     host::page_settings(60, 132);
     host::command_start("MANOVA");
-    CMNGLB.SYSMVL = kMiss;
     kora::koracom_start();   // the blocks as the program starts them
+    CMNGLB.SYSMVL = kMiss;
     MNVCTL = MnvCtl{};
     MNVWKA = MnvWka{};
     MNVHDG = MnvHdg{};

@@ -122,4 +122,28 @@ TEST(BadlyScaled, MultivariateCovarianceDesignUnchangedByAnExactShift) {
   }
 }
 
+// A covariate with a large mean and a small spread over many cases is no linear dependence:
+// a pivot tolerance scaled by (mean * total weight)^2, as the squared sum of 5,000 values near
+// 50 would give (1E-8 * 6.25E10 = 625 against a pivot near 450), would drop it. The pivot is
+// judged against the covariate's own sums of squares.
+TEST(BadlyScaled, LargeMeanCovariateIsKept) {
+  std::string data = "DATA LIST FREE / G X Y.\nBEGIN DATA\n";
+  unsigned state = 12345;
+  auto uniform = [&state]() {
+    state = state * 1103515245u + 12345u;
+    return ((state >> 8) & 0xFFFF) / 65536.0;
+  };
+  for (int i = 0; i < 5000; ++i) {
+    const double x = 50.0 + 0.52 * (uniform() - 0.5) * 2.0;
+    const double y = 2.0 + 0.5 * x + 0.1 * (uniform() - 0.5);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d %.4f %.4f\n", i % 2 + 1, x, y);
+    data += buf;
+  }
+  const Result r = run(data + "END DATA.\nMANOVA Y BY G(1,2) WITH X /DESIGN.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(r.has("LINEARLY DEPENDENT")) << r.out;
+  EXPECT_TRUE(r.has("\n REGRESSION ")) << r.out;
+}
+
 }  // namespace

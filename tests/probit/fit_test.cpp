@@ -218,4 +218,48 @@ TEST(ProbitFit, HeterogeneityFactorWidensTheLimits) {
   EXPECT_FALSE(r.has("Observed and Expected Frequencies"));   // PRINT CI alone
 }
 
+TEST(ProbitFit, HeterogeneityFactorInThePotencyLimits) {
+  // Budworm probit fit: chi-square 4.5247 on 9 df, so t = TCRIT(9) and the factor 0.50275.
+  const auto r = probittest::run(std::string(probittest::kBudworm) +
+                                 "PROBIT r OF n BY sex(1 2) WITH dose /CRITERIA P(1) /PRINT CI RMP.\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  check(r, {
+               {"^  1 VS.", 0, 0, 1, 0.4885185045, 4},
+               {"^  1 VS.", 0, 0, 2, 0.3402924177, 5},
+               {"^  1 VS.", 0, 0, 3, 0.6906957184, 5},
+               {"^  0.50  ", 1, 0, 0, 9.564589548, 5},   // level 2
+               {"^  0.50  ", 1, 0, 1, 7.498926379, 5},
+               {"^  0.50  ", 1, 0, 2, 12.340828459, 5},
+           });
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProbitFit, TwoCovariatesWithTheirCovarianceAndCorrelation) {
+  const auto r = probittest::run(
+      "DATA LIST FREE / dose n r x2.\nBEGIN DATA\n"
+      "1 20 2 0.3\n2 20 6 0.9\n4 20 11 0.2\n8 20 15 1.5\n16 20 19 0.7\nEND DATA.\n"
+      "PROBIT r OF n WITH dose x2 /LOG NONE.\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  check(r, {
+               {"DOSE              ", 0, 0, 0, 0.18114556, 5},
+               {"DOSE              ", 0, 0, 1, 0.04102754, 5},
+               {"X2                ", 0, 0, 0, 0.08865464, 5},
+               {"X2                ", 0, 0, 1, 0.31846332, 5},
+               {kPearson, 0, 0, 0, 4.039498, 3},
+               {kPearson, 0, 0, 1, 2, 0},
+               {"^ DOSE     ", 0, 0, 0, 0.0016832593, 5},    // covariance below,
+               {"^ DOSE     ", 0, 0, 1, -0.4371828839, 5},    // correlation above
+               {"^ X2       ", 0, 0, 0, -0.00571213, 5},
+               {"^ X2       ", 0, 0, 1, 0.1014188884, 5},
+           });
+  // P = 0.133 is below 0.15: the factor is used.
+  EXPECT_TRUE(r.has("is significant, a heterogeneity"));
+  // Two covariates: no limits or potencies, which need exactly one.
+  EXPECT_FALSE(r.has("Confidence Limits for Effective"));
+  EXPECT_FALSE(r.has("VS. PROBIT"));
+}
+
 }  // namespace

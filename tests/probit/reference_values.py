@@ -145,3 +145,21 @@ if __name__ == '__main__':
     X = np.zeros((4, 3)); X[:2, 0] = 1; X[2:, 1] = 1; X[:, 2] = x
     th, V, chisq, df, P = fit(X, np.array([3, 12, 1, 9.]), np.full(4, 20.), False)
     show('empty level', th, V, chisq, df)
+    # Heterogeneity forced on the budworm probit fit: potency of level 1 to 2, ED50 of level 2.
+    dose = np.array([1, 2, 4, 8, 16, 32.0]); n = np.full(12, 20.0)
+    rm = np.array([1, 4, 9, 13, 18, 20.0]); rf = np.array([0, 2, 6, 10, 12, 16.0])
+    x = np.log10(dose)
+    X = np.zeros((12, 3)); X[:6, 0] = 1; X[6:, 1] = 1; X[:, 2] = np.r_[x, x]
+    th, V, chisq, df, P = fit(X, np.r_[rm, rf], n, False)
+    h = chisq/df; t = tcrit(df); b = th[2]
+    d = th[1]-th[0]; vd = V[0, 0]-2*V[0, 1]+V[1, 1]; cdb = V[1, 2]-V[0, 2]
+    lim = fieller(d, vd, cdb, b, V[2, 2], t, h)
+    print('het RMP', 10**(d/b), [10**l for l in lim])
+    lim = fieller(-th[1], V[1, 1], -V[1, 2], b, V[2, 2], t, h)
+    print('het ED50 level 2', 10**(-th[1]/b), [10**l for l in lim])
+    # Two covariates, LOG NONE: the covariance and correlation of the slopes.
+    d = np.array([1, 2, 4, 8, 16.]); x2 = np.array([.3, .9, .2, 1.5, .7])
+    X = np.c_[np.ones(5), d, x2]
+    th, V, chisq, df, P = fit(X, np.array([2, 6, 11, 15, 19.]), np.full(5, 20.), False)
+    show('two covariates', th, V, chisq, df)
+    print(' V', repr(V[1:, 1:]), 'corr', V[1, 2]/np.sqrt(V[1, 1]*V[2, 2]))

@@ -89,3 +89,21 @@ TEST(ProbitSubfiles, EmptyLevelsCostNoDegreesOfFreedom) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProbitSubfiles, ASubfileWithoutAcceptedCasesEndsTheRun) {
+  const auto r = probittest::run(
+      "DATA LIST FREE / site dose n r.\nBEGIN DATA\n"
+      "1 1 . 2\n1 2 0 7\n1 4 20 -1\n"
+      "2 10.2 50 44\n2 7.7 49 42\n2 5.1 46 24\n2 3.8 48 16\n2 2.6 50 6\n"
+      "END DATA.\nSPLIT FILE BY site.\nPROBIT r OF n WITH dose /PRINT NONE.\n");
+  EXPECT_TRUE(r.has("0 unweighted cases accepted.")) << r.out;
+  EXPECT_TRUE(r.has("3 cases rejected because of missing data."));
+  EXPECT_TRUE(r.has("*** Not enough cases accepted in this subfile. Processing skipped."));
+  EXPECT_FALSE(r.has("5 unweighted cases accepted."));   // the next subfile is not read
+  EXPECT_FALSE(r.has("Parameter Estimates"));
+  EXPECT_FALSE(r.has("nternal"));
+}
+
+}  // namespace

@@ -112,7 +112,9 @@ TEST(SurvivalCommand, CheckOnlyRunsNothing) {
                                    "SURVIVAL TABLES=t /INTERVALS=THRU 8 BY 2 /STATUS=s(1) /WRITE.\n",
                                "--check");
   EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(r.has("SURVIVAL analysis requires 520 bytes of memory for requested")) << r.out;
   EXPECT_FALSE(r.has("Life Table"));
+  EXPECT_FALSE(r.has("Survival Life Table Output File"));
   EXPECT_FALSE(r.has("did not give back"));
 }
 

@@ -2,7 +2,9 @@
 // command (exit status 1), warnings and notes let it run on (exit status 0).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -101,8 +103,10 @@ std::vector<Case> cases() {
 }
 
 TEST(SurvivalMessages, EveryMessageIsReachedByACommand) {
+  // WRITE goes to a file of this test's own.
+  const std::string results = "/tmp/kora_survival_messages_" + std::to_string(::getpid()) + ".txt";
   for (const Case& c : cases()) {
-    const auto r = koratest::run(std::string(kData) + c.command + "\n");
+    const auto r = koratest::run(std::string(kData) + "SET RESULTS='" + results + "'.\n" + c.command + "\n");
     const auto found = koratest::numbers(r.out);
     EXPECT_NE(std::find(found.begin(), found.end(), c.message), found.end())
         << c.command << "\n" << r.out;
@@ -110,6 +114,7 @@ TEST(SurvivalMessages, EveryMessageIsReachedByACommand) {
     EXPECT_FALSE(r.has("did not give back")) << c.command;   // no work-area block leaked
     EXPECT_FALSE(r.has("Error 10:")) << c.command;
   }
+  std::remove(results.c_str());
 }
 
 // Messages that need data of their own: weights, negative times, an empty subfile.
