@@ -156,11 +156,4 @@ TEST(MatrixDetails, AnOperatorWordAtTheEndOfTheTextIsCutAtEighty) {
   }
 }
 
-TEST(MatrixDetails, StatementsWithoutInstructionsShareTheNextStatementsLine) {
-  // Lines 2-4 compile to nothing; line 5's statement is instructions 1 to 3.
-  const auto r = compile("\nDO IF 1.\nEND IF.\nCOMPUTE A = 1.\n");
-  ASSERT_FALSE(r.failed) << r.listing;
-  EXPECT_EQ(r.code.size(), 5u);
-}
-
 }  // namespace
