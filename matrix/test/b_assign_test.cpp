@@ -266,3 +266,97 @@ TEST_F(Assign, ReleaseMakesAMatrixUndefinedAndWarnsWhenItAlreadyIs) {
 
 }  // namespace
 }  // namespace mtc::test
+
+namespace mtc::test {
+namespace {
+
+// Random two-subscript fetches and stores against a model of the matrix: index lists in any
+// order and with repeats, whole rows or columns, indices out of range.
+TEST_F(Assign, RandomSubscriptsAgreeWithAModel) {
+  uint64_t seed = 99;
+  auto next = [&](uint64_t bound) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<int32>((seed >> 33) % bound);
+  };
+  struct Sub { bool all; std::vector<real64> idx; };
+  auto make = [&](int32 bound) {
+    Sub s{next(4) == 0, {}};
+    const int32 k = 1 + next(4);
+    for (int32 i = 0; i < k; ++i) s.idx.push_back(next(bound + 1) + (next(8) == 0 ? 1 : 0) + 0.5);
+    return s;
+  };
+  auto emit = [&](const Sub& s) {
+    if (s.all) {
+      EMTEMP(W);
+    } else if (s.idx.size() == 1) {
+      con(s.idx[0]);
+    } else {
+      for (real64 x : s.idx) con(x);
+      EMTROW(1, W);
+      EMTCNS(static_cast<int32>(s.idx.size()) + 1, W);
+    }
+  };
+  auto indices = [](const Sub& s, int32 bound, bool& ok) {
+    std::vector<int32> out;
+    if (s.all) {
+      for (int32 i = 1; i <= bound; ++i) out.push_back(i);
+      return out;
+    }
+    for (real64 x : s.idx) {
+      const int32 i = static_cast<int32>(x);
+      ok = ok && i >= 1 && i <= bound;
+      out.push_back(i);
+    }
+    return out;
+  };
+  for (int32 trial = 0; trial < 300; ++trial) {
+    fresh();
+    const int32 r = 1 + next(5), c = 1 + next(5);
+    std::vector<real64> m(size_t(r) * c);
+    for (size_t i = 0; i < m.size(); ++i) m[i] = 100 + real64(i);
+    set(M, r, c, m);
+    const Sub rs = make(r), cs = make(c);
+    bool ok = true;
+    const std::vector<int32> ri = indices(rs, r, ok), ci = indices(cs, c, ok);
+    const bool storing = next(2) == 0;
+    std::vector<real64> value(ri.size() * ci.size());
+    for (size_t i = 0; i < value.size(); ++i) value[i] = -1.0 - real64(i);
+    if (storing) {
+      // The value goes on first, then the subscripts and the target.
+      set(R, static_cast<int32>(ri.size()), static_cast<int32>(ci.size()), value);
+      EMTVAR(R, W);
+      emit(rs);
+      emit(cs);
+      store(M, 2);
+    } else {
+      emit(rs);
+      emit(cs);
+      fetch(M, 2);
+      assign(R);
+    }
+    run();
+    if (!ok) {
+      EXPECT_TRUE(failed()) << "trial " << trial;
+      EXPECT_TRUE(contains(text(), storing ? "12329" : "12354")) << text();
+      EXPECT_EQ(values(M), m) << "trial " << trial;
+      continue;
+    }
+    ASSERT_FALSE(failed()) << "trial " << trial << "\n" << text();
+    if (storing) {
+      std::vector<real64> expect = m;
+      for (size_t i = 0; i < ri.size(); ++i)
+        for (size_t j = 0; j < ci.size(); ++j)
+          expect[size_t(ri[i] - 1) * c + size_t(ci[j] - 1)] = value[i * ci.size() + j];
+      EXPECT_EQ(values(M), expect) << "trial " << trial;
+    } else {
+      std::vector<real64> expect;
+      for (int32 i : ri)
+        for (int32 j : ci) expect.push_back(m[size_t(i - 1) * c + size_t(j - 1)]);
+      EXPECT_EQ(shape(R), (std::vector<int32>{int32(ri.size()), int32(ci.size())}));
+      EXPECT_EQ(values(R), expect) << "trial " << trial;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mtc::test
