@@ -17,8 +17,8 @@
 #include "hostlib/svg.h"
 #include "hostlib/memory.h"
 #include "hostlib/messages.h"
-#include "hostlib/transform.h"
 #include "hostlib/mxinput.h"
+#include "hostlib/transform.h"
 
 namespace kora {
 namespace {
@@ -68,10 +68,11 @@ constexpr HostCommand kCommands[] = {
     {"CONSTRAINED", "FUNCTIONS", Kind::Constraints},
 };
 
-// The commands that belong to a model program's blocks; any other command ends them.
-bool model_block_command(const HostCommand* h) {
-  return h && (h->kind == Kind::Compute || h->kind == Kind::If ||
-               h->kind == Kind::Derivatives || h->kind == Kind::Constraints);
+// A model program's blocks run up to the next command that passes over the cases (a
+// procedure, LIST, SAVE) or defines a new active file; settings in between do not end them.
+bool ends_model_block(const HostCommand* h) {
+  return !h || h->kind == Kind::List || h->kind == Kind::Save || h->kind == Kind::DataList ||
+         h->kind == Kind::Get || h->kind == Kind::Finish;
 }
 
 const HostCommand* host_command(const CommandText& cmd) {
@@ -121,7 +122,7 @@ class Runner {
       if (stopped()) break;
       if (finish) {
         Next after;
-        if (take(after)) {
+        if (!after_noted_ && take(after)) {
           host::command_context("FINISH", after.cmd.line);
           host::report(14, 4, 1, "line " + std::to_string(after.cmd.line));
         }
@@ -135,6 +136,7 @@ class Runner {
   host::CommandReader reader_;
   Session& session_;
   Next ahead_;
+  bool after_noted_ = false;   // the text after FINISH was noted already
 
   // After the stop key the run ends; a stop no command answered is reported here.
   bool stopped() {
@@ -185,7 +187,7 @@ class Runner {
       if (h && h->kind == Kind::DataList && inline_data()) ahead_ = Next();
       return fail(cmd.errnum ? cmd.errnum : host::LEX_STRING, n.error);
     }
-    if (!model_block_command(h)) host::transform_block_end();
+    if (ends_model_block(h)) host::transform_block_end();
     // Commands that pass over the cases see the pending transformations' results; a new
     // active file drops transformations of the old one.
     if (!h || h->kind == Kind::List || h->kind == Kind::Save) host::transform_flush();
@@ -222,7 +224,14 @@ class Runner {
       case Kind::Constraints: return cmd_constraints(cmd);
       case Kind::Finish:
         finish = true;
-        return cmd.tokens.size() == 1 || fail(5, cmd.tokens[1].text);
+        if (cmd.tokens.size() == 1) return true;
+        // FINISH without its period takes the lines after it: they are text after the end.
+        if (cmd.tokens[1].line > cmd.tokens[0].line) {
+          host::report(14, 4, 1, "line " + std::to_string(cmd.tokens[1].line));
+          after_noted_ = true;
+          return true;
+        }
+        return fail(5, cmd.tokens[1].text);
     }
     return true;
   }

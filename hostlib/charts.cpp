@@ -134,7 +134,11 @@ void XYIDN2(int32& id, const int32& /*k1*/, const int32& /*k2*/, const int32& /*
   if (charting.next <= 0) charting.next = 1;
   Chart chart;
   // Charts beyond the number allowed at once are still identified, then refused when asked.
-  chart.refused = !charting.open || static_cast<int32>(charting.charts.size()) >= charting.limit;
+  // Only charts still being defined count as open: an ended chart that was never produced
+  // (charts turned off) must not hold a place.
+  int32 open = 0;
+  for (const auto& entry : charting.charts) open += entry.second.ended ? 0 : 1;
+  chart.refused = !charting.open || open >= charting.limit;
   charting.charts[id] = std::move(chart);
 }
 

@@ -11,6 +11,7 @@
 #include "host/ctl/convert.h"
 #include "hostlib/messages.h"
 #include "hostlib/state.h"
+#include "hostlib/transform.h"
 #include "hostlib/utf8.h"
 
 namespace host {
@@ -328,7 +329,8 @@ void DICRDC(void* W, const int32& handle) {
     return;
   }
   for (const Variable& v : add->vars) {
-    if (file.dict.find(v.trimmed()) >= 0) {
+    const int32 clash = file.dict.find(v.trimmed());
+    if (clash >= 0 && !host::model_owns(clash)) {
       host::report(101, 1, 3, v.trimmed() + " exists in the active file");
       return;
     }

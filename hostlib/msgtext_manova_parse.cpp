@@ -42,7 +42,7 @@ const host::MessageText TEXTS[] = {
             "term."},
     {12230, "MANOVA: READ is not available."},
     {12231, "MANOVA: WRITE is not available."},
-    {12241, "MANOVA: the word is not a subcommand of MANOVA (SAVE is not available)."},
+    {12241, "MANOVA: the word is not a subcommand that MANOVA accepts."},
     {12246, "MANOVA: MISSING does not apply to matrix input (MATRIX IN)."},
 
     // token-list readers

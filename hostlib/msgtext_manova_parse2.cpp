@@ -32,8 +32,10 @@ const host::MessageText TEXTS[] = {
             "the averaged tests may not be valid."},
 
     // TRANSFORM, RENAME and MEASURES
-    {12043, "MANOVA: a variable is named twice in one list, or the list names more variables "
-            "than the analysis has."},
+    {12043, "MANOVA: a variable is named twice in one list."},
+    {12177, "ANALYSIS: the analyses name more variables in all than the command has: a "
+            "variable can stand in one analysis only. Covariates that several analyses share "
+            "go after WITH outside the parentheses."},
     {12063, "TRANSFORM: the subcommand ends too early, or the reference category is not "
             "one of the variables of a group."},
     {12065, "TRANSFORM: a name in the variable list is not an analysis variable."},

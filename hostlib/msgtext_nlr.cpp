@@ -78,13 +78,9 @@ const host::MessageText NLR_TEXTS[] = {
     {16685, "NLR: there is not enough memory for the list of the model's variables."},
     {16686, "NLR: not every stored case has a usable weight or prediction."},
     // Beyond the published list: conditions this system refuses rather than guess.
-    {16690, "NLR: FILE= and OUTFILE= are not available yet: saved files of estimates are not "
-            "read or written."},
-    {16691, "NLR: SAVE is not available yet: no variables are added to the active file."},
     {16692, "NLR: the work file holding the cases gave back fewer cases than it took."},
     {16693, "NLR: the derivative matrix is singular at the estimates: standard errors and "
             "correlations are not available."},
-    {16694, "CNLR: constrained estimation is not available yet: the optimiser is not built."},
 };
 KORA_MESSAGES(NLR_TEXTS);
 

@@ -41,6 +41,14 @@ const host::MessageText TEXTS[] = {
             "are."},
     {13532, "The information matrix is singular: the covariance matrix cannot be completed and "
             "the reports of this model are not produced."},
+    // Texts of the PROBIT charts.
+    {61901, "Responses corrected for the natural rate, as normal deviates."},
+    {61902, "Probit Transformed Responses"},
+    {61903, "Responses corrected for the natural rate, as log odds."},
+    {61904, "Logit Transformed Responses"},
+    {61905, "Log of %s"},
+    {61906, "Logit"},
+    {61907, "Probit"},
 };
 }  // namespace
 

@@ -213,6 +213,21 @@ void SSNXT2(const flag& mode, void* W) {
   }
   if (!in.tokenized) host::tokenize_rest(in);
   if (in.next < in.toks.size()) {
+    // Mode 1 reads a value: a sign and the number behind it are one token.
+    if (mode == 1 && in.next + 1 < in.toks.size()) {
+      const host::Token& sign = in.toks[in.next];
+      const host::Token& number = in.toks[in.next + 1];
+      if (sign.cls == TK_SYMBOL && (sign.code == TC_MINUS || sign.code == TC_PLUS) &&
+          number.cls == TK_NUMBER && number.line == sign.line) {
+        host::Token value = number;
+        if (sign.code == TC_MINUS) value.val = -value.val;
+        value.text = sign.text + number.text;
+        value.col = sign.col;
+        in.next += 2;
+        host::deliver(value);
+        return;
+      }
+    }
     host::deliver(in.toks[in.next++]);
     return;
   }

@@ -406,7 +406,7 @@ void NPSOL(const int32& N, const int32& NCLIN, const int32& NCNLN, const int32& 
   if (ok) {
     real64 gmax = 0;
     for (int32 j : p.free) gmax = std::max(gmax, std::fabs(p.g[j]));
-    p.scale = std::max(1.0, gmax / 10);
+    if (std::isfinite(gmax)) p.scale = std::max(1.0, gmax / 10);
   }
 
   nlopt_result result = NLOPT_SUCCESS;

@@ -391,11 +391,11 @@ bool header_names(const std::vector<std::string>& cells, int32 first,
     const int32 column = static_cast<int32>(j) + first + 1;
     std::string name = valid_name(upper) ? upper : fitted_name(upper, column);
     // A clash keeps the first characters and ends in the lowest number that makes it new.
+    const std::string base = name;
     for (int32 k = 1; taken.count(name) != 0; ++k) {
+      if (k > 9999999) return false;
       const std::string suffix = std::to_string(k);
-      std::string base = name.substr(0, std::min<size_t>(name.size(), 8 - suffix.size()));
-      name = base + suffix;
-      if (k > 99999) return false;
+      name = base.substr(0, std::min<size_t>(base.size(), 8 - suffix.size())) + suffix;
     }
     taken.insert(name);
     if (name != upper) {

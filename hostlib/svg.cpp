@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace host {
 namespace {
@@ -61,7 +62,8 @@ void axis_range(const ChartAxis& axis, const std::vector<real64>& data, real64& 
     if (std::isfinite(v) && (!axis.log || v > 0)) dlow = std::min(dlow, v), dhigh = std::max(dhigh, v);
   const bool have = dlow <= dhigh;
   low = axis.low_given ? axis.low : (have ? dlow : (axis.log ? 0.01 : 0));
-  high = axis.high_given ? axis.high : (have ? dhigh : (axis.log ? 1 : 1));
+  high = axis.high_given ? axis.high : (have ? dhigh : 1);
+  if (high < low) std::swap(low, high);   // ends given the wrong way round
   if (axis.log) {
     // A log axis cannot start at 0 or below: start at the decade below the smallest value.
     if (!(low > 0)) low = have ? std::pow(10.0, std::floor(std::log10(dlow))) : 0.01;

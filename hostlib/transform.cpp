@@ -345,10 +345,14 @@ void model_call_begin() {
       }
     }
   }
-  // The initial values: each parameter slot receives its start.
+  // The initial values: a parameter slot still undefined receives its start, so that values
+  // the procedure placed there first (from a file, from an earlier group) stand.
   Program& init = call.programs[1];
   for (int32 k = 0; k < nparams; ++k) {
     init.consts.push_back(m.params[k].start);
+    const int32 after = static_cast<int32>(init.code.size()) + 4;
+    init.code.push_back({OP_SYSMISV, base + k});
+    init.code.push_back({OP_JUMPF, after});
     init.code.push_back({OP_CONST, k});
     init.code.push_back({OP_STORE, base + k});
   }
@@ -386,10 +390,18 @@ void model_call_begin() {
   CMNDIC.NVARS = static_cast<int32>(file.dict.vars.size());
 }
 
+bool model_owns(int32 position) {
+  const Call& call = state().call;
+  return call.active && position >= call.first && position < call.first + call.count;
+}
+
 void model_call_end() {
   State& s = state();
   Call& call = s.call;
-  if (call.active) remove_variables(call.first, call.count);
+  if (call.active) {
+    active().keepfrom = -1;   // the procedure's passes are over
+    remove_variables(call.first, call.count);
+  }
   host_release(call.mdvloc);
   call = Call();
   CMNMDL = CmnMdl{};

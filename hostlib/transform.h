@@ -90,5 +90,8 @@ void transform_flush();
 // the active file for the call and leave it afterwards.
 void model_call_begin();
 void model_call_end();
+// Whether the variable at this position of the active dictionary is one of the model's for
+// the call (a procedure may save a variable under the same name).
+bool model_owns(int32 position);
 
 }  // namespace host

@@ -438,9 +438,13 @@ class Compiler {
 
 bool compile_statement(const std::vector<Token>& tokens, size_t first, bool conditional,
                        const Names& names, Program& program, CompileError& error) {
+  const size_t before = program.code.size();
+  const int32 depth = program.depth;
   Compiler c(tokens, first, names, program, error);
   if (!c.statement(conditional)) return false;
   if (program.depth > kStackLimit) {
+    program.code.resize(before);
+    program.depth = depth;
     error.number = 4018;
     error.detail = "the expression needs " + std::to_string(program.depth) + " values at once";
     return false;

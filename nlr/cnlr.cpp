@@ -203,7 +203,8 @@ void CNROPT(int32 n) {
   auto whole = [&](real64 x) { return x == unset ? -11111 : static_cast<int32>(x); };
   real_at(720) = v[0];
   real_at(272) = v[1];
-  real_at(760) = v[2];
+  // DIFINTER takes 0 to 3, the values of a derivative level, not a step: handed over as the
+  // difference interval it would difference over whole units. The optimiser keeps its own.
   real_at(280) = v[3];
   real_at(728) = v[3];
   real_at(744) = v[5];
@@ -255,7 +256,8 @@ void CNRMSG(int32 inform, int32 iter) {
 void CNRCOV(int32 n, real64* M) {
   real64 det[2];
   int32 info = 0;
-  YTRDG(M, n, n, det, 11, info);
+  if (nlr::independent(n, M)) YTRDG(M, n, n, det, 11, info);
+  else info = -1;
   if (info != 0) {
     for (int32 j = 0; j < n; ++j)
       for (int32 i = j; i < n; ++i) el(M, n, i, j) = CMNGLB.SYSMVL;
@@ -512,16 +514,19 @@ void CNRGRP(void* W, int32 n, int32 S, int32 nrec, int32 caslen, real64* save, r
   OBMOVE(save, cs, caslen);
 }
 
-void CNRDRV(void* W, int32 n) {
+void CNRDRV(void* W, int32 n, int32& head) {
   NlrCtl& c = NLRCTL;
   const int32 nrec = c.OUTHDL != 0 ? n + CMNGLB.NSPLIT + 2 : n;
   const int32 S = c.NBOOT + 1;
   const int32 caslen = CMNOBV.CASLEN;
+  const bool keep = c.NNEWVR != 0 || c.OUTHDL != 0;
   Block b, solutions, save;
   bool ok = obtain(W, b, n);
   ok = obtain(W, solutions, static_cast<int64_t>(nrec) * S) && ok;
   ok = obtain(W, save, caslen) && ok;
   if (!ok) ERROR(16606, 2, 3);
+  head = 0;
+  int32 tail = 0;
   if (!CMNGLB.ERRFLG) {
     OBPINI(W);
     real64* bv = nlr::r8(W, b.loc);
@@ -529,7 +534,18 @@ void CNRDRV(void* W, int32 n) {
     real64 objective = 0;
     while (!CMNGLB.ERRFLG) {
       CNRGRP(W, n, S, nrec, caslen, nlr::r8(W, save.loc), objective, bv, nlr::r8(W, solutions.loc));
-      if (CMNGLB.EODATA) break;
+      if (CMNGLB.EODATA || CMNGLB.ERRFLG) break;
+      if (keep) {
+        if (!NLRLNK(W, head, tail, solutions.loc)) {
+          ERROR(16606, 2, 3);
+          break;
+        }
+        solutions = Block();
+        if (!obtain(W, solutions, static_cast<int64_t>(nrec) * S)) {
+          ERROR(16606, 2, 3);
+          break;
+        }
+      }
     }
   }
   release(W, save);
@@ -559,20 +575,33 @@ extern "C" KORA_EXPORT void CNLR(void* W) {
   CNRPRS(W, n);
   CMNGLB.SAVCNT = c.NNEWVR;
   OBINIT(W);
+  int32 head = 0;
   if (!CMNGLB.NOEXEC && !CMNGLB.ERRFLG) {
-    int32 got = 0;
+    int32 got = 0, handle = 0;
     GETMEM(c.DERLOC, 8, n, 4, got, W);
-    if (got < n) {
-      ERROR(16601, 2, 3);
-    } else {
-      int32 handle = 0;
-      NLRSET(W, n, handle, nlr::i4of8(W, c.DERLOC));
-    }
+    if (got < n) ERROR(16601, 2, 3);
+    else NLRSET(W, n, handle, nlr::i4of8(W, c.DERLOC));
     CMNGLB.MORPAS = c.NNEWVR > 0 ? 1 : 0;
-    if (!CMNGLB.ERRFLG) CNRDRV(W, n);
+    if (!CMNGLB.ERRFLG) CNRDRV(W, n, head);
+    if (!CMNGLB.ERRFLG && c.OUTHDL != 0) NLROUT(W, n, head, c.OUTHDL, c.LOSIDX, c.NBOOT + 1);
+    if (!CMNGLB.ERRFLG && c.NNEWVR != 0) {
+      Block bh;
+      if (!obtain(W, bh, n)) {
+        ERROR(16601, 2, 3);
+      } else {
+        c.CNRWK1 = bh.loc;
+        DICRDC(W, handle);
+        if (!CMNGLB.ERRFLG)
+          NLRSAV(W, n, head, n, c.NBOOT + 1, nlr::r8(W, bh.loc), nlr::i4of8(W, c.DERLOC));
+      }
+      release(W, bh);
+      c.CNRWK1 = 0;
+    }
     if (c.DERLOC != 0) FREMEM(c.DERLOC, 8, 4, got, W);
     c.DERLOC = 0;
   }
+  NLRFRE(W, (c.NBOOT + 1) * (c.OUTHDL != 0 ? n + CMNGLB.NSPLIT + 2 : n), head);
+  STVEND(W);
   release_bounds(W, n);
   if (c.CASLOC != 0) FREMEM(c.CASLOC, 4, 4, c.NMDVAR + 2, W);
   c.CASLOC = 0;

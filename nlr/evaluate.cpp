@@ -77,6 +77,7 @@ void CSMEMR(void* W, const int32& ncases, const int32& reclen, int32& casblk, in
 void INIVAL(void* W, const int32& n, real64* b) {
   real64* cs = casev(W);
   if (!undefined(b[0])) OBMOVE(b, cs + (CMNMDL.PARFST - 1), n);
+  STVRED(W, cs);
   OBEXEC(W, W, W, 9);
   LRMOVE(cs + (CMNMDL.PARFST - 1), b, n);
 }

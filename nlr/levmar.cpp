@@ -121,7 +121,8 @@ void NLRSTP(int32 info, int32 nfev, int32 njev) {
 void NLRCOV(int32 n, real64* A, const int32* ipvt, real64* w) {
   real64 det[2];
   int32 info = 0;
-  YTRDG(A, n, n, det, 11, info);
+  if (nlr::independent(n, A)) YTRDG(A, n, n, det, 11, info);
+  else info = -1;
   if (info != 0) {
     for (int32 j = 0; j < n; ++j)
       for (int32 i = j; i < n; ++i) el(A, n, i, j) = CMNGLB.SYSMVL;

@@ -59,6 +59,8 @@ std::string param_name(void* W, int32 slot);
 std::string trimmed(const std::string& s);
 // PSBRR's form, or the exponent form where that would show fewer than 6 digits.
 void real(char* line, int32& pos, real64 x, int32 width, int32 decimals, real64 eps);
+// False when the triangular factor (upper triangle, n by n) has dependent columns.
+bool independent(int32 n, const real64* M);
 
 }  // namespace nlr
 
@@ -83,6 +85,18 @@ void ANLDER(void* W, int32 n, const real64* b, const real64* bh, real64* cs, rea
             const int32* derloc, int32 var, int32 losidx, real64* row, real64* agreements,
             flag& ok);
 real64 AGRCNV(const int32& n, real64* agreements, const int32* derloc);
+
+// Saved results and starting values.
+void NEWVAR(void* W, int32 n, const int32* derloc, int32& handle);
+void NEWRPT(void* W, int32 handle);
+void STVFIL(void* W, int32& pos);
+void OUTREF(void* W, int32& pos);
+void STVRED(void* W, real64* cs);
+void STVEND(void* W);
+bool NLRLNK(void* W, int32& head, int32& tail, int32 block);
+void NLRFRE(void* W, int32 count, int32& head);
+void NLROUT(void* W, int32 n, int32 head, int32 handle, int32 losidx, int32 S);
+void NLRSAV(void* W, int32 n, int32 head, int32 nrec, int32 S, real64* bh, const int32* derloc);
 
 // NLR estimation and reports.
 void NLRGRP(void* W, const int32& n, const int32& caslen, real64* save, real64& norm, real64* b,

@@ -171,12 +171,6 @@ void save(void* W, int32& pos, bool cnlr, int32 n) {
   SSDIRS(W, pos, saved);
 }
 
-// Saved files of estimates are not read or written yet: the subcommand is refused.
-void files_refused(void* W, int32& pos) {
-  ERROR(16690, 3, 3);
-  skip_to_slash(W, pos);
-}
-
 void parse(void* W, int32& n, bool cnlr) {
   NlrCtl& c = NLRCTL;
   c.PRDIDX = c.NNEWVR = c.STVHDL = c.OUTHDL = c.LOSIDX = 0;
@@ -214,8 +208,8 @@ void parse(void* W, int32& n, bool cnlr) {
         break;
       case 2: criteria(W, pos, cnlr); break;
       case 3: save(W, pos, cnlr, nparams); break;
-      case 4:
-      case 5: files_refused(W, pos); break;
+      case 4: STVFIL(W, pos); break;
+      case 5: OUTREF(W, pos); break;
       case 6:
         if (loss) DUPSUB(W, pos, tokidx, 16672, 3);
         loss = true;

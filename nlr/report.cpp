@@ -151,6 +151,19 @@ void NLRPAR(void* W, int32 n, const real64* estimates, real64 norm, real64* M) {
 
 }  // namespace
 
+// Whether the columns of the factor R (upper triangle of M) are independent: a diagonal
+// element tiny beside the norm of its column means a parameter the data cannot tell from
+// the others, whose standard error would be noise.
+bool nlr::independent(int32 n, const real64* M) {
+  for (int32 j = 0; j < n; ++j) {
+    real64 column = 0;
+    for (int32 i = 0; i <= j; ++i) column += M[static_cast<int64_t>(j) * n + i] * M[static_cast<int64_t>(j) * n + i];
+    const real64 diagonal = std::fabs(M[static_cast<int64_t>(j) * n + j]);
+    if (!(diagonal > 1e-10 * std::sqrt(column))) return false;
+  }
+  return true;
+}
+
 void COVCOR(const int32& n, real64* M) {
   for (int32 j = 1; j < n; ++j)
     for (int32 k = 0; k < j; ++k) {

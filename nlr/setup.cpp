@@ -119,5 +119,8 @@ void NLRSET(void* W, const int32& n, int32& handle, int32* derloc) {
   handle = 0;
   DERRPT(W, n, derloc);
   CASLST(W);
-  if (NLRCTL.NNEWVR != 0 && !CMNGLB.ERRFLG) ERROR(16691, 2, 3);   // SAVE cannot add variables yet
+  if (NLRCTL.NNEWVR != 0 && !CMNGLB.ERRFLG) {
+    NEWVAR(W, n, derloc, handle);
+    if (handle != 0 && !CMNGLB.ERRFLG) NEWRPT(W, handle);
+  }
 }

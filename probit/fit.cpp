@@ -1,8 +1,10 @@
 // The model fit: P = c + (1 - c) F(eta), F logistic or normal, by maximum likelihood through
 // the host optimiser, whose callbacks find the fit in progress in PBTBLK; the Pearson test,
 // the separate fits of the parallelism test and the analysis of one subfile.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 #include "probit/probit.h"
 #include "support/version.h"
 
@@ -21,22 +23,90 @@ void PROBTF(const real64& eta, real64& F, real64& f) {
 
 // The linear predictors are built column by column: each pass runs down one contiguous
 // column of the design, which is what keeps a fit over many cases fast.
-void PBCASE(const int32& R, const int32& m, const int32& k, const real64* design,
-            const flag& logit, const real64* X, real64* F, real64* f, real64* P) {
-  const real64 c = X[k];
-  real64* eta = P;   // P receives eta first, then the probabilities
-  for (int32 i = 0; i < m; ++i) eta[i] = 0;
-  for (int32 s = 0; s < k; ++s) {
-    const real64 xs = X[s];
-    const real64* col = design + static_cast<int64_t>(s) * R;
-    if (xs != 0)
-      for (int32 i = 0; i < m; ++i) eta[i] += xs * col[i];
+namespace {
+
+// Where each design column of the fit in progress is not zero: rows lo(s) to hi(s). The
+// level indicators are zero outside their level, so the likelihood need not read them
+// there. Set by PBFIT around its optimiser call and checked against the call's design.
+struct Extents {
+  const real64* design = nullptr;
+  int32 R = 0, m = 0, k = 0;
+  std::vector<int32> lo, hi;
+  bool fits(const real64* d, int32 r, int32 rows, int32 cols) const {
+    return design == d && R == r && m == rows && k == cols;
   }
-  for (int32 i = 0; i < m; ++i) {
-    if (logit) LOGITF(eta[i], F[i], f[i]);
-    else PROBTF(eta[i], F[i], f[i]);
+};
+Extents extents;
+
+void measure(const real64* design, int32 R, int32 m, int32 k) {
+  extents.design = design;
+  extents.R = R;
+  extents.m = m;
+  extents.k = k;
+  extents.lo.assign(k, m);
+  extents.hi.assign(k, -1);
+  for (int32 s = 0; s < k; ++s) {
+    const real64* col = design + static_cast<int64_t>(s) * R;
+    for (int32 i = 0; i < m; ++i)
+      if (col[i] != 0) {
+        extents.lo[s] = std::min(extents.lo[s], i);
+        extents.hi[s] = i;
+      }
+  }
+}
+
+// The cases first .. first + rows - 1 of PBCASE, with the columns read only where their
+// extents (when given) say they are not zero.
+void caseBlock(int32 R, int32 first, int32 rows, int32 cols, const real64* design,
+               bool logit, const real64* X, real64* F, real64* f, real64* P, const int32* lo,
+               const int32* hi) {
+  const int64_t stride = R;
+  const real64 c = X[cols];
+  real64* __restrict eta = P + first;   // P receives eta first, then the probabilities
+  for (int32 i = 0; i < rows; ++i) eta[i] = 0;
+  for (int32 s = 0; s < cols; ++s) {
+    const real64 xs = X[s];
+    int32 a = 0, b = rows;
+    if (lo) {
+      a = std::max(lo[s] - first, 0);
+      b = std::min(hi[s] - first + 1, rows);
+    }
+    const real64* __restrict col = design + s * stride + first;
+    if (xs != 0)
+      for (int32 i = a; i < b; ++i) eta[i] += xs * col[i];
+  }
+  for (int32 i = first; i < first + rows; ++i) {
+    if (logit) LOGITF(P[i], F[i], f[i]);
+    else PROBTF(P[i], F[i], f[i]);
     P[i] = c + (1 - c) * F[i];
   }
+}
+
+}  // namespace
+
+// The linear predictors are built column by column: each pass runs down one contiguous
+// column of the design, which is what keeps a fit over many cases fast.
+void PBCASE(const int32& R, const int32& m, const int32& k, const real64* design,
+            const flag& logit, const real64* X, real64* F, real64* f, real64* P) {
+  caseBlock(R, 0, m, k, design, logit, X, F, f, P, nullptr, nullptr);
+}
+
+// Blocks of rows small enough that a block's design rows stay in cache between the linear
+// predictors and the gradient.
+constexpr int32 kBlock = 512;
+
+// A contiguous dot product in four running sums, so the additions do not wait on each other.
+real64 dot4(int32 n, const real64* x, const real64* y) {
+  real64 a = 0, b = 0, c = 0, d = 0;
+  int32 i = 0;
+  for (; i + 4 <= n; i += 4) {
+    a += x[i] * y[i];
+    b += x[i + 1] * y[i + 1];
+    c += x[i + 2] * y[i + 2];
+    d += x[i + 3] * y[i + 3];
+  }
+  for (; i < n; ++i) a += x[i] * y[i];
+  return (a + b) + (c + d);
 }
 
 void PBLIKE(const int32& R, const int32& m, const int32& k, const real64* design,
@@ -45,26 +115,38 @@ void PBLIKE(const int32& R, const int32& m, const int32& k, const real64* design
   real64* F = work;
   real64* f = work + m;
   real64* P = work + 2 * m;
-  PBCASE(R, m, k, design, logit, X, F, f, P);
   const int32 N = k + 1;
   const real64 c = X[k];
   objf = 0;
   LRZERO(objgrd, N);
   real64 G = 0;
-  for (int32 i = 0; i < m; ++i) {
-    const real64 r = responses[i], n = subjects[i], p = P[i];
-    real64 term;
-    if (p > 0) term = r * std::log(p);
-    else term = r == 0 ? 0 : -1e20;
-    if (p < 1) term += (n - r) * std::log(1 - p);
-    else if (n - r != 0) term = -1e20;
-    objf += term;
-    const real64 w = (p > 0 && p < 1) ? (r - n * p) / p / (1 - p) : 0;
-    if (rate) G += (1 - F[i]) * w;
-    f[i] = -(1 - c) * f[i] * w;   // the case's weight in the coefficients' gradient
+  const bool known = extents.fits(design, R, m, k);
+  const int32* lo = known ? extents.lo.data() : nullptr;
+  const int32* hi = known ? extents.hi.data() : nullptr;
+  for (int32 first = 0; first < m; first += kBlock) {
+    const int32 rows = std::min(kBlock, m - first);
+    caseBlock(R, first, rows, k, design, logit, X, F, f, P, lo, hi);
+    for (int32 i = first; i < first + rows; ++i) {
+      const real64 r = responses[i], n = subjects[i], p = P[i];
+      real64 term;
+      if (p > 0) term = r * std::log(p);
+      else term = r == 0 ? 0 : -1e20;
+      if (p < 1) term += (n - r) * std::log(1 - p);
+      else if (n - r != 0) term = -1e20;
+      objf += term;
+      const real64 w = (p > 0 && p < 1) ? (r - n * p) / p / (1 - p) : 0;
+      if (rate) G += (1 - F[i]) * w;
+      f[i] = -(1 - c) * f[i] * w;   // the case's weight in the coefficients' gradient
+    }
+    for (int32 s = 0; s < k; ++s) {
+      int32 a = first, b = first + rows;
+      if (known) {
+        a = std::max(lo[s], a);
+        b = std::min(hi[s] + 1, b);
+      }
+      if (b > a) objgrd[s] += dot4(b - a, f + a, design + static_cast<int64_t>(s) * R + a);
+    }
   }
-  for (int32 s = 0; s < k; ++s)
-    objgrd[s] = DDOT(m, f, 1, design + static_cast<int64_t>(s) * R, 1);
   if (rate) objgrd[k] = -G;
   objf = -objf;
 }
@@ -189,9 +271,11 @@ void PBFIT(const int32& R, const int32& m, const int32& k, const int32& desloc,
     int32 inform = 0, iter = 0;
     const int32 nclin = 0, ncnln = 0, one = 1, leniw = 3 * N, lenw = 20 * N, zero = 0;
     real64 A[1] = {0}, C[1] = {0}, CJAC[1] = {0}, objf = 0;
+    measure(pbreal(W, desloc), R, m, k);
     NPSOL(N, nclin, ncnln, one, one, N, A, BL, BU, PBECON, PBEOBJ, inform, iter,
           pbint(W, istate), C, CJAC, pbreal(W, clamda), objf, pbreal(W, grd), pbreal(W, rr), X,
           pbint(W, iw), leniw, pbreal(W, w), lenw, zero, zero, zero, W);
+    extents = Extents{};
     if (report) {
       if (inform == 0) {
         PRTBLK(1);

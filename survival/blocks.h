@@ -64,6 +64,12 @@ extern SrvOpen SRVOPN;
 // The keyword switches of CMNGLB, by their element number.
 inline bool kwflag(int k) { return CMNGLB.KWFLAG[k] != 0; }
 
+// The host's display routines do not count lines; the table printers count theirs, so that a
+// table that fills the page goes on after a new page with its heading.
+inline void srcount(int32 advance) {
+  CMNGLB.LINLFT = CMNGLB.LINLFT > advance ? CMNGLB.LINLFT - advance : 0;
+}
+
 // The work area as real64 elements: location loc is element loc - 1.
 inline real64* warea(void* W, int32 loc) { return static_cast<real64*>(W) + (loc > 0 ? loc - 1 : 0); }
 

@@ -32,6 +32,7 @@ void statistic_line(const char* title, real64 stat, int32 df) {
 void group_header() {
   Line().s("  Group  label").b(16).s("Total N   Uncen").b(5).s("Cen  Pct Cen  Mean Score").out(2);
   DSPLST(1, 1, " ", 1);
+  srcount(3);
 }
 
 void group_line(int32 vm, int32 level, const Vectors& v) {
@@ -49,6 +50,7 @@ void group_line(int32 vm, int32 level, const Vectors& v) {
       .r(static_cast<real32>(100 * v.v1[g] / total), 9, 2)
       .r(v.v5[g] / total, 12, 4)
       .out(1);
+  srcount(1);
 }
 
 // The overall statistic of one comparison with its group table and, on request, the pairs.
@@ -68,7 +70,7 @@ void report(const real64* data, int32 ncols, int32 nrows, int32 timecol, int32 g
   DSPLCK(1, 2);
   statistic_line("  Overall comparison    statistic ", stat, df);
   for (int32 L = 1; L <= nlev; ++L) {
-    if (L == 1 || CMNGLB.LINLFT < 1) {
+    if (L == 1 || CMNGLB.LINLFT <= 1) {
       DSPLCK(1, 3);
       group_header();
     }

@@ -41,9 +41,9 @@ int32 SRBINT(real64 t) {
   for (int32 p = 1; p <= x.INTNPR; ++p) {
     if (c.INTUPL[p] > a) {
       const real64 d = p == 1 ? a : a - c.INTUPL[p - 1];
-      const int32 row = static_cast<int32>(x.INTOFF[p]) + static_cast<int32>(d / c.INTWID[p]) + 1;
       // Rounding at the top of a pair must not reach into the next pair's rows.
-      return std::min(row, static_cast<int32>(x.INTOFF[p] + c.INTNUM[p]));
+      const real64 within = std::min(std::floor(d / c.INTWID[p]) + 1, c.INTNUM[p]);
+      return static_cast<int32>(x.INTOFF[p] + std::max(within, 1.0));
     }
   }
   return c.INTTOT + 1;

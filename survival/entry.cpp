@@ -47,6 +47,8 @@ extern "C" KORA_EXPORT void SRSURV(void* W) {
   int32 ncol = 0, nobx = 0, nrow = 0, ncel = 0;
   SRPARS(W, ncol, nobx, nrow);
   const bool write = kwflag(8) || kwflag(9);
+  // A check-only run still shows what the command would need; it obtains nothing.
+  if (!SRVCTL.SRABRT && !CMNGLB.ERRFLG && CMNGLB.NOEXEC) SRWKSP(W, ncol, nobx, nrow, ncel);
   if (!SRVCTL.SRABRT && !CMNGLB.ERRFLG && !CMNGLB.NOEXEC) {
     if (write) {
       BCD2IN(W);
@@ -85,7 +87,14 @@ void SRWKSP(void* W, int32& ncol, int32& nobx, int32& nrow, int32& ncel) {
   SrvCtl& c = SRVCTL;
   SrvWka& k = SRVWKA;
   SHOMEM(W);
-  ncel = SRVTXT.TABNSV * c.CELLA * c.CELLB;
+  // Many wide ranges can make more cells than can be counted: that is a shortage too.
+  const int64_t cells = static_cast<int64_t>(SRVTXT.TABNSV) * c.CELLA * c.CELLB;
+  if (cells > INT32_MAX / 2 || c.CELLA < 1 || c.CELLB < 1) {
+    ERROR(13184, 1, 3);
+    c.SRABRT = 1;
+    return;
+  }
+  ncel = static_cast<int32>(cells);
   if (c.TABREQ) {
     if (!obtain(k.CNTARR, 2LL * ncel * nrow, W)) return SRFREE(W);
     if (!obtain(k.LIFTAB, 11LL * nrow, W)) return SRFREE(W);

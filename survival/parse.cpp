@@ -230,7 +230,7 @@ void SRPINT(Parse& p, int32& nrow) {
     }
     const real64 q = (u - prev) / w;
     if (q - std::floor(q) >= 1e-10) u = prev + (std::floor(q) + 1) * w;
-    if (static_cast<int64_t>(100 * old + 0.5) != static_cast<int64_t>(100 * u + 0.5)) {
+    if (std::floor(100 * old + 0.5) != std::floor(100 * u + 0.5)) {
       char buf[133];
       LBCLR(buf);
       LBSTR(buf, "  Interval upper limit ");

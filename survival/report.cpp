@@ -35,6 +35,7 @@ void heading(bool narrow) {
     if (narrow) for (const char* piece : NARROW_HEAD[i]) LBSTR(buf, text(piece));
     else for (const char* piece : WIDE_HEAD[i]) LBSTR(buf, text(piece));
     LBPRT(1, i == 0 ? 2 : 1, buf);
+    srcount(i == 0 ? 2 : 1);
   }
 }
 
@@ -44,6 +45,7 @@ void se_heading() {
     LBCLR(buf);
     LBSTR(buf, text(SE_HEAD[i]));
     LBPRT(1, i == 0 ? 2 : 1, buf);
+    srcount(i == 0 ? 2 : 1);
   }
 }
 
@@ -65,7 +67,7 @@ void SRLTPR(const real64* counts, int32 q, const real64* liftab, real64 median, 
       complete = false;
       break;
     }
-    if (CMNGLB.LINLFT < 1) {
+    if (CMNGLB.LINLFT <= 1) {   // the row would not fit: DSPLCK (1, 1) breaks the page at 1
       DSPLCK(1, -1);
       DSPLCK(1, 6);
       heading(narrow);
@@ -79,6 +81,7 @@ void SRLTPR(const real64* counts, int32 q, const real64* liftab, real64 median, 
     LBREAL(buf, counts[2 * (r - 1)], 8, 1, 0.0);
     for (int c = 3; c <= ncol; ++c) LBREAL(buf, col(c, r), 8, 4, 0.0);
     LBPRT(1, 1, buf);
+    srcount(1);
   }
   if (complete && col(1, q) > 0.0) {
     DSPLCK(1, 3);
@@ -120,7 +123,7 @@ void SRLTPR(const real64* counts, int32 q, const real64* liftab, real64 median, 
   se_heading();
   for (int32 r = 1; r <= inttot; ++r) {
     if (col(1, r) <= 0.0) return;
-    if (CMNGLB.LINLFT < 1) {
+    if (CMNGLB.LINLFT <= 1) {   // the row would not fit: DSPLCK (1, 1) breaks the page at 1
       DSPLCK(1, -1);   // a new page, as in the main table, before the heading comes again
       DSPLCK(1, 6);
       se_heading();
@@ -131,6 +134,7 @@ void SRLTPR(const real64* counts, int32 q, const real64* liftab, real64 median, 
     LBREAL(buf, col(11, r), 6, 1, 0.0);
     for (int c = 8; c <= 10; ++c) LBREAL(buf, col(c, r), 8, 4, 0.0);
     LBPRT(1, 1, buf);
+    srcount(1);
   }
   if (col(1, q) > 0.0) {
     DSPLCK(1, 3);

@@ -30,6 +30,17 @@ using NpConFun = void (*)(int32& MODE, const int32& NCNLN, const int32& N, const
 // 0 or more); 9 an argument is invalid (sizes, LENIW, LENW, BL > BU). A negative INFORM is
 // the negative MODE a callback set. CONFUN is never called when NCNLN = 0.
 //
+// CMNSOL slots read: real +240 infinite bound, +248 infinite step (default the larger of
+// 1E+10 and the infinite bound), +280 and +728 feasibility tolerances (default sqrt(eps)),
+// +744 function precision (eps^0.9), +720 central and +760 forward difference intervals
+// (cube and square root of the function precision), +768 optimality tolerance, the relative
+// change of the objective at which a run has converged (default 1E-15); int32 +1324 major
+// iteration limit (default max(50, 3(N + NCLIN) + 10 NCNLN)), +1356 verify level (0 or more:
+// the objective gradient is checked at the start). SLSQP has no use for the crash and line
+// search tolerances, the step limit, the minor iteration limit or the print levels (nothing
+// is printed); the slots +1092, +1348, +1352, +1364 and +1372 carry no meaning here, and
+// +1112 and +1376 give way to the NCLIN and NCNLN arguments.
+//
 // Arguments 26 to 28 are the caller's own and are not read. W and IW are not used as
 // scratch beyond the length checks; the work area `work` goes to both callbacks unchanged.
 void NPSOL(const int32& N, const int32& NCLIN, const int32& NCNLN, const int32& NROWA,

@@ -214,6 +214,16 @@ TEST_F(Charts, RefusedChartsWriteNothing) {
   EXPECT_LT(XYOKHI(987654, W), 0);
   XYPROM(987654, 1, 0, W);
   EXPECT_TRUE(written().empty());
+  // An ended chart that was not produced leaves its place to the next one.
+  int32 later = 0;
+  XYICIB(W);
+  XYIDN2(later, 27, 1, 4, W);
+  XYVECT(later, 1, 1, 2, p, 570);
+  XYENDC(later, W);
+  EXPECT_LT(XYOKHI(extra, W), 0);
+  EXPECT_GE(XYOKHI(later, W), 0);
+  XYPROM(later, 1, 0, W);
+  EXPECT_EQ(written().size(), 1u);
   // Closing twice, and before any opening, is harmless.
   XYENDF(W);
   XYENDF(W);

@@ -139,25 +139,31 @@ TEST(OptimiserTest, BoundsActiveWithSignedMultipliers) {
   EXPECT_NEAR(r.clamda[1], 2.0, 1e-5);
 }
 
-TEST(OptimiserTest, LinearConstraintWithGradientByDifferences) {
-  // x^2 + 2 y^2 subject to x + y >= 3: Lagrange gives x = 2, y = 1, multiplier 4.
-  keepDefaults();
-  Spec s;
-  s.f = [](const real64* x) { return x[0] * x[0] + 2 * x[1] * x[1]; };
-  s.nclin = 1;
-  s.A = {1, 1};
-  s.bl = {-kInf, -kInf, 3};
-  s.bu = {kInf, kInf, kInf};
-  s.x0 = {0, 0};
-  Result r = solve(s);
-  EXPECT_EQ(r.inform, 0);
-  EXPECT_NEAR(r.x[0], 2.0, 1e-6);
-  EXPECT_NEAR(r.x[1], 1.0, 1e-6);
-  EXPECT_NEAR(r.objf, 6.0, 1e-8);
-  EXPECT_EQ(r.istate[2], 1);
-  EXPECT_NEAR(r.clamda[2], 4.0, 1e-4);
-  EXPECT_NEAR(r.objgrd[0], 4.0, 1e-5);
-  EXPECT_NEAR(r.objgrd[1], 4.0, 1e-5);
+TEST(OptimiserTest, LinearConstraintsWithGradientByDifferences) {
+  // x^2 + 2 y^2 subject to x + y >= 3 (Lagrange: x = 2, y = 1, multiplier 4), and subject
+  // to x + y = 3 (the same point, the constraint an equality).
+  struct Case { const char* what; real64 lo, hi; int32 istate; };
+  const Case cases[] = {{"at least 3", 3, kInf, 1}, {"equal to 3", 3, 3, 3}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    keepDefaults();
+    Spec s;
+    s.f = [](const real64* x) { return x[0] * x[0] + 2 * x[1] * x[1]; };
+    s.nclin = 1;
+    s.A = {1, 1};
+    s.bl = {-kInf, -kInf, k.lo};
+    s.bu = {kInf, kInf, k.hi};
+    s.x0 = {0, 0};
+    Result r = solve(s);
+    EXPECT_EQ(r.inform, 0);
+    EXPECT_NEAR(r.x[0], 2.0, 1e-6);
+    EXPECT_NEAR(r.x[1], 1.0, 1e-6);
+    EXPECT_NEAR(r.objf, 6.0, 1e-8);
+    EXPECT_EQ(r.istate[2], k.istate);
+    EXPECT_NEAR(r.clamda[2], 4.0, 1e-4);
+    EXPECT_NEAR(r.objgrd[0], 4.0, 1e-5);
+    EXPECT_NEAR(r.objgrd[1], 4.0, 1e-5);
+  }
 }
 
 TEST(OptimiserTest, NonlinearConstraintsWithTheirJacobianByDifferences) {
@@ -279,6 +285,8 @@ TEST(OptimiserTest, OutcomesOfBadProblems) {
        [](Spec& s) {
          s.grad = [](const real64* x, real64* g) { g[0] = 2 * (x[0] - 3); g[1] = 7; };
        }, 7},
+      {"an objective that cannot be evaluated at the start",
+       [](Spec& s) { s.f = [](const real64*) { return NAN; }; }, 6},
       {"lower bound above upper bound", [](Spec& s) { s.bl = {1, 0}; s.bu = {0, 1}; }, 9},
       {"no variables", [](Spec& s) { s.n = 0; }, 9},
       {"starting value not finite", [](Spec& s) { s.x0 = {NAN, 0}; }, 9},

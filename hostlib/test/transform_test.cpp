@@ -11,6 +11,7 @@
 #include "hostlib/casepass.h"
 #include "hostlib/lexer.h"
 #include "hostlib/listing.h"
+#include "hostlib/messages.h"
 #include "hostlib/memory.h"
 #include "hostlib/state.h"
 #include "hostlib/transform.h"
@@ -124,6 +125,25 @@ TEST_F(Transform, ObexecRunsEachProgramOnTheCurrentCase) {
   EXPECT_EQ(host::active().dict.nvals(), 1);
   EXPECT_EQ(host::active().data, (std::vector<real64>{1, 2, 3}));
   EXPECT_EQ(CMNMDL.PARLST, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every number the transformation commands and NLR/CNLR raise has its text in the table
+// (16621 minus a negative status reaches 16622 to 16625).
+TEST(MessageTable, TransformationAndNonlinearNumbersHaveTexts) {
+  const int32 numbers[] = {
+      4001, 4002, 4003, 4004, 4005, 4006, 4007, 4008, 4009, 4010, 4011, 4012, 4013, 4016,
+      4017, 4018, 4019, 16601, 16602, 16604, 16606, 16607, 16608, 16609, 16610, 16611, 16612,
+      16613, 16614, 16615, 16619, 16620, 16621, 16622, 16623, 16624, 16625, 16627, 16629,
+      16630, 16631, 16634, 16635, 16636, 16637, 16641, 16642, 16643, 16644, 16645, 16647,
+      16648, 16649, 16650, 16651, 16652, 16653, 16654, 16655, 16656, 16657, 16658, 16659,
+      16660, 16661, 16662, 16663, 16664, 16665, 16666, 16670, 16671, 16672, 16673, 16674,
+      16675, 16676, 16678, 16679, 16680, 16681, 16682, 16683, 16684, 16685, 16686, 16692,
+      16693};
+  for (int32 n : numbers) EXPECT_NE(host::message_text(n), nullptr) << n;
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ void CELINF(real64* Wr, int32* Wi, void* W, int32* celpt) {
            R8(Wr, K.ICATNM), C.MAXLEV, I4(Wi, names), I4(Wi, K.IFACNM), W);
   if (!C.MATIN) {
     if (C.PHBART || C.PHCOCH) UNIHOM(Wr, Wi);
-    if (C.PHBOXM || C.CELSRC)
+    if ((C.PHBOXM || C.CELSRC) && K.ILGDET != 0)
       CELMAT(Wr, R8(Wr, K.IWKSCR), R8(Wr, K.ISSMOD), R8(Wr, K.ILGDET), R8(Wr, K.ISBCVR),
              R8(Wr, K.ISSVEC), C.NDEP, Wi);
   }

@@ -86,6 +86,11 @@ void CHOLDT(real64* P, const int32& n, real64& D, int32& e, const real64& tol, i
       real64 t = at(i, j);
       for (int32 m = 1; m < i; ++m) t -= at(m, i) * at(m, j);
       if (j == i) {
+        // An overflowed element has no determinant: the scaling below would never end.
+        if (!std::isfinite(t)) {
+          status = -1;
+          return;
+        }
         if (t <= tau) {
           if (t <= 0.0) {
             status = -1;
@@ -327,8 +332,8 @@ void CELMAT(real64* Wr, real64* A, real64* C, real64* lgdet, real64* P, real64* 
     real64 M = 0.0, F = 0.0, df2 = 0.0, chi = 0.0;
     int32 df1 = 0;
     BOXMT(p, ncells, xnobs, lgdet, L, M, F, df1, df2, chi, misval);
-    const real64 pf = F == misval ? 0.0 : static_cast<real64>(SIGF(F, df1, df2));
-    const real64 pchi = SIGCHI(chi, df1);
+    const real64 pf = F == misval ? misval : mnv::probability(SIGF(F, df1, df2));
+    const real64 pchi = mnv::probability(SIGCHI(chi, df1));
     const char sep = CMNLOC.SEPCHR;
     SECRUL();
     NEEDPG(8);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 #include "host/koractl.h"
 #include "manova/control/control.h"
 #include "manova/casepass/casepass.h"
@@ -51,6 +53,9 @@ void DATPAS(real64* Wr, int32* Wi, real64* W, flag& done) {
   MNVWKA.ISSWTH = MNVWKA.ISSRES + ndep;
   // Matrix-format input (MATRIX IN) is not read yet: the cells always come from the cases.
 
+  // The per-cell matrices are accumulated only into arrays the memory plan provided.
+  if (MNVWKA.ILGDET == 0) MNVCTL.CELSRC = MNVCTL.PHBOXM = 0;
+
   // The level-presence table is int32 data at a location counted in 8-byte units.
   const int32 count = MNVCTL.MAXLEV * MNVCTL.NBFAC;
   int32 loc = 0;
@@ -59,6 +64,14 @@ void DATPAS(real64* Wr, int32* Wi, real64* W, flag& done) {
     return;
   }
   int32* presence = Wi + 2 * (loc - 1);
+  // The centred means are an aid to accuracy: without room for them the means serve.
+  const int32 centred_count = ndep * MNVCTL.NCELMX + ndep + 1;
+  int32 centred = mnv::held_location(mnv::CENTRED);
+  if (centred == 0 && WKALOC(CText(mnv::CENTRED, 6), centred, centred_count, 8, Wr)) {
+    centred = 0;
+    if (MNVCTL.ABORT) return;
+  }
+  if (centred != 0) Wr[centred - 1 + centred_count - 1] = 0.0;
   if (!MNVCTL.MATIN)
     CASERD(R8(Wr, MNVWKA.ISSRES), R8(Wr, MNVWKA.ISSWTH), ndep, R8(Wr, MNVWKA.ICELLM),
            R8(Wr, MNVWKA.ICELSD), MNVCTL.NCELNE, R8(Wr, MNVWKA.IXNOBS), I4(Wi, MNVWKA.INCELL),
@@ -70,6 +83,8 @@ void DATPAS(real64* Wr, int32* Wi, real64* W, flag& done) {
   if ((CMNGLB.EODATA && !CMNMTI.MTIACT) || done || MNVCTL.ABORT || CMNGLB.ERRFLG) return;
 
   const int32 oldld = MNVCTL.MATIN ? MNVCTL.NCELMX : MNVCTL.NCELNE;
+  // The cell code of each slot, to follow the cells into their final order below.
+  const std::vector<int32> slots(I4(Wi, MNVWKA.INCELL), I4(Wi, MNVWKA.INCELL) + MNVCTL.NCELFD);
   CELRPK(R8(Wr, MNVWKA.ICELLM), R8(Wr, MNVWKA.ICELLM), oldld);
   DPHEAD();
   PAGBAN();
@@ -79,6 +94,21 @@ void DATPAS(real64* Wr, int32* Wi, real64* W, flag& done) {
     CELAVG(I4(Wi, MNVWKA.INCELL), R8(Wr, MNVWKA.IXNOBS), R8(Wr, MNVWKA.ICELLM),
            R8(Wr, MNVWKA.ICELSD), R8(Wr, MNVWKA.IWORK1), R8(Wr, MNVWKA.ISBCVR), MNVCTL.NCELNE,
            MNVCTL.NCELMX);
+  if (centred != 0 && !MNVCTL.MATIN && MNVCTL.NCELFD == MNVCTL.NCELNE) {
+    // From slot order, leading dimension NCELMX, to the final cell order, leading NCELNE.
+    real64* d = R8(Wr, centred);
+    const int32 ncelmx = MNVCTL.NCELMX, ncelne = MNVCTL.NCELNE;
+    std::unordered_map<int32, int32> slot_of;
+    for (int32 s = 0; s < ncelne; ++s) slot_of[slots[s]] = s;
+    std::vector<real64> moved(static_cast<size_t>(ncelne) * ndep);
+    const int32* incell = I4(Wi, MNVWKA.INCELL);
+    for (int32 c = 0; c < ncelne; ++c)
+      for (int32 j = 0; j < ndep; ++j) moved[c + j * ncelne] = d[slot_of[incell[c]] + j * ncelmx];
+    const std::vector<real64> offsets(d + ndep * ncelmx, d + ndep * ncelmx + ndep);
+    std::copy(moved.begin(), moved.end(), d);
+    std::copy(offsets.begin(), offsets.end(), d + ndep * ncelne);
+    d[ndep * ncelne + ndep] = 1.0;
+  }
 
   const real64* xnobs = R8(Wr, MNVWKA.IXNOBS);
   bool balanced = MNVCTL.NCELFD == 1;
@@ -129,6 +159,11 @@ void CASERD(real64* ssres, real64* sswth, const int32& ndep, real64* cellm, real
   std::fill(totsd, totsd + ndep, 0.0);
   if (C.CELSRC) std::fill(sbcvr, sbcvr + tri * ncelmx, 0.0);
 
+  const int32 centred_loc = mnv::held_location(mnv::CENTRED);
+  real64* centred = centred_loc != 0 ? R8(Wr, centred_loc) : nullptr;
+  std::vector<real64> own(static_cast<size_t>(ndep), 0.0), grand(static_cast<size_t>(ndep), 0.0);
+  real64* offset = centred ? centred + ndep * ncelmx : own.data();
+  if (centred) std::fill(centred, centred + ndep * ncelmx + ndep + 1, 0.0);
   const real64 limit = CMNMCH.CNVLIM;
   const int32 reclen = C.RECLEN;
   const int32 store = C.LTRUE;
@@ -206,28 +241,35 @@ void CASERD(real64* ssres, real64* sswth, const int32& ndep, real64* cellm, real
     if (excluded) continue;
 
     // Weighted updating of the means and the cross-products, last variable first, so that
-    // the updated means of the later variables are at hand for the cross-products.
+    // the updated means of the later variables are at hand for the cross-products. The
+    // updates work on the values less the group's first accepted case, so that a large
+    // common part of the values costs no digits; the means are that case plus the centred
+    // means. Without room for the centred means the means themselves are updated.
     const real64 w = CMNGLB.CASWGT;
     const real64 wold = C.TOTWGT;
+    if (C.NACCPT == 0 && centred) std::copy(record, record + ndep, offset);
     C.TOTWGT = wold + w;
     const int32 c = slot;
     const real64 wc = xnobs[c - 1];
     xnobs[c - 1] = wc + w;
+    real64* mean = centred ? centred : cellm;
     for (int32 j = ndep; j >= 1; --j) {
-      const real64 xj = record[j - 1];
-      real64& m = cellm[(c - 1) + (j - 1) * ncelmx];
+      const real64 xj = record[j - 1] - offset[j - 1];
+      real64& m = mean[(c - 1) + (j - 1) * ncelmx];
       const real64 mold = m;
-      m = (wc * mold + w * xj) / (wc + w);
+      m = mold + w * (xj - mold) / (wc + w);
+      if (centred) cellm[(c - 1) + (j - 1) * ncelmx] = offset[j - 1] + m;
       cellsd[(c - 1) + (j - 1) * ncelmx] += w * (xj - m) * (xj - mold);
-      const real64 gold = gmean[j - 1];
-      gmean[j - 1] = (wold * gold + w * xj) / C.TOTWGT;
-      totsd[j - 1] += w * (xj - gold) * (xj - gmean[j - 1]);
+      const real64 gold = grand[j - 1];
+      grand[j - 1] = gold + w * (xj - gold) / C.TOTWGT;
+      gmean[j - 1] = offset[j - 1] + grand[j - 1];
+      totsd[j - 1] += w * (xj - gold) * (xj - grand[j - 1]);
       for (int32 i = j; i <= ndep; ++i) {
-        const real64 xi = record[i - 1];
-        const real64 dcell = w * (xi - cellm[(c - 1) + (i - 1) * ncelmx]) * (xj - mold);
+        const real64 xi = record[i - 1] - offset[i - 1];
+        const real64 dcell = w * (xi - mean[(c - 1) + (i - 1) * ncelmx]) * (xj - mold);
         sswth[(j - 1) + (i - 1) * ndep] += dcell;
         real64& st = sstot[(j - 1) + (i - 1) * ndep];
-        st += w * (xi - gmean[i - 1]) * (xj - gold);
+        st += w * (xi - grand[i - 1]) * (xj - gold);
         sstot[(i - 1) + (j - 1) * ndep] = st;
         if (C.CELSRC) sbcvr[(c - 1) * tri + packed(j, i) - 1] += dcell;
       }
@@ -238,6 +280,21 @@ void CASERD(real64* ssres, real64* sswth, const int32& ndep, real64* cellm, real
   // End of the group.
   if (C.NCELFD == 0) {
     ERROR(12168, 1, 3);
+    C.ABORT = C.LTRUE;
+    return;
+  }
+  // Values so large that their cross-products overflow leave nothing to compute with.
+  bool finite = true;
+  for (int32 j = 1; j <= ndep && finite; ++j) {
+    for (int32 c = 1; c <= C.NCELFD; ++c)
+      finite = finite && std::isfinite(cellm[(c - 1) + (j - 1) * ncelmx]) &&
+               std::isfinite(cellsd[(c - 1) + (j - 1) * ncelmx]);
+    for (int32 i = 1; i <= j; ++i)
+      finite = finite && std::isfinite(sswth[(i - 1) + (j - 1) * ndep]) &&
+               std::isfinite(sstot[(i - 1) + (j - 1) * ndep]);
+  }
+  if (!finite) {
+    ERROR(12200, 1, 3);
     C.ABORT = C.LTRUE;
     return;
   }
@@ -254,6 +311,13 @@ void CASERD(real64* ssres, real64* sswth, const int32& ndep, real64* cellm, real
       totsd[j - 1] = 0.0;
     else
       totsd[j - 1] = totsd[j - 1] > 0.0 ? std::sqrt(totsd[j - 1] / (C.TOTWGT - 1.0)) : 0.0;
+  }
+  // Counts and degrees of freedom are int32 in the blocks: a total weight past their range
+  // would wrap round and give wrong mean squares, so the group is refused instead.
+  if (!(C.TOTWGT + 0.5 < 2147483647.0)) {
+    ERROR(12207, 1, 3);
+    C.ABORT = C.LTRUE;
+    return;
   }
   C.NCASUS = static_cast<int32>(C.TOTWGT + 0.5);
   C.DFWITH = C.NCASUS - C.NCELFD;

@@ -53,7 +53,8 @@ UnivariateHomogeneity HOMSTA(const real64* xnobs, const real64* sd, const int32&
     h.dfc = static_cast<int32>(sumn / h.k - 0.5);
     if (1.0 - h.cochran >= TINY) {
       const real64 x = f1 * h.cochran / (1.0 - h.cochran);
-      h.pcochran = std::min(1.0, h.k * static_cast<real64>(SIGF(x, h.dfc, h.dfc * f1)));
+      const real64 p = mnv::probability(SIGF(x, h.dfc, h.dfc * f1));
+      h.pcochran = p == MNVCTL.MISVAL ? p : std::min(1.0, h.k * p);
     }
   }
   if (sumvar >= TINY && sswth > MNVCTL.DZERO) {
@@ -65,7 +66,7 @@ UnivariateHomogeneity HOMSTA(const real64* xnobs, const real64* sd, const int32&
       const real64 d = 1.0 - a + 2.0 / h.f2;
       if (std::fabs(d) >= TINY) {
         h.bartlett = std::max(0.0, h.f2 * m / ((h.f2 / d - m) * f1));
-        h.pbartlett = SIGF(h.bartlett, h.f1, h.f2);
+        h.pbartlett = mnv::probability(SIGF(h.bartlett, h.f1, h.f2));
       }
     }
   }

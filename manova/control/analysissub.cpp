@@ -92,7 +92,8 @@ class Analyses {
     }
     if (MNVCTL.ABORT) return false;   // a backward range, reported by the list reader
     if (n == 0) return true;
-    if (used_ + n > room_) return fail(12043);
+    // Past the room: some variable stands in two analyses (or twice in one).
+    if (used_ + n > room_) return fail(12177);
     parse::back_to(Wi_, start);
     int32 again = 0;
     VNLIST(Wi_, loc, again, LIST_STOPS, 3, MNVCTL.LTRUE, err);

@@ -104,9 +104,11 @@ bool count_means(int32* Wi, real64* Wr, Means& m) {
   flag stop2 = 0;
   const int32 none = 0;
   w.LATPAS = 0;   // nothing is stored while counting
+  // An error flag left by an earlier subcommand's reported error is not this one's.
+  const flag errflg = CMNGLB.ERRFLG;
   MNSPEC(Wi, Wr, none, none, m.tables, m.variables, stop, stop2, m.tabgiven, m.vargiven);
   w.LATPAS = was;
-  return !MNVCTL.ABORT && !CMNGLB.ERRFLG;
+  return !MNVCTL.ABORT && (errflg || !CMNGLB.ERRFLG);
 }
 
 bool fill_means(int32* Wi, real64* Wr, const Means& m, int32 tabloc, int32 varloc) {
@@ -117,9 +119,10 @@ bool fill_means(int32* Wi, real64* Wr, const Means& m, int32 tabloc, int32 varlo
   flag stop2 = 0, tabgiven = 0, vargiven = 0;
   int32 tables = 0, variables = 0;
   w.LATPAS = 1;
+  const flag errflg = CMNGLB.ERRFLG;
   MNSPEC(Wi, Wr, tabloc, varloc, tables, variables, stop, stop2, tabgiven, vargiven);
   w.LATPAS = was;
-  return !MNVCTL.ABORT && !CMNGLB.ERRFLG;
+  return !MNVCTL.ABORT && (errflg || !CMNGLB.ERRFLG);
 }
 
 // The request must have ended where the subcommand ends.
@@ -325,6 +328,7 @@ void PMNPRS(int32* Wi, real64* Wr) {
     h.PMNVMX = std::max(h.PMNVMX, h.PMNVAR);
   }
   c.PRDMNF = c.PRDMNF || c.PMEANF;
+  if (ok) parse::first_pass(12178, 2);   // read, but the tables are not built
 }
 
 void RSDPRS(int32* Wi, real64* Wr) {
@@ -351,6 +355,7 @@ void RSDPRS(int32* Wi, real64* Wr) {
     next(Wi);
   }
   if (c.MATIN) c.RSCASE = 0;
+  if (c.RSCASE || c.PLRES) parse::first_pass(12180, 2);   // read, but not built yet
 }
 
 void CINPRS(int32* Wi, real64* Wr) {
@@ -481,4 +486,6 @@ void PLTPRS(int32* Wi, real64* Wr) {
   }
   if (c.MATIN) c.PLCELL = c.PLBOXP = c.PLNORM = c.PLCHI = c.PLPME = 0;
   c.PRDMNF = c.PRDMNF || c.PLPME;
+  const bool any = c.PLPME || std::any_of(plots, plots + 6, [](const flag* p) { return *p != 0; });
+  if (any) parse::first_pass(12199, 2);   // read, but the plots are not drawn yet
 }

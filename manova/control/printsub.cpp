@@ -195,8 +195,10 @@ class Printer {
 
   // After the subcommand, also after an error.
   void finish() {
-    if (boxm_ && !later_ && C.PHBOXM && C.NVARTE <= 1) {
-      ERROR(12249, 3, 1);   // Box's M needs two dependent variables: Bartlett's test instead
+    // Box's M needs two dependent variables: Bartlett's test instead. Every pass demotes it,
+    // so that no later pass asks for cell matrices the memory plan did not provide.
+    if (boxm_ && C.PHBOXM && C.NVARTE <= 1) {
+      if (!later_) ERROR(12249, 3, 1);
       C.PHBOXM = 0;
       C.PHBART = 1;
     }
@@ -259,11 +261,15 @@ class Printer {
         break;
       case PMEANS:
         set({&C.PMEANF, FIRST});
-        if (!list) all_predicted();
+        if (!list) {
+          all_predicted();
+          if (C.PMEANF) parse::first_pass(12178, 2);   // not built yet; the reader says so too
+        }
         reader = PMNPRS;
         break;
       case POBS:
         set({&C.RSCASE, FIRST});
+        if (!list && C.RSCASE) parse::first_pass(12180, 2);
         reader = RSDPRS;
         break;
       case OMEANS:

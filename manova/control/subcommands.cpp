@@ -386,7 +386,8 @@ void SUBCMD(int32* Wi, real64* Wr) {
       case Step::Finish:
         if (!later && errors) c.ABORT = 1;
         SKPSLS(Wi, w.TOKSTA);
-        if (!later && !errorsub) ERROR(12126, 4, 1);
+        // The note is for a command that runs: after a refusal it is noise.
+        if (!later && !errorsub && !c.ABORT && !CMNGLB.ERRFLG) ERROR(12126, 4, 1);
         return;
     }
   }

@@ -220,6 +220,10 @@ void MNSPEC(int32* Wi, real64* Wr, const int32& tabloc, const int32& varloc, int
   tabgiven = 0;
   vargiven = 0;
   bool open = false;
+  // The host's error flag may stand from an earlier subcommand's error, which the first pass
+  // reported and read past: only an error raised here ends the specification.
+  const flag errflg = CMNGLB.ERRFLG;
+  auto failed = [errflg]() { return MNVCTL.ABORT || (CMNGLB.ERRFLG && !errflg); };
   while (!at_slash_or_end() && !stop1 && !stop2) {
     if (at_code(TC_LPAREN)) {
       open = true;
@@ -271,11 +275,11 @@ void MNSPEC(int32* Wi, real64* Wr, const int32& tabloc, const int32& varloc, int
       for (;;) {
         int32 mask = -1;
         MNTABL(Wi, MNVWKA.IFACNM, MNVCTL.NBFAC, mask, MNVWKA.FACFLG, codes, 2);
-        if (MNVCTL.ABORT || CMNGLB.ERRFLG || mask < 0) break;
+        if (failed() || mask < 0) break;
         ++tcount;
         if (later) Wi[tabloc - 1 + tcount - 1] = mask;
       }
-      if (MNVCTL.ABORT || CMNGLB.ERRFLG) break;
+      if (failed()) break;
       if (!at_code(TC_RPAREN)) {
         syntax(12101);
         break;

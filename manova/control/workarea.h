@@ -31,4 +31,20 @@ inline void print_counted_line() {
   MNVCTL.BANJST = MNVCTL.LFALSE;
 }
 
+// A probability from the host's distribution routines, or the missing value where they could
+// not evaluate it (they say so with 2.0): nothing outside [0, 1] is ever printed as one.
+inline real64 probability(real64 p) { return p >= 0.0 && p <= 1.0 ? p : MNVCTL.MISVAL; }
+
+// The location of the work array registered under the six-character name, 0 when none is.
+inline int32 held_location(const char* name) {
+  const int32 slot = IWDNDX(CText(name, 6), &MNVCTL.WKNAME[0][0], 6, 6, MNVWKA.WKHIGH);
+  return slot > 0 ? MNVWKA.WKLOC[slot - 1] : 0;
+}
+
+// The cell means of the data pass less an offset (the first accepted case of the group), kept
+// to full precision for the decomposition, which a large common part of the values would
+// otherwise rob of digits: NCELNE x NDEP means, then the NDEP offsets, then 1.0 when the
+// values belong to the cells of the last pass (0.0 when not).
+constexpr char CENTRED[] = "ICELCM";
+
 }  // namespace mnv

@@ -2,8 +2,10 @@
 // decomposed (QR by modified Givens, or Cholesky), and the estimates, their variance factors,
 // the residual sums of squares and the degrees of freedom are left for the tests.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <vector>
 #include "host/koractl.h"
 #include "support/linebuf.h"
 #include "manova/control/control.h"
@@ -40,10 +42,44 @@ void DECOMP(real64* Wr, int32* Wi) {
   real64* tripk = R8(Wr, K.ITRIPK);
   real64* orthe = R8(Wr, K.IORTHE);
   int32* gdvec = I4(Wi, K.IGDVEC);
+
+  // A large common offset of the data would cost digits in the cross-products of the cell
+  // means. The decomposition works on the means less an offset: with the constant in the
+  // design only the constant's estimates feel it, and they get it back once the residual
+  // matrix is formed. The data pass's centred means serve while they still belong to these
+  // cells (no transformation or reordering since); otherwise the first cell's means do.
+  const int32 ncelne = C.NCELNE;
+  const bool centre = C.CONINC && !C.CRMD2F && K.ICELLM != 0 && ncelne >= 1 && ncells >= 1;
+  std::vector<real64> offset(static_cast<size_t>(ndep), 0.0), saved, centred;
+  real64* cellm = centre ? R8(Wr, K.ICELLM) : nullptr;
+  if (centre) {
+    const size_t size = static_cast<size_t>(ncelne) * ndep;
+    saved.assign(cellm, cellm + size);
+    for (int32 v = 0; v < ndep; ++v) offset[v] = cellm[v * ncelne];
+    centred.resize(size);
+    for (int32 v = 0; v < ndep; ++v)
+      for (int32 c = 0; c < ncelne; ++c) centred[c + v * ncelne] = cellm[c + v * ncelne] - offset[v];
+    const int32 pass = mnv::held_location(mnv::CENTRED);
+    const real64* d = pass != 0 ? R8(Wr, pass) : nullptr;
+    if (d && d[size + ndep] == 1.0) {
+      bool same = true;
+      for (int32 v = 0; v < ndep && same; ++v)
+        for (int32 c = 0; c < ncelne && same; ++c) {
+          const real64 m = cellm[c + v * ncelne], o = d[size + v];
+          same = std::fabs(o + d[c + v * ncelne] - m) <= 8.0 * DBL_EPSILON * (std::fabs(m) + std::fabs(o));
+        }
+      if (same) {
+        std::copy(d + size, d + size + ndep, offset.begin());
+        std::copy(d, d + size, centred.begin());
+      }
+    }
+    std::copy(centred.begin(), centred.end(), cellm);
+  }
   if (C.CHOLES)
     CHOLDC(Wr, Wi, x, y, tripk, estim, orthe, ncells, gdvec);
   else
     QRGIVN(Wr, Wi, x, y, estim, tripk, estim, orthe, ncells, gdvec);
+  if (centre) std::copy(saved.begin(), saved.end(), cellm);
   LRMOVE(orthe, R8(Wr, K.IORTSV), ncells * ndep);
   if (C.ABORT || CMNGLB.ERRFLG) return;
   const int32 rank = C.NRANK;
@@ -124,7 +160,32 @@ void DECOMP(real64* Wr, int32* Wi) {
     SECRUL();
   }
 
-  RESSCP(R8(Wr, K.ISSRES), orthe, R8(Wr, K.ISVRES), C.NCELNE, ndep, ncells);
+  if (centre) {
+    // The between-cells matrix about the same offset, the within-cells part as it stands.
+    const real64* between = R8(Wr, K.ISVRES);
+    std::vector<real64> about(between, between + static_cast<size_t>(ndep) * (ndep + 1));
+    const real64* xnobs = R8(Wr, K.IXNOBS);
+    for (int32 j = 0; j < ndep; ++j)
+      for (int32 i = j; i < ndep; ++i) {
+        real64 sum = 0.0;
+        for (int32 c = 0; c < ncelne; ++c)
+          sum += xnobs[c] * centred[c + i * ncelne] * centred[c + j * ncelne];
+        about[i + j * ndep] = sum;
+      }
+    RESSCP(R8(Wr, K.ISSRES), orthe, about.data(), ncelne, ndep, ncells);
+    // The constant's estimate and its orthogonal estimate take the offset back: the constant
+    // is design column 1, retained first, and the offset moves no other estimate.
+    if (rank >= 1 && gdvec[0] == 1) {
+      real64* ortsv = R8(Wr, K.IORTSV);
+      for (int32 v = 0; v < ndep; ++v) {
+        orthe[v * ncells] += tripk[0] * offset[v];
+        ortsv[v * ncells] += tripk[0] * offset[v];
+        estim[v * ncells] += offset[v];
+      }
+    }
+  } else {
+    RESSCP(R8(Wr, K.ISSRES), orthe, R8(Wr, K.ISVRES), C.NCELNE, ndep, ncells);
+  }
   LRMOVE(R8(Wr, K.ISSRES), R8(Wr, K.ISVREG), ndep * (ndep + 1));
   C.ESTFRS = C.LTRUE;
 

@@ -8,6 +8,7 @@
 #include "host/koractl.h"
 #include "manova/control/control.h"
 #include "manova/signif/signif.h"
+#include "manova/control/workarea.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ void COVREG(real64* Wr, int32* Wi, real64* T, const int32& ldt) {
         if (se == 0.0) continue;
         const real64 t = B / se;
         t_at(4) = t;
-        t_at(5) = SIGT(t, f);
+        t_at(5) = mnv::probability(SIGT(t, f));
         if (crit > 0.0) {
           t_at(6) = B - se * crit;
           t_at(7) = B + se * crit;

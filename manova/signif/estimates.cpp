@@ -9,6 +9,7 @@
 #include "host/koractl.h"
 #include "manova/control/control.h"
 #include "manova/signif/signif.h"
+#include "manova/control/workarea.h"
 
 namespace {
 
@@ -224,7 +225,7 @@ void PESTAB(real64* Wr, int32* Wi, const int32& k, const int32& e, const int32& 
     const real64 t = coef / se;
     at(r, 2) = se;
     at(r, 3) = t;
-    at(r, 4) = SIGT(t, dfa);
+    at(r, 4) = mnv::probability(SIGT(t, dfa));
     if (crit > 0.0) {
       at(r, 5) = coef - se * crit;
       at(r, 6) = coef + se * crit;

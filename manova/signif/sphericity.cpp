@@ -2,6 +2,7 @@
 // Greenhouse-Geisser, Huynh-Feldt and lower-bound epsilons the averaged tests may use.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 #include "host/koractl.h"
 #include "manova/control/control.h"
@@ -16,6 +17,21 @@ void append_real(const real64& x, int32 width, int32 decimals, const real64& zer
   MnvCtl& C = MNVCTL;
   ENCDCC(x, C.PFIELD, 1, width, decimals, zero);
   PSBH(C.PLINE, C.PLEN, C.PFIELD, width);
+}
+
+// Mauchly's W: below the threshold of its fixed form (1E-05) a W that is not 0 takes the
+// exponent form, so that its value shows instead of 0.00000.
+void append_w(const real64& w) {
+  MnvCtl& C = MNVCTL;
+  if (w > 0.0 && w < 1e-5 && w != C.MISVAL) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%12.4E", w);
+    for (char& c : text)
+      if (c == '.') c = CMNLOC.DECCHR;
+    PSBH(C.PLINE, C.PLEN, text, 12);
+    return;
+  }
+  append_real(w, 12, 5, 1e-5);
 }
 
 void text_line(const char* text, int32 n) {
@@ -69,7 +85,7 @@ void SPHTST(real64* sserr, real64* ssvec, const int32& ndep, const real64* /*Wr*
   PRTBLK(1);
   PSBSET(C.PLINE, C.PLEN);
   PSBH(C.PLINE, C.PLEN, " Mauchly sphericity test, W =", 29);
-  append_real(w, 12, 5, 1e-5);
+  append_w(w);
   print_line();
   PSBSET(C.PLINE, C.PLEN);
   PSBH(C.PLINE, C.PLEN, " Chi-square approx. =", 21);
@@ -86,7 +102,9 @@ void SPHTST(real64* sserr, real64* ssvec, const int32& ndep, const real64* /*Wr*
   print_line();
   NEEDLN(4);
 
-  SPHEPS(sserr, n, p, C.NCASUS, C.NCELMX, C.EPSGG, C.EPSHF, C.EPSLB);
+  // The groups of the Huynh-Feldt correction are the cells that hold cases: empty cells of
+  // the full factorial would give a negative epsilon.
+  SPHEPS(sserr, n, p, C.NCASUS, C.NCELNE, C.EPSGG, C.EPSHF, C.EPSLB);
 
   PRTBLK(1);
   static constexpr const char* LABEL[3] = {" Greenhouse-Geisser Epsilon =   ",
@@ -134,7 +152,8 @@ void SPHEPS(const real64* S, const int32& ld, const int32& p, const int32& n, co
   if (gg != miss) {
     const real64 num = static_cast<real64>(n) * p * gg - 2.0;
     const real64 den = p * ((static_cast<real64>(n) - g) - p * gg);
-    if (std::fabs(den) > eps * p * n * 10.0) hf = std::min(1.0, num / den);
+    // An epsilon stays in its range, from the lower bound 1 / p up to 1.
+    if (std::fabs(den) > eps * p * n * 10.0) hf = std::clamp(num / den, 1.0 / p, 1.0);
   }
   lb = miss;
   if (std::fabs(static_cast<real64>(p)) > eps) lb = 1.0 / p;

@@ -77,6 +77,8 @@ TEST(CellMatrixKernels, CholeskyStatusForSingularAndNearSingularMatrices) {
       {{1, 2, 3}, 2, -1},              // indefinite: pivot negative
       {{1, 1, 1 + 1e-10}, 2, 1},       // second pivot positive but within the tolerance
       {{1, 0, 1}, 0, -1},              // no matrix
+      {{HUGE_VAL, 0, 1}, 2, -1},       // an overflowed diagonal: no endless scaling
+      {{1, 0, HUGE_VAL}, 2, -1},
   };
   for (const Case& c : cases) {
     std::vector<real64> p = c.p;

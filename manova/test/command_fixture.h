@@ -13,6 +13,7 @@
 #include "hostlib/tokens.h"
 #include "manova/control/control.h"
 #include "file_text.h"
+#include "app/startup.h"
 
 class CommandFixture : public ::testing::Test {
  protected:
@@ -32,12 +33,10 @@ class CommandFixture : public ::testing::Test {
     host::page_settings(59, 132);
     host::command_start("MANOVA");
     CMNGLB.LINLFT = CMNGLB.PAGLEN;   // a fresh page, whatever an earlier test printed
-    CMNGLB.SYSMVL = -DBL_MAX;
+    kora::koracom_start();   // the blocks as the program starts them
     CMNGLB.ERRFLG = 0;
     CMNGLB.NOEXEC = 0;
     CMNGLB.KWFLAG[1] = 0;
-    CMNMCH.RNGLO = -1.0e300;   // the open ends LO and HI of a range
-    CMNMCH.RNGHI = 1.0e300;
     MNVCTL = MnvCtl{};
     MNVWKA = MnvWka{};
     MNVHDG = MnvHdg{};

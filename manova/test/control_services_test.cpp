@@ -14,6 +14,7 @@
 #include "hostlib/tokens.h"
 #include "manova/control/control.h"
 #include "file_text.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -33,9 +34,8 @@ class Services : public ::testing::Test {
     host::page_settings(40, 132);
     CMNGLB.LINLFT = 0;
     host::command_start("MANOVA");
-    CMNGLB.SYSMVL = -DBL_MAX;
+    kora::koracom_start();   // the blocks as the program starts them
     CMNGLB.ERRFLG = 0;
-    CMNLOC.DECCHR = '.';
     MNVCTL = MnvCtl{};
     MNVWKA = MnvWka{};
     MNVHDG = MnvHdg{};

@@ -17,6 +17,7 @@
 #include "manova/control/control.h"
 #include "manova/design/design.h"
 #include "file_text.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -124,9 +125,7 @@ class Estimation : public ::testing::Test {
     host::page_settings(60, 132);
     host::command_start("MANOVA");
     CMNGLB.ERRFLG = 0;
-    CMNGLB.SYSMVL = -DBL_MAX;
-    CMNLOC.DECCHR = '.';
-    CMNMCH.EPSMCH = DBL_EPSILON;
+    kora::koracom_start();   // the blocks as the program starts them
     MNVCTL = MnvCtl{};
     MNVWKA = MnvWka{};
     MNVHDG = MnvHdg{};

@@ -13,6 +13,7 @@
 #include "manova/control/control.h"
 #include "manova/design/design.h"
 #include "file_text.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class Prints : public ::testing::Test {
     ASSERT_TRUE(host::work_init(1 << 20));
     Wi = reinterpret_cast<int32*>(host::work_base());
     CMNGLB.ERRFLG = 0;
-    CMNLOC.DECCHR = '.';
+    kora::koracom_start();   // the blocks as the program starts them
     MNVCTL = MnvCtl{};
     MNVWKA = MnvWka{};
     MNVHDG = MnvHdg{};

@@ -8,6 +8,7 @@
 #include "manova/control/control.h"
 #include "manova/design/design.h"
 #include "file_text.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class Equation : public ::testing::Test {
     host::listing_open(file);
     host::page_settings(60, 100);
     host::command_start("MANOVA");
-    CMNLOC.DECCHR = '.';
+    kora::koracom_start();   // the blocks as the program starts them
     MNVCTL = MnvCtl{};
     MNVHDG = MnvHdg{};
     MNVCTL.LTRUE = 1;

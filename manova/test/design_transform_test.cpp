@@ -15,6 +15,7 @@
 #include "manova/control/control.h"
 #include "manova/design/design.h"
 #include "file_text.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ class Transform : public ::testing::Test {
     Wr = host::work_base();
     Wi = reinterpret_cast<int32*>(Wr);
     CMNGLB.ERRFLG = 0;
-    CMNLOC.DECCHR = '.';
+    kora::koracom_start();   // the blocks as the program starts them
     MNVCTL = MnvCtl{};
     MNVWKA = MnvWka{};
     MNVHDG = MnvHdg{};

@@ -13,6 +13,7 @@
 #include "manova/control/control.h"
 #include "manova/design/design.h"
 #include "file_text.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ class SpecialCheck : public ::testing::Test {
     host::page_settings(60, 132);
     host::command_start("MANOVA");
     CMNGLB.ERRFLG = 0;
-    CMNLOC.DECCHR = '.';
+    kora::koracom_start();   // the blocks as the program starts them
     MNVCTL = MnvCtl{};
     MNVWKA = MnvWka{};
     MNVHDG = MnvHdg{};

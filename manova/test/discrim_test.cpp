@@ -18,6 +18,7 @@
 #include "manova/control/control.h"
 #include "manova/signif/multivar.h"
 #include "file_text.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -82,10 +83,8 @@ class Discrim : public ::testing::Test {
     host::listing_open(file);
     host::page_settings(60, 132);
     host::command_start("MANOVA");
+    kora::koracom_start();   // the blocks as the program starts them
     CMNGLB.SYSMVL = kMiss;
-    CMNMCH.EPSMCH = DBL_EPSILON;
-    CMNLOC.DECCHR = '.';
-    CMNLOC.SEPCHR = ',';
     MNVCTL = MnvCtl{};
     MNVWKA = MnvWka{};
     MNVHDG = MnvHdg{};

@@ -13,6 +13,7 @@
 #include "manova/control/control.h"
 #include "manova/casepass/casepass.h"
 #include "file_text.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ class Means : public ::testing::Test {
     host::page_settings(200, 132);
     host::command_start("MANOVA");
     CMNGLB.ERRFLG = 0;
-    CMNLOC.DECCHR = '.';
+    kora::koracom_start();   // the blocks as the program starts them
     MNVCTL = MnvCtl{};
     MNVWKA = MnvWka{};
     MNVHDG = MnvHdg{};

@@ -523,7 +523,8 @@ TEST_F(Parse, TheFirstPassReportsEveryErrorAndStopsAtTheEnd) {
   setup("MANOVA Y1 Y2 BY A(1,2) / WRITE / READ / SAVE / FOO / DESIGN=A BY A / DESIGN");
   first_pass();
   EXPECT_TRUE(MNVCTL.ABORT);
-  EXPECT_EQ(messages(), (std::vector<int>{12231, 12230, 12241, 12241, 12090, 12126}));
+  // The note on the default error term belongs to a command that runs: none here.
+  EXPECT_EQ(messages(), (std::vector<int>{12231, 12230, 12241, 12241, 12090}));
 }
 
 TEST_F(Parse, WithinSubjectsDesignsCountTwoStepsEach) {
@@ -554,7 +555,7 @@ TEST_F(Parse, WsfactorsAsASubcommandIsRefused) {
   setup("MANOVA Y1 Y2 / DESIGN / WSFACTORS=T(2)");
   first_pass();
   EXPECT_TRUE(MNVCTL.ABORT);
-  EXPECT_EQ(messages(), (std::vector<int>{12019, 12126}));
+  EXPECT_EQ(messages(), (std::vector<int>{12019}));   // no note for a refused command
 }
 
 TEST_F(Parse, TheFullFactorialOfTwoFactors) {

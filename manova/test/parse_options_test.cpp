@@ -111,12 +111,19 @@ struct FlagCase {
   std::vector<int> messages;
 };
 
+// The warnings that predicted means, residuals and plots are not produced yet are tested on
+// their own (below); here they would only repeat.
+std::vector<int> without_not_produced(std::vector<int> numbers) {
+  std::erase_if(numbers, [](int n) { return n == 12178 || n == 12180 || n == 12199; });
+  return numbers;
+}
+
 void check_flags(Options& t, const FlagCase& c) {
   for (const Flag& f : c.flags) {
     SCOPED_TRACE(static_cast<const void*>(f.field));
     EXPECT_EQ(*f.field, f.value);
   }
-  EXPECT_EQ(t.messages(), c.messages) << t.listing();
+  EXPECT_EQ(without_not_produced(t.messages()), c.messages) << t.listing();
 }
 
 // Commands that stop: the subcommand and the messages the first pass gives for it.
@@ -566,7 +573,7 @@ TEST_F(Options, AnalysisErrors) {
   const ErrorCase cases[] = {
       {"ANALYSIS=Y1 Y1", {12043}},
       {"ANALYSIS=(Y1 WITH Y2/Y3) WITH Y2", {12043}},   // Y2 twice in the first analysis
-      {"ANALYSIS=Y1 TO X/Y1", {12043}},               // five positions for four variables
+      {"ANALYSIS=Y1 TO X/Y1", {12177}},               // five positions for four variables
       {"ANALYSIS(FOO)", {12069}},
       {"ANALYSIS(CONDITIONAL", {12069}},
       {"ANALYSIS(REPEATED(SOME))", {12069}},
@@ -595,7 +602,7 @@ TEST_F(Options, AnalysisErrors) {
     setup(command);
     SUBCMD(Wi, Wr);
     EXPECT_TRUE(C.ABORT);
-    EXPECT_EQ(messages(), (std::vector<int>{command[24] == '(' ? 12108 : 12069, 12126}));
+    EXPECT_EQ(messages(), (std::vector<int>{command[24] == '(' ? 12108 : 12069}));
     again();
   }
 }
@@ -1044,6 +1051,32 @@ TEST_F(Options, MatrixInputDropsWhatNeedsCases) {
   RSDPRS(Wi, Wr);
   EXPECT_FALSE(C.RSCASE);
   EXPECT_TRUE(C.PLRES);
+}
+
+// Output that is read but not built yet says so once, on the first pass, and only when some of
+// it was asked for.
+TEST_F(Options, OutputThatIsNotProducedYetIsNamed) {
+  struct Case {
+    const char* subcommands;
+    std::vector<int> messages;
+  };
+  const Case cases[] = {
+      {"PMEANS", {12178}},
+      {"PRINT=PMEANS", {12178}},
+      {"RESIDUALS", {12180}},
+      {"RESIDUALS=ERROR(WITHIN)", {}},
+      {"PRINT=POBS", {12180}},
+      {"PLOT=BOXPLOTS", {12199}},
+      {"PLOT=NONE", {12250}},
+      {"PRINT=CELLINFO(MEANS)", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subcommands);
+    first_pass(c.subcommands);
+    EXPECT_FALSE(C.ABORT) << listing();
+    EXPECT_EQ(messages(), c.messages) << listing();
+    again();
+  }
 }
 
 }  // namespace

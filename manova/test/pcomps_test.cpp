@@ -14,6 +14,7 @@
 #include "manova/control/control.h"
 #include "manova/signif/signif.h"
 #include "file_text.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ class Components : public ::testing::Test {
     host::listing_open(file);
     host::page_settings(200, 132);
     host::command_start("MANOVA");
+    kora::koracom_start();   // the blocks as the program starts them
     CMNGLB.SYSMVL = MISSING;
-    CMNLOC.DECCHR = '.';
     MNVCTL = MnvCtl{};
     MNVWKA = MnvWka{};
     MNVHDG = MnvHdg{};

@@ -16,6 +16,7 @@
 #include "manova/control/control.h"
 #include "manova/signif/signif.h"
 #include "file_text.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -41,10 +42,8 @@ class ErrorTerm : public ::testing::Test {
     host::page_settings(200, 132);
     host::command_start("MANOVA");
     CMNGLB.ERRFLG = 0;
+    kora::koracom_start();   // the blocks as the program starts them
     CMNGLB.SYSMVL = MISSING;
-    CMNLOC.DECCHR = '.';
-    CMNLOC.SEPCHR = ',';
-    CMNMCH.EPSMCH = DBL_EPSILON;
     MNVCTL = MnvCtl{};
     MNVWKA = MnvWka{};
     MNVHDG = MnvHdg{};
@@ -424,6 +423,7 @@ TEST_F(ErrorTerm, SphericityOfAWithinSubjectEffect) {
   C.NAVBLK = 3;
   C.NCASUS = 8;
   C.NCELMX = 2;
+  C.NCELNE = 2;   // both groups hold cases
   K.WSFGIV = 1;
   MNVHDG.HDGSEL = 4;
   std::memcpy(K.WSENAM, "TIME", 4);

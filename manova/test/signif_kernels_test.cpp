@@ -9,6 +9,7 @@
 #include "host/koractl.h"
 #include "manova/control/control.h"
 #include "manova/signif/signif.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -173,8 +174,7 @@ TEST(BlockTraces, BlocksBecomeTheirTraces) {
 class Epsilons : public ::testing::Test {
  protected:
   void SetUp() override {
-    CMNGLB.SYSMVL = -DBL_MAX;
-    CMNMCH.EPSMCH = DBL_EPSILON;
+    kora::koracom_start();   // the blocks as the program starts them
   }
 };
 

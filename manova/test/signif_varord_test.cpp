@@ -13,6 +13,7 @@
 #include "hostlib/listing.h"
 #include "hostlib/memory.h"
 #include "manova/control/control.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -45,9 +46,8 @@ class Varord : public ::testing::Test {
     host::listing_open(file);
     host::page_settings(40, 132);
     host::command_start("MANOVA");
-    CMNGLB.SYSMVL = -DBL_MAX;
+    kora::koracom_start();   // the blocks as the program starts them
     CMNGLB.ERRFLG = 0;
-    CMNLOC.DECCHR = '.';
     MNVCTL = MnvCtl{};
     MNVWKA = MnvWka{};
     MNVHDG = MnvHdg{};

@@ -6,8 +6,6 @@
 
 using namespace mtc;
 
-void XQTGET(real64* W) { interr("GET IS NOT AVAILABLE IN THIS VERSION"); }
-void XQTSAV(real64* W, int32* IW) { interr("SAVE IS NOT AVAILABLE IN THIS VERSION"); }
 void XQTMGT(real64* W, int32* IW) { interr("MGET IS NOT AVAILABLE IN THIS VERSION"); }
 void XQTMSV(real64* W, int32* IW) { interr("MSAVE IS NOT AVAILABLE IN THIS VERSION"); }
 

@@ -82,6 +82,17 @@ TEST(MatrixClauses, SubcommandErrorsReportTheirMessages) {
   }
 }
 
+TEST(MatrixClauses, MissingAndSysmisTakeAWordOrASignedValue) {
+  const auto omit = compile("GET X /MISSING=OMIT.\n");
+  EXPECT_FALSE(omit.failed) << omit.listing;
+  const auto value = compile("GET X /MISSING=-999 /SYSMIS=-1.5.\n");
+  EXPECT_FALSE(value.failed) << value.listing;
+  // The value and its code (3: a replacement value; SYSMIS 2) come before the setter.
+  EXPECT_EQ(value.code, (Code{"OP 104/0", "CON -999", "CON 3", "OP 110/2", "CON -1.5",
+                              "CON 2", "OP 111/2", "CON 999", "OP 88/1", "VAR 1", "OP 105/0"}))
+      << value.listing;
+}
+
 TEST(MatrixClauses, TheTwentyFirstReadFileIsRefused) {
   std::string program;
   for (int i = 1; i <= 21; ++i)

@@ -78,7 +78,9 @@ TEST(ProbitRoutines, GradientAndInformationAgreeWithDifferences) {
         const std::vector<real64> gu = md.grad(up, logit, rate), gd = md.grad(down, logit, rate);
         for (int32 i = 0; i < K; ++i) H[i * K + j] = (gu[i] - gd[i]) / (2 * h);
       }
-      if (!rate) EXPECT_EQ(g[md.k], 0.0);
+      if (!rate) {
+        EXPECT_EQ(g[md.k], 0.0);
+      }
       std::vector<real64> F(md.m), f(md.m), P(md.m), F2(md.m), packed(K * (K + 1) / 2);
       PBCASE(md.R, md.m, md.k, md.design.data(), logit, X0.data(), F.data(), f.data(), P.data());
       PBDDEN(md.R, md.m, md.k, md.design.data(), logit, X0.data(), F.data(), f.data(), F2.data());

@@ -53,5 +53,14 @@ TEST(CommandLayout, AByteOrderMarkIsNoText) {
   EXPECT_TRUE(r.has("3.00")) << r.listing;
 }
 
+TEST(CommandLayout, TextAfterAFinishWithoutPeriodIsNotRead) {
+  Workspace w;
+  Result r = w.run(std::string(kTwoCases) + "FINISH\nsome notes about the run\nLIST.\n");
+  ASSERT_TRUE(Clean(r));
+  EXPECT_EQ(r.status, 0) << r.listing;
+  EXPECT_EQ(r.messages(), (std::vector<int>{15, 14})) << r.listing;
+  EXPECT_FALSE(r.has("3.00")) << r.listing;
+}
+
 }  // namespace
 }  // namespace cmdtest

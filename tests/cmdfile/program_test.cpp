@@ -1,7 +1,11 @@
 // The kora program as a shell user meets it: GNU options, messages on standard error when
 // the listing goes to a file, a listing that cannot be written, and the stop key.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include "harness.h"
@@ -78,6 +82,37 @@ TEST(Program, TheStopKeyEndsTheCommandAndTheRun) {
   EXPECT_EQ(r.messages(), std::vector<int>{11}) << r.listing;
   EXPECT_FALSE(r.has("3.00")) << r.listing;            // LIST did not run
   EXPECT_FALSE(r.has("Group 1")) << r.listing;         // nor the rest of the procedure
+}
+
+TEST(Program, TheStopKeyEndsAHostCommandToo) {
+  // GET reads from a pipe: once kora has opened it, the stop key arrives while GET runs.
+  Workspace w;
+  const std::string fifo = w.path("cases.csv");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  w.write("a.cmd", "GET FILE='" + fifo + "'.\nLIST.\n");
+  const std::string listing = w.path("listing.txt");
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devnull, 2);
+    ::execl(KORA_BIN, KORA_BIN, "-o", listing.c_str(), w.path("a.cmd").c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  const int fd = ::open(fifo.c_str(), O_WRONLY);   // returns once kora has opened it
+  ASSERT_GE(fd, 0);
+  const std::string head = "A,B\n1,2\n";
+  ASSERT_EQ(::write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+  ::kill(pid, SIGINT);
+  int status = 0;
+  // The pipe stays open: only the stop key can end GET.
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(fd);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  const std::string text = w.read("listing.txt");
+  EXPECT_NE(text.find("Error 11:"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Error 4096:"), std::string::npos) << text;   // LIST never ran
 }
 
 TEST(Program, AProcedureNotBuiltSaysSo) {

@@ -150,6 +150,27 @@ TEST(ProcedureMessages, NameTheVariableAndTheCommandLine) {
   EXPECT_NE(r.lines[string + 1].find("in TESTPROC at line 7"), std::string::npos) << r.listing;
 }
 
+TEST(ProcedureFiles, SavedFileAndNewVariableThroughTheFileRoutines) {
+  if (!have_testproc()) GTEST_SKIP() << "test procedure not built";
+  Workspace w;
+  Result r = w.run("DATA LIST FREE / X Y.\nBEGIN DATA\n1 2\n3 .\n5 6\nEND DATA\n"
+                   "TESTPROC X Y /SAVE='" + w.path("cases.csv") + "' /TWICE.\n"
+                   "LIST.\n"
+                   "TESTPROC X /SAVE=5.\n");
+  ASSERT_TRUE(Clean(r));
+  // The cases as written one value at a time, cut into cases by the file's dictionary.
+  EXPECT_EQ(w.read("cases.csv"), "X,Y\r\n1,2\r\n3,\r\n5,6\r\n");
+  EXPECT_TRUE(r.has("Saved: CASES")) << r.listing;
+  // The joined variable holds what the procedure put into each case: twice X.
+  const int head = r.find("       X        Y    TWICE");
+  ASSERT_GE(head, 0) << r.listing;
+  EXPECT_EQ(r.lines[head + 2], "    1.00     2.00     2.00");
+  EXPECT_EQ(r.lines[head + 3], "    3.00        .     6.00");
+  EXPECT_EQ(r.lines[head + 4], "    5.00     6.00    10.00");
+  // A number is no file specification: the procedure reports the host's number.
+  EXPECT_EQ(r.messages(), std::vector<int>{205}) << r.listing;
+}
+
 struct LoaderCase {
   const char* name;
   const char* library;   // KORA_TESTPROC, relative to the kora binary's directory

@@ -48,6 +48,9 @@ const Column kColumns[] = {
     {"COMPUTE K = MISSING(Y) * 10 + SYSMIS(Y) + SYSMIS(LN(Y)).", {"0.00", "1.00", "1.00", "11.00"}},
     {"COMPUTE L = X -1 + 2**-1 + ARTAN(1)*4 - ARSIN(1)*2.", {"0.50", "1.50", "2.50", "3.50"}},
     {"COMPUTE M = SIN(0) + COS(0) + ARSIN(X).", {"2.57", ".", ".", "."}},
+    // x**0 and 1**x are 1 only when x has a value
+    {"COMPUTE N = Y**0 + 1**Y.", {"2.00", "2.00", "2.00", "."}},
+    {"COMPUTE O = MOD(-7, X) + (X - 1)**0.5.", {"0.00", "0.00", "0.41", "-1.27"}},   // the sign of -7
 };
 
 TEST(Compute, ExpressionsFunctionsAndMissingValues) {
@@ -106,6 +109,25 @@ TEST(Compute, PendingUntilTheNextPassAndDroppedWithTheFile) {
   const auto after = cases(r, "       Q", 1);
   ASSERT_EQ(after.size(), 1u) << r.listing;
   EXPECT_EQ(after[0], std::vector<std::string>{"7.00"});
+}
+
+// The COMPUTE commands after MODEL PROGRAM belong to the model up to the next command that
+// passes over the cases, settings in between included; after it they change the file again.
+TEST(Compute, ModelProgramBlockEndsAtTheNextPass) {
+  Workspace w;
+  Result r = w.run(std::string(kData) +
+                   "MODEL PROGRAM A=1.\n"
+                   "SET SEED 7.\n"
+                   "COMPUTE PRED = A * X.\n"
+                   "LIST.\n"
+                   "COMPUTE Z = X + 1.\n"
+                   "LIST.\n");
+  ASSERT_TRUE(Clean(r));
+  EXPECT_EQ(r.status, 0) << r.listing;
+  EXPECT_FALSE(r.has("PRED")) << r.listing;
+  const auto rows = cases(r, "       X        Y        Z", 4);
+  ASSERT_EQ(rows.size(), 4u) << r.listing;
+  EXPECT_EQ(rows[3][2], "5.00");
 }
 
 struct Bad {

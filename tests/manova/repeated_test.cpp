@@ -33,6 +33,16 @@ std::string row(const std::string& label, double ss, int df, double ms, double f
   return s + "\n";
 }
 
+// Whether the text holds the row, a value that falls on a rounding tie (24.2 / 8 = 3.025)
+// printed either way: its last bit decides, and that is rounding noise.
+bool has_row(const std::string& text, const std::string& label, double ss, int df, double ms,
+             double f = NAN, double sig = NAN) {
+  for (const double nudge : {1.0, 1.0 - 1e-12, 1.0 + 1e-12})
+    if (text.find(row(label, ss * nudge, df, ms * nudge, f * nudge, sig)) != std::string::npos)
+      return true;
+  return false;
+}
+
 // The regularised incomplete beta I_x(a, b) by its continued fraction.
 double ibeta(double x, double a, double b) {
   if (x <= 0) return 0;
@@ -218,8 +228,7 @@ TEST_P(Repeated, EachWithinSubjectsEffectIsItsOwnAnalysis) {
   EXPECT_NE(between.find("Tests of Significance for T1 using UNIQUE sums of squares"),
             std::string::npos) << r.out;
   const double msb = e.ss_between_error / dfe, fg = e.ss_group / (g - 1) / msb;
-  EXPECT_NE(between.find(row("WITHIN CELLS", e.ss_between_error, dfe, msb)), std::string::npos)
-      << r.out;
+  EXPECT_TRUE(has_row(between, "WITHIN CELLS", e.ss_between_error, dfe, msb)) << r.out;
   EXPECT_NE(between.find(row("G", e.ss_group, g - 1, e.ss_group / (g - 1), fg,
                              upper_f(fg, g - 1, dfe))),
             std::string::npos)

@@ -103,6 +103,19 @@ TEST(Cnlr, LossFunctionIsMinimisedUnderItsBound) {
   EXPECT_NEAR(e[2], 0.6, 1e-6);
 }
 
+// DIFINTER takes the values of a derivative level; it does not become a step of whole units
+// in the optimiser's differences, so the solution stays the same.
+TEST(Cnlr, DifinterDoesNotWidenTheDifferences) {
+  const koratest::Result r = koratest::run(
+      kData + "MODEL PROGRAM A=1 B=1 C=0.7.\nCOMPUTE PRED = A*EXP(-B*X) + C.\n" + kLoss +
+      "CNLR Y /LOSS L /BOUNDS C >= 0.6 /CRITERIA DIFINTER(3) /BOOTSTRAP 2.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::vector<double> e = estimates(r);
+  ASSERT_EQ(e.size(), 3u) << r.out;
+  EXPECT_NEAR(e[0], 1.9475440765, 1e-6);
+  EXPECT_NEAR(e[1], 1.4719411844, 1e-6);
+}
+
 // The bootstrap table, from its title to the end of the listing.
 std::string bootstrap_table(const koratest::Result& r) {
   const size_t at = r.out.find("Bootstrap statistics");
@@ -130,6 +143,17 @@ TEST(Cnlr, BootstrapRepeatsUnderTheSameSeedAndChangesWithAnother) {
       break;
     }
   EXPECT_TRUE(found) << first.out;
+}
+
+// A work area too small for the optimiser's arrays: the shortage is reported and every block
+// obtained is given back.
+TEST(Cnlr, ShortWorkAreaIsReported) {
+  const koratest::Result r = koratest::run(
+      kData + "MODEL PROGRAM A=1 B=1 C=0.7.\nCOMPUTE PRED = A*EXP(-B*X) + C.\n" + kLoss +
+          "CNLR Y /LOSS L /BOUNDS C >= 0.6 /BOOTSTRAP 20.\n",
+      "--workspace 1K");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(koratest::numbers(r.out), std::vector<int>{16619}) << r.out;
 }
 
 struct Bad {

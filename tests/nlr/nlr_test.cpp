@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -139,6 +140,67 @@ TEST(Nlr, ModelsWithoutValuesStopCleanly) {
   }
 }
 
+// Two parameters the data cannot tell apart (only their product counts): the estimates are
+// printed, their standard errors and correlations are not, and a warning says why.
+TEST(Nlr, DependentParametersHaveNoStandardErrors) {
+  const koratest::Result r = koratest::run(
+      "DATA LIST FREE / X Y.\nBEGIN DATA\n1 2.1 2 3.9 3 6.2 4 7.8\nEND DATA.\n"
+      "MODEL PROGRAM A=1 B=1.\nCOMPUTE PRED = A*B*X.\nNLR Y.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(koratest::numbers(r.out), std::vector<int>{16693}) << r.out;
+  EXPECT_TRUE(rows(r, "A").empty()) << r.out;   // no standard error, no bounds
+  // The estimates row comes first, then the row of the correlation matrix.
+  const std::vector<std::string> a = matching(r, R"(  A\s+([-0-9.E+]+))");
+  ASSERT_EQ(a.size(), 2u) << r.out;
+  const std::vector<std::string> b = matching(r, R"(  B\s+([-0-9.E+]+))");
+  ASSERT_EQ(b.size(), 2u) << r.out;
+  EXPECT_NEAR(std::stod(a[0]) * std::stod(b[0]), 1.99, 1e-8);   // the slope through 0: 59.7/30
+}
+
+// A case whose prediction has no value is stored but not used: the degrees of freedom count
+// the cases that were (here 4 of 5, so the residual has 2).
+TEST(Nlr, DegreesOfFreedomCountOnlyUsableCases) {
+  const koratest::Result r = koratest::run(
+      "DATA LIST FREE / X Y.\nBEGIN DATA\n1 2.1 2 3.9 3 6.2 4 7.8 -1 5\nEND DATA.\n"
+      "MODEL PROGRAM A=1 B=0.\nCOMPUTE PRED = A*X + B + 0*LN(X).\nNLR Y.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(matching(r, R"(  Residual\s+(\d+)\s+.*)"), std::vector<std::string>{"2"}) << r.out;
+  EXPECT_EQ(matching(r, R"(  \(Corrected Total\)\s+(\d+)\s+.*)"), std::vector<std::string>{"3"});
+  const std::vector<Row> a = rows(r, "A");
+  ASSERT_EQ(a.size(), 1u) << r.out;
+  EXPECT_NEAR(a[0].estimate, 1.94, 1e-8);
+  // sigma = sqrt(0.082 / 2), se = sigma / sqrt(Sxx) with Sxx = 5; forward differences
+  // leave about 1e-7 of relative noise in the derivatives.
+  EXPECT_NEAR(a[0].se, std::sqrt(0.082 / 2) / std::sqrt(5.0), 1e-6 * a[0].se);
+}
+
+// Cases that do not fit the work area are read back from the work file in blocks at every
+// pass; the fit is the same as with all of them in memory.
+TEST(Nlr, CasesReadInBlocksGiveTheSameFit) {
+  std::string data = "DATA LIST FREE / X Y.\nBEGIN DATA\n";
+  for (int i = 0; i < 3000; ++i)
+    data += std::to_string(i % 50) + " " +
+            std::to_string(3 * std::exp(-0.05 * (i % 50)) + 0.01 * ((i * 7) % 11)) + "\n";
+  data += "END DATA.\nMODEL PROGRAM A=2 B=0.1.\nCOMPUTE PRED = A*EXP(-B*X).\nNLR Y.\n";
+  const koratest::Result whole = koratest::run(data);
+  const koratest::Result blocks = koratest::run(data, "--workspace 16K");
+  EXPECT_TRUE(whole.has("There are 3000 cases.  There is enough memory for them all.")) << whole.out;
+  EXPECT_TRUE(blocks.has("There are 3000 cases.  There is enough memory for 667 of them.")) << blocks.out;
+  EXPECT_TRUE(blocks.has("To avoid using disk storage, provide 55992 BYTES more memory next time."));
+  const std::vector<Row> a = rows(whole, "A"), b = rows(blocks, "A");
+  ASSERT_EQ(a.size(), 1u) << whole.out;
+  ASSERT_EQ(b.size(), 1u) << blocks.out;
+  EXPECT_EQ(a[0].estimate, b[0].estimate);
+  EXPECT_EQ(a[0].se, b[0].se);
+}
+
+// No sanitizer report and no NaN in any listing of these tests.
+::testing::AssertionResult clean(const koratest::Result& r) {
+  if (r.has("Sanitizer") || r.has("runtime error") || r.has("nan"))
+    return ::testing::AssertionFailure() << r.out;
+  return ::testing::AssertionSuccess();
+}
+
 struct Bad {
   const char* command;
   int message;
@@ -174,6 +236,7 @@ TEST(Nlr, CommandErrorsAreNumbered) {
     ASSERT_FALSE(got.empty()) << b.command;
     EXPECT_EQ(got.front(), b.message) << b.command << "\n" << r.out;
     EXPECT_FALSE(r.has("Run stopped")) << b.command;
+    EXPECT_TRUE(clean(r));
   }
 }
 
@@ -197,6 +260,10 @@ TEST(Nlr, RunErrorsAreNumbered) {
       // a model that reads no variable
       {"DATA LIST FREE / X Y.\nBEGIN DATA\n1 2\n2 3\nEND DATA.\n"
        "MODEL PROGRAM A=1.\nCOMPUTE PRED = 5.\nNLR Y.\n", 16684},
+      // a constraint function without a value at the start
+      {"DATA LIST FREE / X Y.\nBEGIN DATA\n1 2\n2 3\nEND DATA.\n"
+       "MODEL PROGRAM A=-1.\nCOMPUTE PRED = A*X.\nCONSTRAINED FUNCTIONS.\n"
+       "COMPUTE Q = LN(A).\nCNLR Y /BOUNDS Q <= 1.\n", 16625},
   };
   for (const Case& c : cases) {
     const koratest::Result r = koratest::run(c.commands);
@@ -204,7 +271,36 @@ TEST(Nlr, RunErrorsAreNumbered) {
     const std::vector<int> got = koratest::numbers(r.out);
     EXPECT_NE(std::find(got.begin(), got.end(), c.message), got.end()) << c.commands << "\n" << r.out;
     EXPECT_FALSE(r.has("Error 10:")) << r.out;   // every block given back
+    EXPECT_TRUE(clean(r));
   }
+}
+
+// WITH after the dependent variable is a warning: the run goes on.
+TEST(Nlr, WithAfterTheDependentVariableIsAWarning) {
+  const koratest::Result r = koratest::run(kGroups + "NLR Y WITH X.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::vector<int> got = koratest::numbers(r.out);
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.front(), 16644);
+  EXPECT_EQ(rows(r, "A").size(), 2u) << r.out;
+}
+
+// A starting value the FILE leaves empty (missing) is taken from the MODEL PROGRAM, so that
+// every parameter starts defined: A from the program, B from the file.
+TEST(Nlr, StartingValueMissingInTheFileComesFromTheModelProgram) {
+  char dir[] = "/tmp/nlr_start_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/start.csv";
+  std::ofstream(path) << "A,B\r\n,0.5\r\n";
+  const koratest::Result r = koratest::run(
+      "DATA LIST FREE / X Y.\nBEGIN DATA\n1 2 2 4 3 5\nEND DATA.\n"
+      "MODEL PROGRAM A=3 B=0.\nCOMPUTE PRED = A*X + B.\nNLR Y /FILE '" + path + "'.\n");
+  std::remove(path.c_str());
+  ::rmdir(dir);
+  EXPECT_EQ(r.status, 0) << r.out;
+  // At A = 3, B = 0.5 the residuals are -1.5, -2.5 and -4.5.
+  EXPECT_TRUE(r.has("     1      28.75000000  3.00000000  5.0000E-01")) << r.out;
+  EXPECT_TRUE(clean(r));
 }
 
 TEST(Nlr, CheckOnlyRunParsesAndStops) {

@@ -38,7 +38,7 @@ constexpr const char* kIntercept = "Intercept/S.E.";
 constexpr const char* kPearson = "Chi Square =";
 
 TEST(ProbitFit, RotenoneCertifiedEstimatesBothModels) {
-  const auto r = koratest::run(std::string("SET WIDTH 132.\n") + probittest::kRotenone +
+  const auto r = probittest::run(std::string("SET WIDTH 132.\n") + probittest::kRotenone +
                                "PROBIT r OF n WITH dose /MODEL BOTH.\n");
   ASSERT_EQ(r.status, 0) << r.out;
   check(r, {
@@ -103,12 +103,12 @@ TEST(ProbitFit, FactorLevelsParallelismLimitsAndPotency) {
            {"^  0.01  ", 1, 0, 4, -0.4501369049, 5},
            {"^  0.01  ", 1, 0, 5, 0.0930179478, 5},
            // potency of level 1 relative to level 2: ED50(1) / ED50(2)
-           {" VS.", 0, 0, 1, 0.4885185045, 4},
-           {" VS.", 0, 0, 2, 0.312204568, 5},
-           {" VS.", 0, 0, 3, 0.746911103, 5},
-           {" VS.", 0, 0, 4, -0.3111189811, 5},
-           {" VS.", 0, 0, 5, -0.5055607469, 5},
-           {" VS.", 0, 0, 6, -0.1267310847, 5},
+           {"^  1 VS.", 0, 0, 1, 0.4885185045, 4},
+           {"^  1 VS.", 0, 0, 2, 0.312204568, 5},
+           {"^  1 VS.", 0, 0, 3, 0.746911103, 5},
+           {"^  1 VS.", 0, 0, 4, -0.3111189811, 5},
+           {"^  1 VS.", 0, 0, 5, -0.5055607469, 5},
+           {"^  1 VS.", 0, 0, 6, -0.1267310847, 5},
        }},
       {"LOGIT",
        {
@@ -122,19 +122,19 @@ TEST(ProbitFit, FactorLevelsParallelismLimitsAndPotency) {
            {"^  0.90  ", 0, 0, 0, 19.615302292, 5},
            {"^  0.90  ", 0, 0, 1, 13.289961793, 5},
            {"^  0.90  ", 0, 0, 2, 34.352862589, 5},
-           {" VS.", 0, 0, 1, 0.4882441849, 4},
-           {" VS.", 0, 0, 2, 0.306930024, 5},
-           {" VS.", 0, 0, 3, 0.758357634, 5},
+           {"^  1 VS.", 0, 0, 1, 0.4882441849, 4},
+           {"^  1 VS.", 0, 0, 2, 0.306930024, 5},
+           {"^  1 VS.", 0, 0, 3, 0.758357634, 5},
        }},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.model);
-    const auto r = koratest::run(std::string("SET WIDTH 132.\n") + probittest::kBudworm +
+    const auto r = probittest::run(std::string("SET WIDTH 132.\n") + probittest::kBudworm +
                                  "PROBIT r OF n BY sex(1 2) WITH dose /MODEL " + k.model +
                                  " /PRINT ALL.\n");
     ASSERT_EQ(r.status, 0) << r.out;
     check(r, k.values);
-    EXPECT_EQ(r.count(" VS."), 1);
+    EXPECT_EQ(r.count("  1 VS.  2"), 1);
   }
 }
 
@@ -143,7 +143,7 @@ TEST(ProbitFit, FactorBeforeOrAfterWithGivesTheSameFit) {
                             "PROBIT r OF n WITH dose BY sex(1 2) /PRINT NONE.\n";
   const std::string before = std::string(probittest::kBudworm) +
                              "PROBIT r OF n BY sex(1 2) WITH dose /PRINT NONE.\n";
-  const auto a = koratest::run(after), b = koratest::run(before);
+  const auto a = probittest::run(after), b = probittest::run(before);
   ASSERT_EQ(a.status, 0) << a.out;
   EXPECT_EQ(numbers(a, kSlope), numbers(b, kSlope));
   EXPECT_EQ(numbers(a, kIntercept, 0, 3), numbers(b, kIntercept, 0, 3));
@@ -151,7 +151,7 @@ TEST(ProbitFit, FactorBeforeOrAfterWithGivesTheSameFit) {
 }
 
 TEST(ProbitFit, NaturalResponseRateEstimatedFromTheControlGroup) {
-  const auto r = koratest::run(std::string(probittest::kControl) +
+  const auto r = probittest::run(std::string(probittest::kControl) +
                                "PROBIT r OF n WITH dose /NATRESP /MODEL BOTH /PRINT NONE.\n");
   ASSERT_EQ(r.status, 0) << r.out;
   const char* rate = "Natural Response Rate =";
@@ -184,7 +184,7 @@ TEST(ProbitFit, NaturalResponseRateEstimatedFromTheControlGroup) {
 }
 
 TEST(ProbitFit, NaturalResponseRateHeldAtTheGivenValue) {
-  const auto r = koratest::run(std::string(probittest::kControl) +
+  const auto r = probittest::run(std::string(probittest::kControl) +
                                "PROBIT r OF n WITH dose /NATRESP 0.1 /PRINT NONE.\n");
   ASSERT_EQ(r.status, 0) << r.out;
   check(r, {
@@ -201,7 +201,7 @@ TEST(ProbitFit, NaturalResponseRateHeldAtTheGivenValue) {
 
 TEST(ProbitFit, HeterogeneityFactorWidensTheLimits) {
   // P(1) makes every fit heterogeneous: t = TCRIT(3) = 3.1824 and the factor chi-square / 3.
-  const auto r = koratest::run(std::string(probittest::kRotenone) +
+  const auto r = probittest::run(std::string(probittest::kRotenone) +
                                "PROBIT r OF n WITH dose /CRITERIA P(1) /PRINT CI.\n");
   ASSERT_EQ(r.status, 0) << r.out;
   check(r, {
@@ -216,6 +216,50 @@ TEST(ProbitFit, HeterogeneityFactorWidensTheLimits) {
            });
   EXPECT_TRUE(r.has("is significant, a heterogeneity"));
   EXPECT_FALSE(r.has("Observed and Expected Frequencies"));   // PRINT CI alone
+}
+
+TEST(ProbitFit, HeterogeneityFactorInThePotencyLimits) {
+  // Budworm probit fit: chi-square 4.5247 on 9 df, so t = TCRIT(9) and the factor 0.50275.
+  const auto r = probittest::run(std::string(probittest::kBudworm) +
+                                 "PROBIT r OF n BY sex(1 2) WITH dose /CRITERIA P(1) /PRINT CI RMP.\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  check(r, {
+               {"^  1 VS.", 0, 0, 1, 0.4885185045, 4},
+               {"^  1 VS.", 0, 0, 2, 0.3402924177, 5},
+               {"^  1 VS.", 0, 0, 3, 0.6906957184, 5},
+               {"^  0.50  ", 1, 0, 0, 9.564589548, 5},   // level 2
+               {"^  0.50  ", 1, 0, 1, 7.498926379, 5},
+               {"^  0.50  ", 1, 0, 2, 12.340828459, 5},
+           });
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProbitFit, TwoCovariatesWithTheirCovarianceAndCorrelation) {
+  const auto r = probittest::run(
+      "DATA LIST FREE / dose n r x2.\nBEGIN DATA\n"
+      "1 20 2 0.3\n2 20 6 0.9\n4 20 11 0.2\n8 20 15 1.5\n16 20 19 0.7\nEND DATA.\n"
+      "PROBIT r OF n WITH dose x2 /LOG NONE.\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  check(r, {
+               {"DOSE              ", 0, 0, 0, 0.18114556, 5},
+               {"DOSE              ", 0, 0, 1, 0.04102754, 5},
+               {"X2                ", 0, 0, 0, 0.08865464, 5},
+               {"X2                ", 0, 0, 1, 0.31846332, 5},
+               {kPearson, 0, 0, 0, 4.039498, 3},
+               {kPearson, 0, 0, 1, 2, 0},
+               {"^ DOSE     ", 0, 0, 0, 0.0016832593, 5},    // covariance below,
+               {"^ DOSE     ", 0, 0, 1, -0.4371828839, 5},    // correlation above
+               {"^ X2       ", 0, 0, 0, -0.00571213, 5},
+               {"^ X2       ", 0, 0, 1, 0.1014188884, 5},
+           });
+  // P = 0.133 is below 0.15: the factor is used.
+  EXPECT_TRUE(r.has("is significant, a heterogeneity"));
+  // Two covariates: no limits or potencies, which need exactly one.
+  EXPECT_FALSE(r.has("Confidence Limits for Effective"));
+  EXPECT_FALSE(r.has("VS. PROBIT"));
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ const Case kCases[] = {
     {"PROBIT r OF n WITH dose /CRITERIA ITE 5.", 13517, 1},
     {"PROBIT r OF n WITH dose /CRITERIA ITE(5 6).", 13518, 1},
     {"PROBIT r OF n WITH dose /MODEL FOO.", 13519, 1},
+    {"PROBIT r OF n WITH dose /NATRESP 0.6 /PRINT NONE.", 13520, 0},   // nothing above the rate
     {"PROBIT r OF n WITH dose /NATRESP 1.", 13521, 1},
     {"PROBIT r OF n WITH dose /LOG FOO.", 13522, 1},
     {"PROBIT r OF n WITH dose /PRINT FOO.", 13523, 1},
@@ -81,7 +82,7 @@ const Case kCases[] = {
 TEST(ProbitMessages, EveryReachableMessage) {
   for (const Case& k : kCases) {
     SCOPED_TRACE(k.commands);
-    const auto r = koratest::run(std::string(k.data ? k.data : kData) + k.commands + "\n",
+    const auto r = probittest::run(std::string(k.data ? k.data : kData) + k.commands + "\n",
                                  k.options);
     const std::vector<int> found = koratest::numbers(r.out);
     EXPECT_NE(std::find(found.begin(), found.end(), k.message), found.end()) << r.out;
@@ -91,7 +92,7 @@ TEST(ProbitMessages, EveryReachableMessage) {
 }
 
 TEST(ProbitMessages, ParseGoesOnAfterAnErrorAndReportsEach) {
-  const auto r = koratest::run(std::string(kData) +
+  const auto r = probittest::run(std::string(kData) +
                                "PROBIT r OF q WITH dose /MODEL FOO /PRINT BAR.\n");
   const std::vector<int> found = koratest::numbers(r.out);
   EXPECT_EQ(found, (std::vector<int>{701, 13519, 13523}));
@@ -120,7 +121,7 @@ TEST(ProbitMessages, DataThatCannotBeFitted) {
   };
   for (const Data& d : cases) {
     SCOPED_TRACE(d.what);
-    const auto r = koratest::run(std::string("DATA LIST FREE / dose n r.\nBEGIN DATA\n") +
+    const auto r = probittest::run(std::string("DATA LIST FREE / dose n r.\nBEGIN DATA\n") +
                                  d.rows + "END DATA.\nPROBIT r OF n WITH dose.\n");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(r.has(d.line)) << r.out;
@@ -135,10 +136,10 @@ TEST(ProbitMessages, TheControlCaseIsCountedButNotFittedUnderLog) {
   // Dose 0 is the control group: out of the fit on log doses, in it with LOG NONE.
   const std::string data = "DATA LIST FREE / dose n r.\nBEGIN DATA\n0 20 1\n1 20 4\n2 20 9\n"
                            "4 20 15\nEND DATA.\n";
-  const auto logged = koratest::run(data + "PROBIT r OF n WITH dose /PRINT NONE.\n");
+  const auto logged = probittest::run(data + "PROBIT r OF n WITH dose /PRINT NONE.\n");
   EXPECT_TRUE(logged.has("3 unweighted cases accepted.")) << logged.out;
   EXPECT_TRUE(logged.has("1 case is in the control group."));
-  const auto plain = koratest::run(data + "PROBIT r OF n WITH dose /LOG NONE /PRINT NONE.\n");
+  const auto plain = probittest::run(data + "PROBIT r OF n WITH dose /LOG NONE /PRINT NONE.\n");
   EXPECT_TRUE(plain.has("4 unweighted cases accepted.")) << plain.out;
   EXPECT_TRUE(plain.has("1 case is in the control group."));
 }

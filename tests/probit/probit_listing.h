@@ -46,6 +46,13 @@ inline std::vector<double> numbers(const koratest::Result& r, const std::string&
   return {};
 }
 
+// kora on the commands; without a charts folder the charts are turned off, so that a test
+// leaves no files behind.
+inline koratest::Result run(const std::string& commands, const std::string& options = "") {
+  const bool charts = options.find("--charts") != std::string::npos;
+  return koratest::run(charts ? commands : "SET CHARTS=OFF.\n" + commands, options);
+}
+
 // The rotenone bioassay: dose (mg/l), insects, insects killed.
 inline const char* kRotenone =
     "DATA LIST FREE / dose n r.\n"

@@ -3,6 +3,10 @@
 // split files, check-only runs and switches that must not outlive their command.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "kora_run.h"
@@ -108,7 +112,9 @@ TEST(SurvivalCommand, CheckOnlyRunsNothing) {
                                    "SURVIVAL TABLES=t /INTERVALS=THRU 8 BY 2 /STATUS=s(1) /WRITE.\n",
                                "--check");
   EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(r.has("SURVIVAL analysis requires 520 bytes of memory for requested")) << r.out;
   EXPECT_FALSE(r.has("Life Table"));
+  EXPECT_FALSE(r.has("Survival Life Table Output File"));
   EXPECT_FALSE(r.has("did not give back"));
 }
 
@@ -128,6 +134,93 @@ TEST(SurvivalCommand, NegativeTimesAreNotedOnce) {
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.count("Note 13166"), 1) << r.out;
   EXPECT_TRUE(r.has("\n   0.0     2.0 ")) << r.out;   // the negative times are left out
+}
+
+}  // namespace
+
+namespace {
+
+// A command that fails after the results file and the charting were opened closes them: the
+// next command writes its tables as usual. The case values are left as they were read.
+TEST(SurvivalCommand, AFailedRunLeavesNothingOpenOrChanged) {
+  char tmpl[] = "/tmp/kora_survival_reopen_XXXXXX";
+  const int fd = ::mkstemp(tmpl);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  const std::string path = tmpl;
+  const auto r = koratest::run(
+      std::string(kData) + "SET RESULTS='" + path + "' WORKSPACE=64.\n" +
+      "SURVIVAL TABLES=t /INTERVALS=THRU 100000 BY 1 /STATUS=s(1) /WRITE.\n"
+      "SET WORKSPACE=4096.\n"
+      "SURVIVAL TABLES=t /INTERVALS=THRU 8 BY 2 /STATUS=s(1) /WRITE.\n"
+      "LIST t s.\n");
+  EXPECT_EQ(r.status, 1) << r.out;   // the first command failed
+  EXPECT_TRUE(r.has("Error 13184")) << r.out;
+  EXPECT_TRUE(r.has("        11 Survival Life Table Output File")) << r.out;   // 5 rows in use
+  std::ifstream in(path);
+  int records = 0;
+  for (std::string line; std::getline(in, line);) ++records;
+  EXPECT_EQ(records, 11);
+  // Censored times are not negated and nothing is marked missing in the active file.
+  EXPECT_FALSE(r.has("-2.00")) << r.out;
+  EXPECT_FALSE(r.has("E+36")) << r.out;
+  std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// A table longer than the page goes on after a new page under its heading again.
+TEST(SurvivalCommand, ALongTableRepeatsItsHeadingOnTheNextPage) {
+  std::string data = "DATA LIST FREE / t s.\nBEGIN DATA\n";
+  for (int i = 0; i < 60; ++i) data += std::to_string(i * 0.7) + " 1\n";
+  const auto r = koratest::run(data + "END DATA.\nSET LENGTH=30.\n"
+                               "SURVIVAL TABLES=t /INTERVALS=THRU 40 BY 1 /STATUS=s(1).\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const int headings = r.count("Intrvl  Entrng  Wdrawn  Exposd");
+  EXPECT_GE(headings, 2) << r.out;
+  // Every row is printed once: 40 intervals and the open one.
+  EXPECT_EQ(r.count("\n  39.0 "), 1);
+  EXPECT_EQ(r.count("\n  40.0+"), 1);
+  // The page that the table breaks onto holds at most its 30 lines and the banner.
+  int since = -1, most = 0;
+  for (const std::string& line : r.lines) {
+    if (line.find("Page ") != std::string::npos) since = 0;
+    if (since >= 0) most = std::max(most, ++since);
+  }
+  EXPECT_GT(most, 0) << r.out;
+  EXPECT_LE(most, 31) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Comparisons that cannot be made say so in the listing, and the rest of the command runs.
+TEST(SurvivalCommand, ComparisonsThatCannotBeMade) {
+  struct Case {
+    const char* data;
+    const char* tables;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"1 1 1\n2 1 1\n3 0 1\n", "g(1)", "*** Only one category in any first by on the compare card."},
+      {"1 1 1\n", "g(1,2)", "All comparisons omitted because there is at most one valid observation"},
+      {"1 1 1\n2 1 1\n3 0 1\n", "g(1,2)",
+       "Comparisons not possible because at most one group had valid observations"},
+      {"1 0 1\n2 0 2\n3 0 1\n", "g(1,2)",   // every time censored: no score varies
+       "Comparisons not possible because at most one group had valid observations"},
+  };
+  for (const Case& c : cases) {
+    const auto r = koratest::run(std::string("DATA LIST FREE / t s g.\nBEGIN DATA\n") + c.data +
+                                 "END DATA.\nSURVIVAL TABLES=t BY " + c.tables +
+                                 " /INTERVALS=THRU 4 BY 1 /STATUS=s(1) /COMPARE.\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.has(c.text)) << c.text << "\n" << r.out;
+    EXPECT_FALSE(r.has("Overall comparison")) << r.out;
+    EXPECT_TRUE(r.has(" Life Table")) << r.out;
+  }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // command (exit status 1), warnings and notes let it run on (exit status 0).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -94,12 +96,17 @@ std::vector<Case> cases() {
       {"SURVIVAL TABLES=t BY g(1,2) /INTERVALS=THRU 10 BY 2 THRU 5 BY 1 /STATUS=s(1).", 13188, 1},
       {"SURVIVAL TABLES=t t2 BY g(1,2) /INTERVALS=THRU 8 BY 2 /STATUS=s(1).", 13168, 0},
       {"SET WORKSPACE=64.\nSURVIVAL TABLES=t BY g(1,2) /INTERVALS=THRU 100000 BY 1 /STATUS=s(1).", 13184, 1},
+      // More cells than can be counted: 60000 first-order by 60000 second-order value slots.
+      {"SURVIVAL TABLES=t BY g(1,30000) h(1,30000) BY w(1,30000) t2(1,30000) /INTERVALS=THRU 8 BY 2"
+       " /STATUS=s(1).", 13184, 1},
   };
 }
 
 TEST(SurvivalMessages, EveryMessageIsReachedByACommand) {
+  // WRITE goes to a file of this test's own.
+  const std::string results = "/tmp/kora_survival_messages_" + std::to_string(::getpid()) + ".txt";
   for (const Case& c : cases()) {
-    const auto r = koratest::run(std::string(kData) + c.command + "\n");
+    const auto r = koratest::run(std::string(kData) + "SET RESULTS='" + results + "'.\n" + c.command + "\n");
     const auto found = koratest::numbers(r.out);
     EXPECT_NE(std::find(found.begin(), found.end(), c.message), found.end())
         << c.command << "\n" << r.out;
@@ -107,6 +114,7 @@ TEST(SurvivalMessages, EveryMessageIsReachedByACommand) {
     EXPECT_FALSE(r.has("did not give back")) << c.command;   // no work-area block leaked
     EXPECT_FALSE(r.has("Error 10:")) << c.command;
   }
+  std::remove(results.c_str());
 }
 
 // Messages that need data of their own: weights, negative times, an empty subfile.

@@ -126,3 +126,21 @@ TEST(SurvivalPlots, NarrowPlotLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+// Forty values of the grouping variable: only the first 35 are plotted, symbols 1 to Z.
+TEST(SurvivalPlots, AtMost35Series) {
+  std::string data = "DATA LIST FREE / t s g.\nBEGIN DATA\n";
+  for (int g = 1; g <= 40; ++g) data += std::to_string(g % 7 + 1) + " 1 " + std::to_string(g) + "\n" +
+                                        std::to_string(g % 5 + 3) + " 1 " + std::to_string(g) + "\n";
+  const auto r = koratest::run(data + "END DATA.\nSET CHARTS=OFF.\n"
+                               "SURVIVAL TABLES=t BY g(1,40) /INTERVALS=THRU 10 BY 1 /STATUS=s(1)"
+                               " /PRINT=NOTABLE /PLOTS (SURVIVAL).\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  // The last legend line: two of the three columns, value (5), symbol, label (20).
+  EXPECT_TRUE(r.has("\n      34    Y" + std::string(5 + 20 + 4, ' ') + "   35    Z\n")) << r.out;
+  EXPECT_FALSE(r.has("\n      36 ")) << r.out;
+}
+
+}  // namespace

@@ -125,5 +125,16 @@ if __name__ == '__main__':
     pseudo = [(interval(t), 1 if e else 0, g, w) for t, e, g, w in valid]
     stat, means = gehan(pseudo, (1, 2, 3))
     print('approximate overall %.3f' % stat, {g: '%.4f' % m for g, m in means.items()})
-    # Worked example and the remission-times study (two groups).
+    # Gehan's remission times, 6-MP (censored times marked 0) against placebo: exact, and from
+    # the interval counts of THRU 30 BY 5.
+    mp = [(6, 1), (6, 1), (6, 1), (6, 0), (7, 1), (9, 0), (10, 1), (10, 0), (11, 0), (13, 1), (16, 1),
+          (17, 0), (19, 0), (20, 0), (22, 1), (23, 1), (25, 0), (32, 0), (32, 0), (34, 0), (35, 0)]
+    pl = [(t, 1) for t in [1, 1, 2, 2, 3, 4, 4, 5, 5, 8, 8, 8, 8, 11, 11, 12, 12, 15, 17, 22, 23]]
+    exact = [(t, s, 1, 1) for t, s in mp] + [(t, s, 2, 1) for t, s in pl]
+    stat, means = gehan(exact, (1, 2))
+    print('remission exact %.3f' % stat, {g: '%.4f' % m for g, m in means.items()})
+    limits = [0, 5, 10, 15, 20, 25, 30]
+    stat, means = gehan([(interval(t), s, g, w) for t, s, g, w in exact], (1, 2))
+    print('remission approximate %.3f' % stat, {g: '%.4f' % m for g, m in means.items()})
+    # The worked example.
     print('worked %.3f' % gehan([(1, 1, 1, 1), (3, 1, 1, 1), (2, 1, 2, 1), (4, 0, 2, 1)], (1, 2))[0])

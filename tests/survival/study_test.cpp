@@ -119,7 +119,7 @@ TEST(SurvivalStudy, ApproximateComparisonFromTheIntervalCounts) {
 // Gehan's remission times: 6-MP against placebo, 21 patients each. W = 271 (Gehan's own value);
 // the statistic 13.011 comes from the pairwise scores computed apart.
 TEST(SurvivalStudy, RemissionTimesOfTwoTreatments) {
-  const char* data =
+  const std::string data =
       "DATA LIST FREE / weeks relapse drug.\nBEGIN DATA\n"
       "6 1 1 6 1 1 6 1 1 6 0 1 7 1 1 9 0 1 10 1 1 10 0 1 11 0 1 13 1 1 16 1 1 17 0 1 19 0 1\n"
       "20 0 1 22 1 1 23 1 1 25 0 1 32 0 1 32 0 1 34 0 1 35 0 1\n"
@@ -140,6 +140,16 @@ TEST(SurvivalStudy, RemissionTimesOfTwoTreatments) {
   // Placebo: every patient relapses by week 25; 6-MP's median lies in the interval 20 to 25.
   expect_in_order(r, {" The median survival time for these data is  23.56\n",
                       " The median survival time for these data is   7.92\n"});
+  // From the interval counts: events tied within their interval, withdrawals after them.
+  std::string approximate = data;
+  approximate.replace(approximate.find("/CALCULATE=PAIRWISE"), 19, "/CALCULATE=APPROXIMATE");
+  const auto a = koratest::run(approximate);
+  ASSERT_EQ(a.status, 0) << a.out;
+  expect_in_order(a, {
+      "  Overall comparison    statistic       14.917  D.F.     1   Prob.  0.0001",
+      "      1  6-MP                      21       9      12    57.14     13.8571",
+      "      2  Placebo                   21      21       0     0.00    -13.8571",
+  });
 }
 
 // The worked example: scores -3, -1, 1, 3; STAT = 3 * (4/2 + 4/2) / 20 = 0.6 with 1 D.F.
@@ -154,6 +164,29 @@ TEST(SurvivalStudy, GehanWorkedExample) {
       "      1                             2       2       0     0.00     -1.0000",
       "      2                             2       1       1    50.00      1.0000",
   });
+}
+
+}  // namespace
+
+namespace {
+
+// Comparisons within each value of a second-order variable: H = 1 holds the worked example
+// (0.600), H = 2 an event and a censored time at one moment (scores -1 and +1: 1.000).
+TEST(SurvivalStudy, ComparisonsWithinSecondOrderValues) {
+  const std::string data =
+      "DATA LIST FREE / t s g h.\nBEGIN DATA\n1 1 1 1\n3 1 1 1\n2 1 2 1\n4 0 2 1\n1 1 1 2\n1 0 2 2\n"
+      "END DATA.\n";
+  for (const char* how : {"EXACT", "APPROXIMATE"}) {
+    const auto r = koratest::run(data +
+                                 "SURVIVAL TABLES=t BY g(1,2) BY h(1,2) /INTERVALS=THRU 5 BY 1 /STATUS=s(1)"
+                                 " /PRINT=NOTABLE /COMPARE /CALCULATE=" + how + ".\n");
+    ASSERT_EQ(r.status, 0) << how << r.out;
+    const std::string heading = std::string(17, ' ') + "for  H" + std::string(7 + 2 + 40, ' ') + " =       ";
+    expect_in_order(r, {heading + "1",
+                        "  Overall comparison    statistic        0.600  D.F.     1   Prob.  0.4386",
+                        heading + "2",
+                        "  Overall comparison    statistic        1.000  D.F.     1   Prob.  0.3173"});
+  }
 }
 
 }  // namespace

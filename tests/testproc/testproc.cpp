@@ -4,6 +4,9 @@
 //
 //   TESTPROC [VARIABLES=]varlist [/TOKENS] [/SPLITS] [/MISSING=INCLUDE] [/LINEBUF]
 //            [/MEMORY=n] [/ERROR=n] [/LEAK] [/NOFREE] [/INTERRUPT]
+//            [/SAVE='file'] [/TWICE]
+// /SAVE writes the listed variables of every case to a saved data file through the file
+// routines; /TWICE joins a variable TWICE (twice the first listed variable) to the active file.
 // /LEAK keeps the /MEMORY block (or a small one) at return; /NOFREE leaves the data pass and
 // the token stack open. The host must clean up after both. /INTERRUPT presses the stop key
 // (SIGINT) before the data pass, as a user would while it runs.
@@ -21,17 +24,20 @@ constexpr int32 NO_STRING = 705;     // a string variable is not allowed here
 constexpr int32 SHORTAGE = 12;       // the work area cannot give the requested size
 constexpr int32 LEAKED = 16;         // real64 left behind by /LEAK
 
-constexpr char KEYWORDS[9][9] = {"TOKENS  ", "SPLITS  ", "MISSING ", "LINEBUF ", "MEMORY  ",
-                                 "ERROR   ", "LEAK    ", "NOFREE  ", "INTERRUP"};
+constexpr char KEYWORDS[11][9] = {"TOKENS  ", "SPLITS  ", "MISSING ", "LINEBUF ", "MEMORY  ",
+                                  "ERROR   ", "LEAK    ", "NOFREE  ", "INTERRUP", "SAVE    ",
+                                  "TWICE   "};
 enum Keyword {
   KW_TOKENS = 1, KW_SPLITS, KW_MISSING, KW_LINEBUF, KW_MEMORY, KW_ERROR, KW_LEAK, KW_NOFREE,
-  KW_INTERRUPT
+  KW_INTERRUPT, KW_SAVE, KW_TWICE
 };
 
 struct Options {
   int32 vars[MAXVAR] = {};
   int32 nvars = 0;
   flag tokens = 0, splits = 0, include = 0, linebuf = 0, leak = 0, nofree = 0, interrupt = 0;
+  flag twice = 0;
+  int32 save = 0;        // handle of the /SAVE file, 0 none
   int32 memory = -1;     // real64 to obtain, -1 none
   int32 error = 0;       // message to report at the end, 0 none
 };
@@ -109,7 +115,7 @@ void parse(void* W, int32& pos, Options& o) {
     if (!at_symbol(TC_SLASH)) return error3(NOT_VALID);
     SSNXT1(W, pos);
     int32 k = 0;
-    if (CMNSYM.TOKCLS != TK_WORD || !QABMCH(CText(CMASYM.TOKTXT, 8), KeyTable(KEYWORDS), 9, k))
+    if (CMNSYM.TOKCLS != TK_WORD || !QABMCH(CText(CMASYM.TOKTXT, 8), KeyTable(KEYWORDS), 11, k))
       return error3(NOT_VALID);
     switch (k) {
       case KW_TOKENS: o.tokens = 1; SSNXT1(W, pos); break;
@@ -118,6 +124,18 @@ void parse(void* W, int32& pos, Options& o) {
       case KW_LEAK: o.leak = 1; SSNXT1(W, pos); break;
       case KW_NOFREE: o.nofree = 1; SSNXT1(W, pos); break;
       case KW_INTERRUPT: o.interrupt = 1; SSNXT1(W, pos); break;
+      case KW_TWICE: o.twice = 1; SSNXT1(W, pos); break;
+      case KW_SAVE: {
+        SSNXT1(W, pos);
+        if (!at_symbol(TC_EQ)) return error3(NOT_VALID);
+        SSNXT1(W, pos);
+        const int32 write = 2, option = 1, saved = 9;
+        int32 err = 0;
+        FILREF(o.save, write, option, saved, err);   // the token stays current
+        if (err != 0) return error3(err);
+        SSNXT1(W, pos);
+        break;
+      }
       case KW_MISSING:
         SSNXT1(W, pos);
         if (!at_symbol(TC_EQ)) return error3(NOT_VALID);
@@ -324,6 +342,78 @@ void pass(void* W, const Options& o) {
   if (!o.nofree) OBPEND(W);
 }
 
+// The listed variables of every case, one case a write, into a saved data file whose
+// dictionary is a scratch copy of theirs.
+void save_cases(void* W, const Options& o) {
+  char name[8];
+  FINFO2(o.save, name);
+  CMNIO.FKIND = 2;
+  int32 status = 0;
+  const int32 write = 2;
+  FOPEN2(o.save, write, status);
+  if (status == 0) FCLCHN(W, o.save, status);
+  if (status != 0) return error3(status);
+  const int32 active = CMNDIC.CURDIC;
+  int32 dict = 0;
+  DICRDI(dict, W);
+  flag failed = 1;
+  if (dict != 0) DICRDA(o.nvars, o.vars, 0, dict, failed, W);
+  if (failed) {
+    FICLOS(o.save);
+    return error3(NOT_VALID);
+  }
+  CMNDIC.CURDIC = dict;
+  const flag yes = 1, no = 0;
+  SVDIC(o.save, CMNSYS.SVOPTW, yes, no, W);
+  DICTRU(0, W);
+  CMNDIC.CURDIC = active;
+  OBPINI(W);
+  const real64* Wr = static_cast<const real64*>(W);
+  for (;;) {
+    OBSERV(W);
+    if (CMNGLB.ERRFLG || CMNGLB.EODATA) break;
+    if (CMNGLB.EOGRP) continue;
+    for (int32 i = 0; i < o.nvars; ++i) {
+      const int32 one = 1, size = 8;
+      FBWRIT(o.save, &Wr[CMNGLB.CASEIX + o.vars[i] - 2], one, size, CMNSYS.SVOPTW);
+    }
+  }
+  OBPEND(W);
+  FICLOS(o.save);
+  Line().put("Saved: ").put(name, ICHWDC(name, 1, 8, 32)).print();
+}
+
+// A new variable TWICE, made on the first listed variable's entry, joined to the active file
+// and filled in one more pass.
+void add_twice(void* W, const Options& o) {
+  const int32 active = CMNDIC.CURDIC;
+  int32 dict = 0;
+  DICRDI(dict, W);
+  if (dict == 0) return error3(NOT_VALID);
+  DICGET(o.vars[0], W);
+  CHMVCC("TWICE   ", 1, CMADIC.VARNAM, 1, 8);
+  CMNDIC.HASLBL = CMNDIC.DIC32 = CMNDIC.DIC44 = 0;
+  CMNDIC.CURDIC = dict;
+  const int32 append = 0, count = 1;
+  DICPUT(append, count, W);
+  CMNDIC.CURDIC = active;
+  if (CMNGLB.ERRFLG) return;
+  DICRDC(W, dict);
+  if (CMNGLB.ERRFLG) return;
+  int32 index = 0;
+  DICSCH(index, "TWICE   ", W);
+  OBPINI(W);
+  real64* Wr = static_cast<real64*>(W);
+  for (;;) {
+    OBSERV(W);
+    if (CMNGLB.ERRFLG || CMNGLB.EODATA) break;
+    if (CMNGLB.EOGRP) continue;
+    const real64 x = Wr[CMNGLB.CASEIX + o.vars[0] - 2];
+    Wr[CMNGLB.CASEIX + index - 2] = x == CMNGLB.SYSMVL ? x : 2 * x;
+  }
+  OBPEND(W);
+}
+
 }  // namespace
 
 extern "C" KORA_EXPORT void TSTPRC(int32* Wi, real64* Wr) {
@@ -348,6 +438,8 @@ extern "C" KORA_EXPORT void TSTPRC(int32* Wi, real64* Wr) {
       if (o.linebuf) show_linebuf();
       if (o.memory >= 0) use_memory(W, o.memory, o.leak);
       if (!CMNGLB.ERRFLG && o.nvars > 0) pass(W, o);
+      if (!CMNGLB.ERRFLG && o.save != 0 && o.nvars > 0) save_cases(W, o);
+      if (!CMNGLB.ERRFLG && o.twice && o.nvars > 0) add_twice(W, o);
       if (!CMNGLB.ERRFLG && o.leak && o.memory < 0) {
         int32 loc = 0;
         const int32 unit = 8, elsize = 8;
