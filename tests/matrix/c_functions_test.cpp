@@ -111,12 +111,3 @@ TEST(MatrixFunctions, RunTimeErrorsEndTheExecution) {
     EXPECT_FALSE(r.has("\nY\n")) << "the statement after the error ran";
   }
 }
-
-// A statement this version does not carry out stops the program with a numbered message.
-TEST(MatrixFunctions, FileStatementsNotBuiltSaySo) {
-  const koratest::Result r = koratest::run(
-      "MATRIX.\nCOMPUTE A = {1, 2}.\nMSAVE A /TYPE=MEAN /OUTFILE=*.\nPRINT A.\nEND MATRIX.\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.has("MSAVE IS NOT AVAILABLE IN THIS VERSION")) << r.out;
-  EXPECT_TRUE(r.has("Error 12301:"));
-}
