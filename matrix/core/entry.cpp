@@ -77,7 +77,8 @@ void MXFINI(void* W) {
   } else if (m.FLMSAV > 0) {
     replaced = true;
   }
-  if (!replaced || CMNGLB.ERRFLG) return;
+  // A SAVE that never wrote (it failed, and statement mode went on) leaves no record.
+  if (!replaced || CMNGLB.ERRFLG || m.SVNREC <= 0) return;
   const int32 n = CMNGLB.GLB588;
   OBNEWF(W, m.SVNREC, 0, 0, CMNINS.INSREC, -1, 1);
   if (n > 0) {

@@ -140,6 +140,12 @@ TEST(MatrixProgram, RunTimeErrorsNameTheirSourceLineInBothModes) {
   }
   const auto first = koratest::run("MATRIX.\nCALL ERROR(3).\nEND MATRIX.\n", "--statements");
   EXPECT_TRUE(first.has(">Error encountered in source line #     2")) << first.out;
+  // A LOOP compiles to no instruction of its own: the line after it keeps its number.
+  for (const char* options : {"", "--statements"}) {
+    const auto loop = koratest::run(
+        "MATRIX.\nLOOP.\n\nCALL ERROR(3).\nEND LOOP.\nEND MATRIX.\n", options);
+    EXPECT_TRUE(loop.has(">Error encountered in source line #     4")) << options << loop.out;
+  }
 }
 
 TEST(MatrixProgram, PrintTakesItsOwnTextAsTheDefaultTitle) {
