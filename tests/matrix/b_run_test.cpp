@@ -168,3 +168,30 @@ END MATRIX.
 }
 
 }  // namespace
+
+namespace {
+
+// A split file whose groups are not run one at a time: the listing says, once, that the
+// program sees the cases of every group, in both modes; without a split file it says nothing.
+TEST(MatrixRun, AProgramNotRunPerSplitGroupSaysItSeesEveryGroup) {
+  const std::string data =
+      "DATA LIST FREE / G X.\nBEGIN DATA\n1 10\n1 11\n2 20\nEND DATA.\n";
+  const std::string program =
+      "MATRIX.\nGET A /VARIABLES=X /MISSING=OMIT.\nCOMPUTE S=CSUM(A).\nPRINT S.\nEND MATRIX.\n";
+  const char* note = "Note: the program runs once over the cases of every split-file group.";
+  struct Case {
+    const char* name;
+    bool split;
+    const char* options;
+  };
+  for (const Case& c : {Case{"split", true, ""}, Case{"split, statements", true, "--statements"},
+                        Case{"no split", false, ""}}) {
+    const koratest::Result r =
+        koratest::run(data + (c.split ? "SPLIT FILE BY G.\n" : "") + program, c.options);
+    EXPECT_EQ(r.status, 0) << c.name << "\n" << r.out;
+    EXPECT_EQ(line_after(r, "S"), "  41") << c.name << "\n" << r.out;   // 10 + 11 + 20
+    EXPECT_EQ(r.count(note), c.split ? 1 : 0) << c.name << "\n" << r.out;
+  }
+}
+
+}  // namespace
