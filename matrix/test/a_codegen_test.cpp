@@ -119,3 +119,21 @@ TEST(MatrixCodegen, InstructionStackGrowsAndKeepsItsContents) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MatrixCodegen, ConstantsThatNoLongerFitAreBuiltAtRunTime) {
+  // 3,300 constant 2 x 2 matrices need more than the scratch file's 12,800 locations.
+  std::string program;
+  for (int i = 0; i < 3300; ++i) program += "COMPUTE A = {1,2;3,4}.\n";
+  const auto r = mtctest::compile(program);
+  EXPECT_FALSE(r.failed) << r.listing.substr(0, 2000);
+  EXPECT_TRUE(r.messages.empty());
+  ASSERT_GE(r.code.size(), 9u);
+  EXPECT_EQ(r.code.front(), "CMX 2x2");
+  const std::vector<std::string> last(r.code.end() - 9, r.code.end());
+  EXPECT_EQ(last, (std::vector<std::string>{"CON 1", "CON 2", "ROW 1", "CON 3", "CON 4", "ROW 2",
+                                            "CONS 6", "VAR 1", "OP 1/0"}));
+}
+
+}  // namespace
