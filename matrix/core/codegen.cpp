@@ -4,7 +4,7 @@
 #include <cstring>
 #include "host/koractl.h"
 #include "matrix/core/compiler.h"
-#include "matrix/core/links.h"
+#include "matrix/core/runtime.h"
 
 namespace mtc {
 namespace {
@@ -311,7 +311,7 @@ bool CGFOLD(int32 node, void* W) {
     ++rows;
     if (rows > MXCMN.ENCNT) return false;
   }
-  if (rows == 0 || cols == 0 || !SSWRLC) return false;
+  if (rows == 0 || cols == 0) return false;
   const int32 record = CONWSP(rows * cols, W);
   const int32 first = record > 0 ? GTVLOC(record, W) : 0;
   if (first <= 0) return false;   // no constant space: built at run time instead

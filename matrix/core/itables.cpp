@@ -4,7 +4,7 @@
 #include <cstring>
 #include "host/koractl.h"
 #include "matrix/core/compiler.h"
-#include "matrix/core/links.h"
+#include "matrix/core/runtime.h"
 
 namespace mtc {
 namespace {
@@ -206,7 +206,7 @@ void MXTABS(void* W) {
   OPWTAB();
   ATALOC(W);
   if (CMNGLB.ERRFLG) return;
-  if (SSINIT) SSINIT(W);
+  SSINIT(W);
   if (CMNGLB.ERRFLG) return;
   ODALOC(W);
   if (CMNGLB.ERRFLG) return;
@@ -222,12 +222,12 @@ void MXTABS(void* W) {
   if (CMNGLB.ERRFLG) return;
   if (!stmode) compile_group(W);
   if (CMNGLB.ERRFLG) return;
-  if (stmode && RUNARE) RUNARE(W);
+  if (stmode) RUNARE(W);
 }
 
 void GOEXEC(void* W) {
   RELCTB(W);
-  if (RUNARE) RUNARE(W);
+  RUNARE(W);
 }
 
 void RELCTB(void* W) {

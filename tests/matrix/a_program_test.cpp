@@ -164,3 +164,18 @@ TEST(MatrixProgram, PrintTakesItsOwnTextAsTheDefaultTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MatrixProgram, TextAfterTheMatrixCommandIsIgnored) {
+  const std::string program = "MATRIX EXTRA.\nPRINT {1} /TITLE='one'.\nEND MATRIX.\n";
+  const auto normal = koratest::run(program);
+  EXPECT_EQ(koratest::numbers(normal.out), std::vector<int>{12545}) << normal.out;
+  EXPECT_EQ(normal.status, 0) << normal.out;   // a note
+  EXPECT_TRUE(normal.has("one")) << normal.out;
+  const auto statements = koratest::run(program, "--statements");
+  EXPECT_EQ(koratest::numbers(statements.out), std::vector<int>{12568}) << statements.out;
+  EXPECT_TRUE(statements.has("one")) << statements.out;
+}
+
+}  // namespace
