@@ -2,6 +2,7 @@
 // Coordinates are pixels of a fixed 720 by 480 canvas; y grows downwards as SVG has it.
 #include "hostlib/svg.h"
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -22,10 +23,19 @@ std::string dash(size_t k) {
   return *d ? std::string(" stroke-dasharray=\"") + d + "\"" : std::string();
 }
 
+// Appends a coordinate with two decimals: charts of many thousand points write it often.
+void put(std::string& out, real64 v) {
+  char text[64];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2);
+  if (ec != std::errc()) out += '0';
+  else out.append(text, end);
+}
+
 std::string number(real64 v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", v);
-  return text;
+  char text[64];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2);
+  if (ec != std::errc()) return "0";
+  return std::string(text, end);
 }
 
 // A tick label: at most 6 significant digits, no "-0".
@@ -244,9 +254,10 @@ std::string svg_chart(const ChartDrawing& chart) {
       for (size_t i = 0; i < n; ++i) {
         if (!x.usable(s.x[i]) || !y.usable(s.y[i])) { pen = false; continue; }
         const real64 px = x.at(s.x[i]), py = y.at(s.y[i]);
-        if (!pen) path += "M" + number(px) + " " + number(py);
-        else if (s.style == 6) path += " H" + number(px) + " V" + number(py);
-        else path += " L" + number(px) + " " + number(py);
+        path += !pen ? "M" : (s.style == 6 ? " H" : " L");
+        put(path, px);
+        path += s.style == 6 && pen ? " V" : " ";
+        put(path, py);
         pen = true;
       }
       if (!path.empty())
@@ -256,13 +267,17 @@ std::string svg_chart(const ChartDrawing& chart) {
     if (s.style == 0 || s.style == -1) {
       // Markers get the frame plus their radius, so a point at an axis end shows whole.
       svg.out += "</g>\n<g clip-path=\"url(#marks)\">\n";
+      const std::string paint = k >= kColourCount
+                                    ? std::string("fill=\"white\" stroke=\"") + colour + "\"/>\n"
+                                    : std::string("fill=\"") + colour + "\"/>\n";
       for (size_t i = 0; i < n; ++i) {
         if (!x.usable(s.x[i]) || !y.usable(s.y[i])) continue;
-        svg.out += "<circle cx=\"" + number(x.at(s.x[i])) + "\" cy=\"" + number(y.at(s.y[i])) +
-                   "\" r=\"3\" " +
-                   (k >= kColourCount ? std::string("fill=\"white\" stroke=\"") + colour + "\""
-                                      : std::string("fill=\"") + colour + "\"") +
-                   "/>\n";
+        svg.out += "<circle cx=\"";
+        put(svg.out, x.at(s.x[i]));
+        svg.out += "\" cy=\"";
+        put(svg.out, y.at(s.y[i]));
+        svg.out += "\" r=\"3\" ";
+        svg.out += paint;
       }
       svg.out += "</g>\n<g clip-path=\"url(#plot)\">\n";
     }

@@ -197,3 +197,19 @@ TEST(SurvivalPlots, ChartLegendFitsTheCanvas) {
 }
 
 }  // namespace
+
+namespace {
+
+// Times beyond 1E8 give the scale 0 to 1E8, whose ticks of eight digits would run together
+// ("01000000020000000..." with the last one in asterisks): they are written in the short form.
+TEST(SurvivalPlots, TickLabelsOfAVeryLongTimeScaleStayApart) {
+  const auto r = koratest::run(
+      "DATA LIST FREE / t s.\nBEGIN DATA\n2E8 1\n3E8 0\n4E8 1\n6E8 1\nEND DATA.\nSET CHARTS=OFF.\n"
+      "SURVIVAL TABLES=t /INTERVALS=THRU 1E9 BY 1E8 /STATUS=s(1) /PRINT=NOTABLE /PLOTS (SURVIVAL).\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(r.has("\n               0   1E+07   2E+07   3E+07   4E+07   5E+07   6E+07   7E+07   8E+07   9E+07   1E+08\n"))
+      << r.out;
+  EXPECT_FALSE(r.has("********\n")) << r.out;
+}
+
+}  // namespace
