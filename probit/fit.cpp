@@ -11,7 +11,10 @@
 void LOGITF(const real64& eta, real64& F, real64& f) {
   if (eta < -708) F = 0;
   else if (eta > 709) F = 1;
-  else F = std::exp(eta) / (1 + std::exp(eta));
+  else {
+    const real64 e = std::exp(eta);
+    F = e / (1 + e);
+  }
   f = F * (1 - F);
 }
 
