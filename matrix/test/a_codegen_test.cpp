@@ -40,6 +40,8 @@ const Case kStatements[] = {
     {"COMPUTE A = B LT C AND NOT D OR E XOR F.\n",
      {"VAR 2", "VAR 3", "OP 14/2", "VAR 4", "OP 20/1", "OP 21/2", "VAR 5", "OP 22/2",
       "VAR 6", "OP 25/2", "VAR 1", "OP 1/0"}},
+    // Every spelling of "not equal" is one operator: ~= takes the word of <>.
+    {"COMPUTE A = B ~= C.\n", {"VAR 2", "VAR 3", "OP 19/2", "VAR 1", "OP 1/0"}},
     {"COMPUTE A = B <> C.\nCOMPUTE A = B ^= C.\nCOMPUTE A = B = C.\n",
      {"VAR 2", "VAR 3", "OP 19/2", "VAR 1", "OP 1/0", "VAR 2", "VAR 3", "OP 131/2", "VAR 1",
       "OP 1/0", "VAR 2", "VAR 3", "OP 18/2", "VAR 1", "OP 1/0"}},
