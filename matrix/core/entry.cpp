@@ -4,7 +4,10 @@
 #include <cstring>
 #include "host/koractl.h"
 #include "matrix/core/compiler.h"
-#include "matrix/core/links.h"
+#include "matrix/core/runtime.h"
+
+// The host's clock for the texts of a new active file, used where the host has one.
+__attribute__((weak)) void CCLOCK(char* date, char* time);
 #include "support/linebuf.h"
 #include "support/version.h"
 
@@ -121,7 +124,7 @@ extern "C" KORA_EXPORT void MATRIX(void* W) {
     if (trerror != 0) ERROR(trerror, 2, -4);
   }
   if (CMNGLB.STMODE) CMNMCS.MCSSTA = 1;
-  flag first = 1, done = 0, first_run = 1;
+  flag first = 1, done = 0;
   if (trerror == 0) {
     CMNGLB.ERRFLG = 0;
     SHOMEM(W);
@@ -134,17 +137,7 @@ extern "C" KORA_EXPORT void MATRIX(void* W) {
       break;
     }
     if (!CMNGLB.ERRFLG && !CMNGLB.NOEXEC) {
-      if (MXEXEC) {
-        MXEXEC(W);
-      } else if (first_run) {
-        // Without the executor the program is compiled and checked, never run.
-        char line[133];
-        LBCLR(line);
-        LBSTR(line, "The MATRIX program was compiled; it is not run in this build.");
-        DSPLCK(2, 1);
-        LBPRT(2, 1, line);
-        first_run = 0;
-      }
+      MXEXEC(W);
     }
   } while (CMNGLB.STMODE && !done);
   if (!CMNGLB.NOEXEC) MXFINI(W);

@@ -2,7 +2,6 @@
 // compile goes on; the program fails once at the end. No table block is left behind.
 #include <gtest/gtest.h>
 #include "a_fixture.h"
-#include "matrix/core/links.h"
 
 namespace {
 
@@ -67,7 +66,6 @@ TEST(MatrixCompileErrors, EachBadStatementReportsItsMessage) {
 }
 
 TEST(MatrixCompileErrors, TextConstantsOfSubcommands) {
-  if (!SSWRLC) GTEST_SKIP() << "the paging scratch file is not linked";
   const auto r = compile("PRINT A /FORMAT='F8' /FORMAT='F9'.\n");
   EXPECT_EQ(r.messages, (std::vector<int>{12375})) << r.listing;
   EXPECT_FALSE(r.failed);
