@@ -447,6 +447,30 @@ void MXPFMT(const real64* values, const int32& rows, const int32& cols, const ch
   }
 }
 
+namespace {
+
+// Whether the "(" that opens the text is closed only by its last character; "(A)(2)" is not
+// enclosed. Parentheses inside quoted text do not count.
+bool encloses(const char* text, int32 length) {
+  int32 depth = 0;
+  char quote = 0;
+  for (int32 i = 0; i < length; ++i) {
+    const char ch = text[i];
+    if (quote != 0) {
+      if (ch == quote) quote = 0;
+    } else if (ch == '\'' || ch == '"') {
+      quote = ch;
+    } else if (ch == '(') {
+      ++depth;
+    } else if (ch == ')' && --depth == 0) {
+      return i == length - 1;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 // The default title: the captured source text of this statement's expression, without one
 // pair of enclosing parentheses. Only the entry of this very statement is taken: a PRINT
 // whose expression left no entry must not borrow the text of a later one.
@@ -462,7 +486,7 @@ void PRTTTL(char* title, flag& found, void* W) {
     int32 length = std::clamp(IW(W, base + 1), 0, 80);
     const char* text = reinterpret_cast<const char*>(&IW(W, base + 2));
     int32 start = 0;
-    if (length >= 2 && text[0] == '(' && text[length - 1] == ')') {
+    if (length >= 2 && text[0] == '(' && text[length - 1] == ')' && encloses(text, length)) {
       start = 1;
       length -= 2;
     }

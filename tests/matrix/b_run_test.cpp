@@ -195,3 +195,29 @@ TEST(MatrixRun, AProgramNotRunPerSplitGroupSaysItSeesEveryGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only parentheses that enclose the whole expression come off its title: the first "(" must
+// be closed by the last ")".
+TEST(MatrixRun, ATitleLosesOnlyParenthesesThatEncloseTheWholeExpression) {
+  struct Case {
+    const char* expression;
+    const char* title;
+    const char* row;
+  };
+  const Case cases[] = {
+      {"(B+1)", "B+1", "  2  3"},
+      {"({1,2}+1)(2)", "({1,2}+1)(2)", "  3"},
+      {"(B)(2)", "(B)(2)", "  2"},
+      {"((B)*2)", "(B)*2", "  2  4"},
+  };
+  for (const Case& c : cases) {
+    const koratest::Result r = koratest::run(std::string("MATRIX.\nCOMPUTE B={1,2}.\nPRINT ") +
+                                             c.expression + ".\nEND MATRIX.\n");
+    EXPECT_EQ(r.status, 0) << c.expression << "\n" << r.out;
+    EXPECT_EQ(line_after(r, c.title), c.row) << c.expression << "\n" << r.out;
+  }
+}
+
+}  // namespace
