@@ -235,6 +235,16 @@ void FMTCHK(const char* text, const int32& length, int32& status) {
     if (text[i] == ' ' || text[i] == ',') status = 2;
 }
 
+namespace {
+
+// One more digit of a count, held at a value past any field rather than wrapping around.
+int32 more(int32 value, int32 digit) {
+  constexpr int32 kHeld = 99999;
+  return value >= kHeld ? kHeld : std::min(kHeld, value * 10 + digit);
+}
+
+}  // namespace
+
 // The FORMAT grammar: blanks, a repeat count, a format name, a width, a period and decimals,
 // blanks. The state table's entry is the action, and the action the next state.
 void FMTPRS(const char* text, const int32& length, int32& repeat, int32& code, int32& width,
@@ -283,14 +293,14 @@ void FMTPRS(const char* text, const int32& length, int32& repeat, int32& code, i
         named = true;
         break;
       case 10:
-        repeat = repeat * 10 + digit;
+        repeat = more(repeat, digit);
         counted = true;
         action = 1;
         break;
       case 5: width = digit; break;
-      case 2: width = width * 10 + digit; break;
+      case 2: width = more(width, digit); break;
       case 3: decimals = 0; break;
-      case 4: decimals = decimals * 10 + digit; break;
+      case 4: decimals = more(decimals, digit); break;
       case 6: break;
       default:
         status = 4353 + action;

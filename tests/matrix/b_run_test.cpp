@@ -221,3 +221,28 @@ TEST(MatrixRun, ATitleLosesOnlyParenthesesThatEncloseTheWholeExpression) {
 }
 
 }  // namespace
+
+namespace {
+
+// Widths and decimals past any field do not wrap around: the widest field is 40 columns, and
+// decimals that do not fit give stars.
+TEST(MatrixRun, FormatNumbersBeyondAnyFieldAreHeldAtTheirLimits) {
+  struct Case {
+    const char* format;
+    std::string row;
+  };
+  const std::string wide = std::string(39, ' ');
+  const Case cases[] = {
+      {"F99999999999", wide + "1" + wide + "2" + wide + "3"},
+      {"F8.99999999999", " ******** ******** ********"},
+  };
+  for (const Case& c : cases) {
+    const koratest::Result r = koratest::run(std::string("MATRIX.\nPRINT {1,2,3} /FORMAT=") +
+                                             c.format + ".\nEND MATRIX.\n");
+    EXPECT_EQ(r.status, 0) << c.format << "\n" << r.out;
+    EXPECT_EQ(line_after(r, "{1,2,3}"), c.row) << c.format << "\n" << r.out;
+    EXPECT_FALSE(r.has("runtime error")) << c.format << "\n" << r.out;
+  }
+}
+
+}  // namespace
