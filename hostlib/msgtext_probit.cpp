@@ -48,6 +48,8 @@ const host::MessageText TEXTS[] = {
     {61904, "Logit Transformed Responses"},
     {61905, "Log of %s"},
     {61906, "Logit"},
+    {13533, "The factor has more than 500 levels with cases: the joint fit of so many "
+            "intercepts would take hours, and the model is not fitted."},
     {61907, "Probit"},
 };
 }  // namespace
