@@ -160,6 +160,8 @@ void SRWKSP(void* W, int32& ncol, int32& nobx, int32& nrow, int32& ncel) {
     nobx = ncol > 0 && got > 0 ? got / ncol : 0;
     LBCLR(line);
     LBSTR(line, "Available workspace allows for exact comparisons of");
+    // A count of eight digits or more (the usual work area) would touch "of".
+    if (nobx >= 10000000) LBSTR(line, " ");
     LBINT(line, nobx, 8);
     LBSTR(line, " observations");
     LBPRT(1, 2, line);

@@ -224,3 +224,23 @@ TEST(SurvivalCommand, ComparisonsThatCannotBeMade) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the usual work area the count of observations has eight digits: it must stay apart
+// from the text before it, as a smaller count is.
+TEST(SurvivalCommand, MemoryReportKeepsTheCountApart) {
+  for (const char* options : {"", "--workspace 200K"}) {
+    SCOPED_TRACE(options);
+    const auto r = koratest::run(std::string(kData) +
+                                     "SURVIVAL TABLES=t BY g(0,1) /INTERVALS=THRU 8 BY 2 /STATUS=s(1)"
+                                     " /COMPARE=t BY g.\n",
+                                 options);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const size_t at = r.out.find("exact comparisons of");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_EQ(r.out[at + 20], ' ') << r.out.substr(at, 50);
+  }
+}
+
+}  // namespace
