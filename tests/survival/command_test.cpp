@@ -244,3 +244,30 @@ TEST(SurvivalCommand, MemoryReportKeepsTheCountApart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Start times take the decimals their limits need: a quarter-year interval does not print as
+// 0.2 and 0.8, and widths of a tenth keep the usual single decimal.
+TEST(SurvivalCommand, StartTimesShowTheirLimits) {
+  struct Case {
+    const char* intervals;
+    std::vector<std::string> starts;
+  };
+  const Case cases[] = {
+      {"THRU 1 BY 0.25", {"\n  0.00 ", "\n  0.25 ", "\n  0.50 ", "\n  0.75 ", "\n  1.00+"}},
+      {"THRU 0.3 BY 0.1", {"\n   0.0 ", "\n   0.1 ", "\n   0.2 ", "\n   0.3+"}},
+      {"THRU 0.1 BY 0.05", {"\n  0.00 ", "\n  0.05 ", "\n  0.10+"}},
+  };
+  const std::string data = "DATA LIST FREE / t s.\nBEGIN DATA\n0.01 1\n0.04 0\n0.07 1\n0.12 1\n"
+                           "0.2 1\n0.33 0\n0.4 1\n0.6 1\n0.8 1\n1.2 1\n1.5 0\nEND DATA.\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.intervals);
+    const auto r = koratest::run(data + "SURVIVAL TABLES=t /INTERVALS=" + c.intervals +
+                                 " /STATUS=s(1).\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const std::string& start : c.starts) EXPECT_EQ(r.count(start), 1) << start << r.out;
+  }
+}
+
+}  // namespace
