@@ -143,7 +143,11 @@ void BOXMT(const int32& p, const int32& k, const real64* N, const real64* lgdet,
   } else {
     const real64 f2 = (f1 + 2.0) / std::fabs(delta);
     df2 = f2;
-    if (delta > 0.0) {
+    // Past the printed integer range the F approximation is the chi-square one: F is left out.
+    if (!(f2 < 2147483647.0)) {
+      F = missing;
+      df2 = 0.0;
+    } else if (delta > 0.0) {
       const real64 b = f1 / (1.0 - a1 - f1 / f2);
       F = M / b;
     } else {

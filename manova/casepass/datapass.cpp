@@ -69,7 +69,10 @@ void DATPAS(real64* Wr, int32* Wi, real64* W, flag& done) {
   int32 centred = mnv::held_location(mnv::CENTRED);
   if (centred == 0 && WKALOC(CText(mnv::CENTRED, 6), centred, centred_count, 8, Wr)) {
     centred = 0;
-    if (MNVCTL.ABORT) return;
+    if (MNVCTL.ABORT) {   // the registry is full: reported, and the command stops
+      FREMEM(loc, 8, 4, count, W);
+      return;
+    }
   }
   if (centred != 0) Wr[centred - 1 + centred_count - 1] = 0.0;
   if (!MNVCTL.MATIN)

@@ -53,21 +53,34 @@ struct Order {
   }
 };
 
+// The name variable v goes by: the name a transformation gave it (T1, T2, ...), which the
+// working names hold at the variable's current position, else its name in the list given.
+const void* name_of(const void* names, int32 v, const int32* Wi) {
+  const MnvWka& w = MNVWKA;
+  const char* listed = static_cast<const char*>(names) + 8 * (v - 1);
+  if (!MNVCTL.TRNDON || w.IVRPOS <= 0 || w.IDEPNM <= 0 || w.IDPOLD <= 0) return listed;
+  const int32 at = Wi[w.IVRPOS - 1 + v - 1];
+  if (at < 1 || at > MNVCTL.NDEP) return listed;
+  const char* current = reinterpret_cast<const char*>(Wi + (w.IDEPNM - 1) + 2 * (at - 1));
+  const char* original = reinterpret_cast<const char*>(Wi + (w.IDPOLD - 1) + 2 * (v - 1));
+  return std::memcmp(current, original, 8) != 0 ? current : listed;
+}
+
 // Row text: four blanks, the variate, six blanks, the covariate (0: blanks).
-void row(const void* names, int32 variate, int32 covariate) {
+void row(const void* names, int32 variate, int32 covariate, const int32* Wi) {
   MnvCtl& c = MNVCTL;
   char name[8];
   PSBSET(c.PLINE, c.PLEN);
   PSBX(c.PLINE, c.PLEN, 4);
   if (variate > 0) {
-    CHMVNC(names, 8 * (variate - 1) + 1, name, 1, 8);
+    CHMVNC(name_of(names, variate, Wi), 1, name, 1, 8);
     PSBH(c.PLINE, c.PLEN, name, 8);
   } else {
     PSBX(c.PLINE, c.PLEN, 8);
   }
   PSBX(c.PLINE, c.PLEN, 6);
   if (covariate > 0) {
-    CHMVNC(names, 8 * (covariate - 1) + 1, name, 1, 8);
+    CHMVNC(name_of(names, covariate, Wi), 1, name, 1, 8);
     PSBH(c.PLINE, c.PLEN, name, 8);
   }
   PSBEND(c.PLINE, c.PLEN);
@@ -119,7 +132,7 @@ void order_table(const int32* order, const void* names, const int32* Wi) {
     const int32 covariate = i <= nlisted ? listed[static_cast<size_t>(i - 1)] : 0;
     if ((variate > 0 && transformed(variate)) || (covariate > 0 && transformed(covariate)))
       any_transformed = true;
-    row(names, variate, covariate);
+    row(names, variate, covariate, Wi);
   }
 
   if (CMNGLB.LINLFT <= 4) continuation();

@@ -12,10 +12,6 @@ namespace {
 constexpr auto R8 = mnv::R8held;
 constexpr auto I4 = mnv::I4held;
 
-}  // namespace
-
-namespace {
-
 // Element (i, j), 1-based, of a column-major matrix with leading dimension ld.
 inline real64& at(real64* A, int32 ld, int32 i, int32 j) {
   return A[(i - 1) + static_cast<std::ptrdiff_t>(j - 1) * ld];

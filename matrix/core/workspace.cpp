@@ -39,12 +39,29 @@ void shortage(int32 requested, int32 available, void* W) {
   ERRLIN(177, 3, W);
 }
 
+// Locations free on the scratch file: a record longer than that cannot be paged out.
+int32 file_room(void* W) {
+  if (MXCMN.SSBUF <= 0) return 0;
+  int32 words = 0;
+  SSBEG(W);
+  SSRDWD(0, words, W);
+  SSEND(W);
+  return words / 2;
+}
+
+// A record that paging out would help with: unpinned, holding data, and small enough for
+// what the scratch file has left.
+bool candidate(int32 r, int32 room, void* W) {
+  return ARASGN(W, r) == 0 && ARLEN(W, r) > 0 && ARLEN(W, r) <= room;
+}
+
 // Pages out the least recently used unpinned record that holds data; false when none.
 bool page_lru(void* W) {
   int32 steps = 0;
+  const int32 room = file_room(W);
   for (int32 r = ARBACK(W, RES_HEAD); r != RES_HEAD && valid_record(W, r);
        r = ARBACK(W, r)) {
-    if (ARASGN(W, r) == 0 && ARLEN(W, r) > 0) {
+    if (candidate(r, room, W)) {
       PAGOUT(r, W);
       return ARTYPE(W, r) == AR_SECONDARY;
     }
@@ -304,12 +321,16 @@ int32 ATGROW(void* W) {
 
 // --- Paging ------------------------------------------------------------------------------
 
+// Records too long for what is left of the scratch file are passed over: paging them out
+// would fail where a smaller one could have made the room.
 flag MKROOM(const int32& n, void* W) {
   int64_t sum = MEMAVL(W);
   int32 counted = 0, last = 0, steps = 0;
+  int64_t room = file_room(W);
   for (int32 r = ARBACK(W, RES_HEAD); r != RES_HEAD && sum < n; r = ARBACK(W, r)) {
     if (!valid_record(W, r) || ++steps > MXCMN.ATCAP) break;
-    if (ARASGN(W, r) == 0 && ARLEN(W, r) > 0) {
+    if (candidate(r, static_cast<int32>(room), W)) {
+      room -= ARLEN(W, r);
       ++counted;
       last = r;
       sum += ARLEN(W, r);
@@ -323,10 +344,12 @@ flag MKROOM(const int32& n, void* W) {
     PAGOUT(last, W);
     return !failed();
   }
+  room = file_room(W);
   for (int32 r = ARBACK(W, RES_HEAD); r != RES_HEAD && counted > 0;) {
     if (!valid_record(W, r)) break;
     const int32 next = ARBACK(W, r);   // PAGOUT takes r off the ring
-    if (ARASGN(W, r) == 0 && ARLEN(W, r) > 0) {
+    if (candidate(r, static_cast<int32>(room), W)) {
+      room -= ARLEN(W, r);
       PAGOUT(r, W);
       if (failed()) return 0;
       --counted;

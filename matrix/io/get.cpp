@@ -2,7 +2,7 @@
 // active file or a saved data file, with the MISSING and SYSMIS rules for cases with missing
 // values; NAMES receives the selected variables' names. The cases are read in one pass and
 // kept until the matrix is made, so the target's old value goes only when the new one is
-// ready. The active file is read whenever one is defined.
+// ready. The active file is read whenever one is defined, all of its split groups.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -188,9 +188,11 @@ bool GETSAV(Source& s, void* W) {
     OBPINI(W);
     if (failed()) return false;
     bool ok = true;
+    // Outside a run per split group every case is wanted: the end of a group is stepped over.
     for (;;) {
       OBSERV(W);
-      if (failed() || CMNGLB.EODATA || CMNGLB.EOGRP) break;
+      if (failed() || CMNGLB.EODATA) break;
+      if (CMNGLB.EOGRP) continue;
       ATNJMP(W);
       if (failed()) break;
       if (!judge(s, WLOC(W, CMNGLB.CASEIX), W)) {

@@ -17,7 +17,7 @@ using namespace mtc;
 namespace {
 
 struct Reader {
-  int32 file, L, first, last, width;
+  int32 file, L, first, last, width, code;
   bool reread;
   bool symmetric;
   int32 entry;  // index in the read table
@@ -25,7 +25,16 @@ struct Reader {
 };
 
 // One field as a number; blank is system-missing, text that is not a number too (noted).
+// With an A format the field's first 8 characters are the value, as text.
 real64 convert(const char* text, int32 n, Reader& r) {
+  if (r.code == 1) {
+    char chars[8];
+    std::memset(chars, ' ', 8);
+    std::memcpy(chars, text, static_cast<size_t>(std::min(n, 8)));
+    real64 v = 0.0;
+    CHMVCN(chars, 1, &v, 1, 8);
+    return v;
+  }
   std::string field(text, text + n);
   const size_t a = field.find_first_not_of(' ');
   if (a == std::string::npos) return CMNGLB.SYSMVL;
@@ -201,6 +210,11 @@ void XSBRED(Reader& r, int32 nsub, void* W) {
     unpin_all();
     return error(149, W);
   }
+  // SYMMETRIC mirrors a square block only; the subscripts may name another shape.
+  if (r.symmetric && nr != nc) {
+    unpin_all();
+    return error(252, W);
+  }
   const int32 trec = GODWST(target, W);
   ASGNWS(trec, W);
   const int32 tmp = failed() ? 0 : obtain(static_cast<int64_t>(nr) * nc, W);
@@ -251,7 +265,7 @@ void XQTRED(real64* W, int32* IW) {
   const int32 entry = file_entry(MXCMN.FLREAD, MXCMN.FLRDN, file);
   if (entry >= 0 && MXCMN.FLREAD[entry] < 0) return error(211, W);
   if (o.OBFLD2 > L || o.OBFLD3 > L) return error(209, W);
-  int32 width = o.OBFLD3 > 0 ? o.OBFLD3 : 0;
+  int32 width = o.OBFLD3 > 0 ? o.OBFLD3 : 0, code = 5;
   char format[16];
   const int32 flen = format_text(format, W);
   if (flen > 0) {
@@ -259,7 +273,7 @@ void XQTRED(real64* W, int32* IW) {
     FMTCHK(format, flen, status);
     if (status == 1) return error(293, W);
     if (status == 2) return error(294, W);
-    int32 repeat = 1, code = 0, fw = 0, fd = 0;
+    int32 repeat = 1, fw = 0, fd = 0;
     flag defaulted = 0;
     FMTPRS(format, flen, repeat, code, fw, fd, defaulted, status);
     if (status != 0) return error(status - 12300, W);
@@ -271,7 +285,7 @@ void XQTRED(real64* W, int32* IW) {
   }
   // A FIELD of no columns reads nothing; a width beyond it would read no field at all.
   if (width > 0 && width > o.OBFLD2 - o.OBFLD1 + 1) return error(209, W);
-  Reader r{file, L, o.OBFLD1, o.OBFLD2, width, o.OBRRD != 0, mode == 2, entry};
+  Reader r{file, L, o.OBFLD1, o.OBFLD2, width, code, o.OBRRD != 0, mode == 2, entry};
   const int32 top = MXCMN.OTTOP;
   const int32 nsub = ODNSUB(W, top);
   if (nsub == 0)

@@ -142,6 +142,18 @@ TEST_F(Assign, SubscriptedStoresChangeTheRegionOrNothing) {
   }
 }
 
+// With one subscript on a column, the value must hold as many elements as the region: a
+// row of two is not stored into one element.
+TEST_F(Assign, AValueLargerThanTheRegionOfOneSubscriptIsRefused) {
+  fresh();
+  matrix(1, 2, {7, 8});
+  sub({2});
+  store(C, 1);
+  run();
+  EXPECT_TRUE(contains(text(), "12328")) << text();
+  EXPECT_EQ(values(C), (std::vector<real64>{10, 20, 30, 40, 50}));
+}
+
 TEST_F(Assign, AStoreIntoAMatrixWithNoValueIsRefused) {
   fresh();
   con(5);

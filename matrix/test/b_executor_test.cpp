@@ -1,5 +1,6 @@
 // The executor on hand-built instruction lists: halts, loops and their guard, jumps,
 // statement mode, refusals and bad instructions.
+#include <cmath>
 #include <functional>
 #include "b_fixture.h"
 
@@ -294,6 +295,44 @@ TEST_F(Executor, OperatorsWithoutTheirOperandsFailCleanly) {
   EMTJPC(1, 1, 0, W);
   run();
   EXPECT_TRUE(contains(text(), "**ERROR** XQTJMP. NO CONDITION ON THE STACK.")) << text();
+}
+
+}  // namespace
+}  // namespace mtc::test
+
+namespace mtc::test {
+namespace {
+
+// A condition is true only when it is greater than 0: a NaN is false for both kinds of
+// conditional jump.
+TEST_F(Executor, ANaNConditionIsFalse) {
+  struct Case { int32 when_true; real64 expect; };
+  // Kind 2 jumps over "OUT := 2" (NaN is not positive); kind 3 does not (NaN is not positive).
+  for (const Case& c : {Case{0, 1}, Case{1, 2}}) {
+    restart();
+    const int32 cnd = var("C"), out = var("OUT");
+    set(cnd, 1, 1, {std::nan("")});
+    // OUT := 1; jump past "OUT := 2" when the condition is false (kind 2) or true (kind 3).
+    matrix(1, 1, {1});
+    assign(out);
+    EMTVAR(cnd, W);
+    const int32 jump = NXTINS(W);
+    EMTJPC(0, c.when_true, 0, W);
+    matrix(1, 1, {2});
+    assign(out);
+    INJMP(W, jump) = NXTINS(W);
+    run();
+    ASSERT_FALSE(failed()) << text();
+    EXPECT_EQ(values(out), std::vector<real64>{c.expect}) << c.when_true;
+  }
+}
+
+// The scratch file an earlier run left open (a check-only run ends without its file work)
+// is laid out afresh.
+TEST_F(Executor, AScratchFileLeftOpenIsLaidOutAfresh) {
+  SSOPEN(W);
+  EXPECT_FALSE(failed()) << text();
+  EXPECT_EQ(MXCMN.SSUNIT, CMNSYS.SCRHDL);
 }
 
 }  // namespace

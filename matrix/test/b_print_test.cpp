@@ -271,6 +271,7 @@ TEST(PrintFormat, TheFormatTextIsParsedIntoRepeatNameWidthAndDecimals) {
       {"F.2", 4361, 0, 0, 0, 0, false},
       {"Q8", 4356, 0, 0, 0, 0, false},
       {"F8-2", 4357, 0, 0, 0, 0, false},
+      {"FFFFFFFFF8", 4356, 0, 0, 0, 0, false},   // a name longer than 8 is no name
   };
   for (const FormatCase& c : cases) {
     int32 repeat = -1, code = -1, width = -1, decimals = -1, status = -1;

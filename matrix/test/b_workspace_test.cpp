@@ -283,3 +283,25 @@ TEST_F(Workspace, RandomUseKeepsEveryRecordsValues) {
 
 }  // namespace
 }  // namespace mtc::test
+
+namespace mtc::test {
+namespace {
+
+// The scratch file holds 12,799 locations: a longer record is passed over and a smaller one
+// makes the room instead.
+TEST_F(Workspace, ARecordTooLongForTheScratchFileIsNotChosenForPaging) {
+  leave(30000);
+  const int32 big = record(ramp(14000, 0.0));
+  const int32 small = record(ramp(5000, 1.0));
+  const int32 next = record(ramp(12000, 2.0));
+  ASSERT_FALSE(failed()) << text();
+  EXPECT_EQ(type(big), AR_RESIDENT);
+  EXPECT_EQ(type(small), AR_SECONDARY);
+  DALCWS(next, W);
+  EXPECT_EQ(values_of(small, 5000), ramp(5000, 1.0));
+  EXPECT_EQ(values_of(big, 14000), ramp(14000, 0.0));
+  for (int32 r : {big, small}) DALCWS(r, W);
+}
+
+}  // namespace
+}  // namespace mtc::test

@@ -150,4 +150,19 @@ TEST(BadData, TotalWeightPastTheCountRangeIsRefused) {
   EXPECT_FALSE(r.has("Tests of Significance")) << r.out;
 }
 
+// The variable-order list of a repeated-measures analysis names the transformed variables it
+// says are in the variates column: T1 for the between-subjects analysis, T2 and T3 for the
+// within-subjects effect, not the measured RT1 to RT3.
+TEST(Listing, TransformedVariablesGoByTheirNewNames) {
+  const Result r = run(
+      "DATA LIST FREE / S RT1 RT2 RT3.\nBEGIN DATA\n"
+      "1 512 488 471  1 498 480 466  1 530 502 490  2 509 470 438  2 495 461 430\n"
+      "2 526 480 451\nEND DATA.\n"
+      "MANOVA RT1 RT2 RT3 BY S(1,2) /WSFACTORS=T(3) /PRINT=TRANSFORM /DESIGN.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(r.has("   Variates     Covariates\n\n    T1\n")) << r.out;
+  EXPECT_TRUE(r.has("\n    T2\n    T3\n")) << r.out;
+  EXPECT_FALSE(r.has("\n    RT1\n")) << r.out;
+}
+
 }  // namespace

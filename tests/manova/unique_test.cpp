@@ -325,4 +325,34 @@ TEST(UniqueSums, SolutionBiasOptimalAndCollinearityTables) {
     for (int j = 0; j < 8; ++j) EXPECT_NEAR(c[i][j], collinearity[i][j], 5e-4) << i << j;
 }
 
+// A factor named twice makes its second columns copies of the first: their singular values are
+// negligible, print as 0 with a blank condition index, and every design column's proportions
+// still add up to 1 over the roots.
+TEST(UniqueSums, CollinearityOfARepeatedFactor) {
+  const Result r = run(
+      "DATA LIST FREE / A Y.\nBEGIN DATA\n1 2  1 3  2 5  2 6  3 8  3 9  3 7\nEND DATA.\n"
+      "MANOVA Y BY A(1,3) /PRINT=DESIGN(COLLINEARITY) /DESIGN=A A.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string title = "Collinearity Diagnostics using Singular Value";
+  const auto at = r.out.find(title);
+  ASSERT_NE(at, std::string::npos);
+  const std::string table = r.out.substr(at, r.out.find(" - - -", at) - at);
+  // The two negligible roots, last: singular value 0.000 and a blank condition index.
+  int blanks = 0;
+  for (size_t p = table.find("0.000          ."); p != std::string::npos;
+       p = table.find("0.000          .", p + 1))
+    ++blanks;
+  EXPECT_EQ(blanks, 2) << table;
+  std::vector<double> sums(5, 0.0);
+  std::istringstream in(table);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string x; words >> x;) w.push_back(x);
+    if (w.size() != 8 || w[0].find('.') != std::string::npos) continue;
+    for (int j = 0; j < 5; ++j) sums[j] += std::strtod(w[3 + j].c_str(), nullptr);
+  }
+  for (int j = 0; j < 5; ++j) EXPECT_NEAR(sums[j], 1.0, 2.5e-3) << "column " << j + 1;
+}
+
 }  // namespace

@@ -99,6 +99,11 @@ TEST(MatrixFunctions, RunTimeErrorsEndTheExecution) {
       {"COMPUTE X = MAGIC(2)", 12418},
       {"COMPUTE X = CHOL({1, 2; 2, 1})", 12389},
       {"COMPUTE X = {1, 2; 3, 4} ** 4294967298", 12482},
+      // Sizes are worked out in 64 bits: no wrapped product reaches the workspace.
+      {"COMPUTE X = MAKE(1E9, 1E9, 0)", 14335},
+      {"COMPUTE X = IDENT(100000)", 12477},
+      {"COMPUTE X = KRONEKER(MAKE(50000, 1, 1), MAKE(50000, 1, 1))", 12477},
+      {"COMPUTE X = 1:1E10", 12574},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);
@@ -110,13 +115,4 @@ TEST(MatrixFunctions, RunTimeErrorsEndTheExecution) {
     EXPECT_TRUE(r.has("--Error ends execution--"));
     EXPECT_FALSE(r.has("\nY\n")) << "the statement after the error ran";
   }
-}
-
-// A statement this version does not carry out stops the program with a numbered message.
-TEST(MatrixFunctions, FileStatementsNotBuiltSaySo) {
-  const koratest::Result r = koratest::run(
-      "MATRIX.\nCOMPUTE A = {1, 2}.\nMSAVE A /TYPE=MEAN /OUTFILE=*.\nPRINT A.\nEND MATRIX.\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.has("MSAVE IS NOT AVAILABLE IN THIS VERSION")) << r.out;
-  EXPECT_TRUE(r.has("Error 12301:"));
 }

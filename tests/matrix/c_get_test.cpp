@@ -114,3 +114,12 @@ TEST(MatrixGet, SavedDataFile) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(printed(r, "X"), (std::vector<double>{2, 3, 5, 6, 8, 9, 1, 1}));
 }
+
+// A program that is not run per split group sees the cases of every group.
+TEST(MatrixGet, EverySplitGroup) {
+  const koratest::Result r = koratest::run(
+      "DATA LIST FREE / G X.\nBEGIN DATA\n1 10\n1 11\n2 20\n2 21\n2 22\nEND DATA.\n"
+      "SPLIT FILE BY G.\nMATRIX.\nGET A /VARIABLES=X /MISSING=OMIT.\nPRINT A.\nEND MATRIX.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(printed(r, "A"), (std::vector<double>{10, 11, 20, 21, 22}));
+}

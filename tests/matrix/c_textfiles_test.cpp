@@ -154,6 +154,9 @@ TEST(MatrixTextFiles, StatementErrors) {
       {"READ A /FILE=" + a + " /FIELD=1 TO 10 /SIZE={1, 2} /REREAD", 12507},
       {"READ A /FILE=" + a + " /FIELD=1 TO 300 /SIZE={1, 2}", 12509},
       {"READ A /FILE=" + a + " /FIELD=1 TO 10 /SIZE={2, 3} /MODE=SYMMETRIC", 12552},
+      // Subscripts naming a 2 by 3 block cannot be mirrored.
+      {"COMPUTE A = MAKE(3, 3, 0).\nREAD A(1:2, :) /FILE=" + a + " /FIELD=1 TO 10 /MODE=SYMMETRIC",
+       12552},
       {"READ A /FILE=" + a + " /FIELD=1 TO 10 BY 5 /SIZE={1, 2} /FORMAT=F2.0", 12505},
       {"WRITE {1, 2; 3, 4; 5, 6} /OUTFILE=" + o + " /FIELD=1 TO 20 /MODE=TRIANGULAR", 12515},
       {"WRITE {123456789} /OUTFILE=" + o + " /FIELD=1 TO 5", 12524},
@@ -180,4 +183,27 @@ TEST(MatrixTextFiles, FieldThatIsNotANumber) {
   EXPECT_TRUE(r.has("Warning 12599:")) << r.out;
   EXPECT_EQ(printed(r, "A(1,1)+A(1,3)"), (std::vector<double>{4}));
   EXPECT_EQ(printed(r, "A(1,2)<-1E300"), (std::vector<double>{1}));
+}
+
+// An A format reads and writes the fields' characters themselves.
+TEST(MatrixTextFiles, CharacterFields) {
+  Folder d;
+  d.write("a.txt", "ABC     DEF\nGHIJKLMNOP\n");
+  const koratest::Result r = koratest::run(program(
+      "READ A /FILE='" + d.file("a.txt") + "' /FIELD=1 TO 16 BY 8 /SIZE={2, 2} /FORMAT=A8.\n"
+      "WRITE A /OUTFILE='" + d.file("b.txt") + "' /FIELD=1 TO 16 /FORMAT=A8.\n"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(r.has("Warning 12599"));
+  EXPECT_EQ(d.records("b.txt"), (std::vector<std::string>{"ABC     DEF", "GHIJKLMNOP"}));
+}
+
+// A held record keeps its own length when a WRITE with a shorter FIELD writes it out, and a
+// record still held when the program ends is written then.
+TEST(MatrixTextFiles, HeldRecords) {
+  Folder d;
+  const koratest::Result r = koratest::run(program(
+      "WRITE {123456, 234567} /OUTFILE='" + d.file("a.txt") + "' /FIELD=1 TO 30 /HOLD.\n"
+      "WRITE {3} /OUTFILE='" + d.file("a.txt") + "' /FIELD=1 TO 10 /HOLD.\n"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(d.records("a.txt"), (std::vector<std::string>{"123456 234567", "3"}));
 }

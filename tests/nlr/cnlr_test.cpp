@@ -156,6 +156,29 @@ TEST(Cnlr, ShortWorkAreaIsReported) {
   EXPECT_EQ(koratest::numbers(r.out), std::vector<int>{16619}) << r.out;
 }
 
+// Split groups with weights and a missing value: where the bound does not bind, CNLR reaches
+// the weighted least-squares fit computed apart (SciPy, as in the NLR tests); where it
+// binds, the parameter sits on it.
+TEST(Cnlr, WeightedSplitGroupsWithABound) {
+  const koratest::Result r = koratest::run(
+      "DATA LIST FREE / G X Y W.\nBEGIN DATA\n"
+      "1 0.5 3.9 1  1 1 3.1 2  1 1.5 2.5 1  1 2 1.9 0  1 2.5 1.6 3  1 . 1.2 1  1 3.5 1.0 2  1 4 0.8 1\n"
+      "2 0.5 5.2 2  2 1 3.9 1  2 1.5 2.8 1  2 2 2.2 1  2 2.5 1.5 2  2 3 1.2 0.5  2 3.5 0.8 1  2 4 0.7 1\n"
+      "END DATA.\nSPLIT FILE BY G.\nWEIGHT BY W.\n"
+      "MODEL PROGRAM A=5 B=0.5.\nCOMPUTE PRED = A*EXP(-B*X).\nCNLR Y /BOUNDS A <= 6.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::vector<double> a, b;
+  const std::regex row(R"(  ([AB])\s+([-0-9.E+]+)\s+[-0-9.E+]+\s+[-0-9.E+]+\s+[-0-9.E+]+)");
+  std::smatch m;
+  for (const std::string& line : r.lines)
+    if (std::regex_match(line, m, row)) (m[1] == "A" ? a : b).push_back(std::stod(m[2]));
+  ASSERT_EQ(a.size(), 2u) << r.out;
+  ASSERT_EQ(b.size(), 2u) << r.out;
+  EXPECT_NEAR(a[0], 4.874314435, 1e-6);
+  EXPECT_NEAR(b[0], 0.448667735, 1e-7);
+  EXPECT_NEAR(a[1], 6.0, 1e-9);   // unconstrained the group would go to 7.05
+}
+
 struct Bad {
   const char* subcommands;
   int message;

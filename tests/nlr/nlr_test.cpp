@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -199,6 +201,52 @@ TEST(Nlr, CasesReadInBlocksGiveTheSameFit) {
   if (r.has("Sanitizer") || r.has("runtime error") || r.has("nan"))
     return ::testing::AssertionFailure() << r.out;
   return ::testing::AssertionSuccess();
+}
+
+// Twelve parameters on an 80-column page: the correlation matrix in panels of 7 and 5 columns
+// under one title; estimates and correlations of this linear model against NumPy's least
+// squares on the same data (values held here).
+TEST(Nlr, TwelveParametersOnANarrowPage) {
+  std::string commands = "SET WIDTH 80.\nDATA LIST FREE / X1 TO X11 Y.\nBEGIN DATA\n";
+  char cell[32];
+  for (int i = 0; i < 30; ++i) {
+    double y = 1 + 0.05 * std::cos(2.1 * i);
+    for (int k = 0; k < 11; ++k) {
+      const double x = std::sin(0.3 * i + 0.5 * k) + 0.5 * std::cos(0.77 * i * (k + 1));
+      std::snprintf(cell, sizeof cell, "%.6f ", x);
+      commands += cell;
+      y += 0.1 * (k + 1) * x;
+    }
+    std::snprintf(cell, sizeof cell, "%.6f\n", y);
+    commands += cell;
+  }
+  commands += "END DATA.\nMODEL PROGRAM";
+  for (int k = 1; k <= 12; ++k) commands += " B" + std::to_string(k) + "=0";
+  commands += ".\nCOMPUTE PRED = B1";
+  for (int k = 1; k <= 11; ++k) commands += " + B" + std::to_string(k + 1) + "*X" + std::to_string(k);
+  commands += ".\nNLR Y.\n";
+  const koratest::Result r = koratest::run(commands);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.count("Asymptotic Correlation Matrix of the Parameter Estimates"), 1) << r.out;
+  EXPECT_TRUE(r.has("                  B1        B2        B3        B4        B5        B6        B7"));
+  EXPECT_TRUE(r.has("                  B8        B9       B10       B11       B12")) << r.out;
+  const std::vector<Row> b1 = rows(r, "B1"), b12 = rows(r, "B12");
+  ASSERT_EQ(b1.size(), 1u) << r.out;
+  ASSERT_EQ(b12.size(), 1u) << r.out;
+  EXPECT_NEAR(b1[0].estimate, 1.000014218, 2e-8);
+  EXPECT_NEAR(b12[0].estimate, 1.119615873, 2e-8);
+  EXPECT_NEAR(b1[0].se, 0.008627426, 2e-8);
+  EXPECT_NEAR(b12[0].se, 0.020352211, 2e-8);
+  // Row B12 of the first panel: its correlations with B1 and B7.
+  // (the estimates row comes first, then one row in each panel)
+  const std::vector<std::string> row12 = matching(r, R"(  B12 +(-?[0-9.]+ .*))");
+  ASSERT_EQ(row12.size(), 3u) << r.out;
+  std::istringstream in(row12[1]);
+  std::vector<double> values;
+  for (double v; in >> v;) values.push_back(v);
+  ASSERT_EQ(values.size(), 7u) << row12[1];
+  EXPECT_NEAR(values[0], -0.0501, 1e-4);
+  EXPECT_NEAR(values[6], 0.1897, 1e-4);
 }
 
 struct Bad {
