@@ -132,6 +132,8 @@ TEST(Nlr, ModelsWithoutValuesStopCleanly) {
       {"MODEL PROGRAM A=1000.\nCOMPUTE PRED = EXP(A*X).\n", 16623},   // overflow everywhere
       {"MODEL PROGRAM A=0.\nCOMPUTE PRED = X / A.\n", 16623},          // division by zero
       {"MODEL PROGRAM A=-1.\nCOMPUTE PRED = LN(A) * X.\n", 16623},     // no logarithm
+      // predictions that exist but whose squared residuals overflow
+      {"MODEL PROGRAM A=1E300 B=1E300.\nCOMPUTE PRED = A*X + B.\n", 16694},
   };
   for (const Case& c : cases) {
     const koratest::Result r = koratest::run(data + c.model + "NLR Y.\n");
@@ -139,6 +141,7 @@ TEST(Nlr, ModelsWithoutValuesStopCleanly) {
     const std::vector<int> got = koratest::numbers(r.out);
     EXPECT_NE(std::find(got.begin(), got.end(), c.message), got.end()) << c.model << r.out;
     EXPECT_FALSE(r.has("nan")) << r.out;
+    EXPECT_FALSE(r.has("Summary Statistics")) << c.model << r.out;
   }
 }
 
