@@ -83,6 +83,7 @@ const host::MessageText NLR_TEXTS[] = {
             "correlations are not available."},
     {16694, "NLR: the residual sum of squares is too large to compute at the starting values: "
             "give starting values nearer the solution."},
+    {16695, "NLR: FILE is given more than once."},
 };
 KORA_MESSAGES(NLR_TEXTS);
 
