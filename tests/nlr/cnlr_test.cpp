@@ -207,6 +207,17 @@ TEST(Cnlr, WeightedSplitGroupsWithABound) {
   EXPECT_NEAR(a[1], 6.0, 1e-9);   // unconstrained the group would go to 7.05
 }
 
+// Linear constraints that no point satisfies: the optimiser says so, whichever way the search
+// ends.
+TEST(Cnlr, InconsistentLinearConstraintsAreReported) {
+  const char* const kInconsistent[] = {"A + C >= 10; A + C <= 5", "A - A >= 1"};
+  for (const char* bounds : kInconsistent) {
+    const koratest::Result r = koratest::run(kData + kModel + "CNLR Y /BOUNDS " + bounds + ".\n");
+    EXPECT_TRUE(r.has("No point satisfies the linear constraints.")) << bounds << "\n" << r.out;
+    EXPECT_FALSE(r.has("Too many major iterations.")) << bounds;
+  }
+}
+
 struct Bad {
   const char* subcommands;
   int message;
