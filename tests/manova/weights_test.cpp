@@ -132,4 +132,22 @@ TEST(LargeWeights, BalancedGroupsOfHugeWeightAreAnalysed) {
   });
 }
 
+// Box's M over two cells of 4E9 cases: M = nu ln|S| - sum (n - 1) ln|S_c| with nu = 8E9 - 2,
+// and the F approximation kept although its second df, 1.152E+22, is far past the int32 range.
+TEST(LargeWeights, BoxsMOnHugeCellsKeepsItsFApproximation) {
+  const Result r = run(
+      "DATA LIST FREE / G Y Z W.\nBEGIN DATA\n"
+      "1 10 3 1E9  1 20 5 1E9  1 14 2 1E9  1 12 6 1E9\n"
+      "2 10 4 1E9  2 21 4 1E9  2 15 1 1E9  2 13 7 1E9\nEND DATA.\n"
+      "WEIGHT BY W.\nMANOVA Y Z BY G(1,2) /PRINT=HOMOGENEITY(BOXM) /DESIGN.\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(r.has("\n8000000000 cases accepted.\n")) << r.out;
+  // Cell determinants 32.750000016 and 70.593750035, pooled 52.828125026.
+  EXPECT_TRUE(r.has(" Boxs M =                     752971451.60\n")) << r.out;
+  // chi = (1 - a1) M with a1 = 2.708333334E-10; F nears chi / 3.
+  EXPECT_TRUE(r.has(" F WITH (3,1.1520E+22) DF =   250990483.80, P =  0.000")) << r.out;
+  EXPECT_TRUE(r.has(" Chi-Square with 3 DF =       752971451.40, P =  0.000")) << r.out;
+  EXPECT_TRUE(r.has("Univariate F-tests with (1,7999999998) D. F.")) << r.out;
+}
+
 }  // namespace
