@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/ctl/memory.h"
@@ -73,7 +74,9 @@ struct Heap {
   int64_t reserve = 0;                 // leading bytes never handed out
   // In address order. Runs are few, and most changes shrink, grow or join one in place.
   std::vector<Run> free;
-  std::map<int64_t, Block, std::less<int64_t>, NodePool<std::pair<const int64_t, Block>>>
+  // Looked up by offset only; the leak check walks it whole, where order does not matter.
+  std::unordered_map<int64_t, Block, std::hash<int64_t>, std::equal_to<int64_t>,
+                     NodePool<std::pair<const int64_t, Block>>>
       held;                            // offset -> block
 };
 using Held = decltype(Heap::held);
