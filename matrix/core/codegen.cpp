@@ -312,6 +312,11 @@ bool CGFOLD(int32 node, void* W) {
     if (rows > MXCMN.ENCNT) return false;
   }
   if (rows == 0 || cols == 0) return false;
+  // Folding saves run time only: when the scratch file has no room left for the values the
+  // constructor is built at run time instead, and the compile reports nothing.
+  int32 free_words = 0;
+  SSRDWD(0, free_words, W);
+  if (CMNGLB.ERRFLG || free_words < 2 * rows * cols) return false;
   const int32 record = CONWSP(rows * cols, W);
   const int32 first = record > 0 ? GTVLOC(record, W) : 0;
   if (first <= 0) return false;   // no constant space: built at run time instead

@@ -6,8 +6,6 @@
 #include "matrix/core/compiler.h"
 #include "matrix/core/runtime.h"
 
-// The host's clock for the texts of a new active file, used where the host has one.
-__attribute__((weak)) void CCLOCK(char* date, char* time);
 #include "support/linebuf.h"
 #include "support/version.h"
 
@@ -97,7 +95,7 @@ void MXFINI(void* W) {
   CMNGLB.WGTVAR = 0;
   CMNGLB.GLB552 = 0;
   std::memset(CMAFIL.FILBLK, ' ', 8);
-  if (CCLOCK) CCLOCK(CMAFIL.FILDAT, CMAFIL.FILTIM);
+  CCLOCK(CMAFIL.FILDAT, CMAFIL.FILTIM);
   std::memset(CMAFIL.FILLAB, ' ', 64);
   std::memcpy(CMAFIL.FILLAB, "File created by MATRIX", 22);
   TRFLSV(W);

@@ -93,7 +93,8 @@ int32 TBGROW(void* W, int32* const* cols, const int32* widths, int32 ncols, int3
   }
   FREMEM(oldbase + 1, 4, 4, words_of(widths, ncols) * cap, W);
   if (rcol) {
-    for (int32 i = 1; i <= cap; ++i) CHMVNN(&RW(W, *rcol + i), 1, &RW(W, rloc - 1 + i), 1, 8);
+    // 8 raw bytes per entry, moved as characters: a column may hold text.
+    CHMVNN(&RW(W, *rcol + 1), 1, &RW(W, rloc), 1, 8 * cap);
     FREMEM(*rcol + 1, 8, 8, cap, W);
     *rcol = rloc - 1;
   }

@@ -129,3 +129,15 @@ TEST(MatrixCompileErrors, DeepNestingStopsAtTheParseStack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MatrixCompileErrors, ARefusedDoLeavesTheEnclosingLoopAlone) {
+  const auto r = mtctest::compile("LOOP.\nDO J = 1 TO 2.\nEND LOOP.\n");
+  EXPECT_EQ(r.messages, std::vector<int>{12357}) << r.listing;
+  // The LOOP has no index: its end emits no loop exit, whatever the refused DO named.
+  for (const std::string& line : r.code) EXPECT_NE(line, "LOOPEXIT") << r.listing;
+  EXPECT_EQ(r.leaked, 0);
+}
+
+}  // namespace
