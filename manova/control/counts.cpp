@@ -1,12 +1,11 @@
 // Counts that come from case weights: held as reals, with int32 copies for the fixed fields.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include "host/koractl.h"
 #include "manova/control/control.h"
 
 int32 CAPCNT(const real64& x) {
-  if (!(x == x)) return 0;
+  if (std::isnan(x)) return 0;
   const real64 c = std::clamp(x, -static_cast<real64>(COUNTCAP), static_cast<real64>(COUNTCAP));
   return static_cast<int32>(std::lround(c));
 }
