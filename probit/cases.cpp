@@ -189,6 +189,9 @@ void PBREAD(void* W, flag& skip) {
   const bool controlKnown = b.PBNRES && b.PBCSUB > 0 && b.PBCRSP < b.PBCSUB;
   if (CMNGLB.EODATA) return;
   DPHEAD();
+  // The host names the split groups while the counting pass runs, all before any report:
+  // name this subfile again where its report begins.
+  OBSPHD(W, CMNGLB.PAGWID, 0);
   PRTBLK(1);
   PBPAGE(1);
   PBBANR();

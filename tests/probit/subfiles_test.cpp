@@ -107,3 +107,28 @@ TEST(ProbitSubfiles, ASubfileWithoutAcceptedCasesEndsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every subfile's report begins under the name of its split group, in the file's order, so
+// results cannot be taken for another group's.
+TEST(ProbitSubfiles, EachReportIsHeadedByItsSplitGroup) {
+  const auto r = probittest::run(
+      "DATA LIST FREE / site dose n r.\nBEGIN DATA\n"
+      "3 1 20 2\n3 2 20 6\n3 4 20 11\n3 8 20 17\n"
+      "5 1 20 1\n5 2 20 3\n5 4 20 9\n5 8 20 14\n"
+      "7 1 20 4\n7 2 20 8\n7 4 20 13\n7 8 20 19\nEND DATA.\n"
+      "SPLIT FILE BY site.\nPROBIT r OF n WITH dose /PRINT NONE.\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> heads;
+  std::string last;
+  for (const std::string& line : r.lines) {
+    if (line.rfind("Split file:", 0) == 0) last = line;
+    if (line.find("DATA  Information") != std::string::npos) heads.push_back(last);
+  }
+  EXPECT_EQ(heads, (std::vector<std::string>{"Split file: SITE = 3", "Split file: SITE = 5",
+                                             "Split file: SITE = 7"}))
+      << r.out;
+}
+
+}  // namespace
