@@ -158,6 +158,8 @@ TEST(Nlr, ModelsWithoutValuesStopCleanly) {
     EXPECT_NE(std::find(got.begin(), got.end(), c.message), got.end()) << c.model << r.out;
     EXPECT_FALSE(r.has("nan")) << r.out;
     EXPECT_FALSE(r.has("Summary Statistics")) << c.model << r.out;
+    // A pass without a usable case shows no sum of squares in the history (not a zero).
+    EXPECT_FALSE(r.has("0.00000E+00")) << c.model << r.out;
   }
 }
 
