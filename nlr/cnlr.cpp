@@ -284,6 +284,9 @@ void CNRASY(void* W, int32 n, const real64* estimates) {
     int32 status = 0;
     NLREVL(W, 3, n, nlr::r8(W, d.loc), n, nlr::r8(W, M.loc), estimates, nlr::r8(W, qtf.loc),
            nlr::r8(W, row.loc), nlr::r8(W, row.loc), nlr::r8(W, bh.loc), norm, 1, status);
+    // An objective that overflowed leaves the optimiser where it started: no statistics
+    // rest on such a point.
+    if (!CMNGLB.ERRFLG && !std::isfinite(norm)) ERROR(16694, 2, 3);
     if (!CMNGLB.ERRFLG) {
       CNRCOV(n, nlr::r8(W, M.loc));
       NLRSUM(W, n, norm, estimates, nlr::r8(W, M.loc));
