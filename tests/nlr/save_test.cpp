@@ -83,6 +83,32 @@ TEST(NlrSave, ResidualNameOfAnExistingVariableTakesAFreeOne) {
   EXPECT_EQ(rows[0].back(), "0.01");
 }
 
+// A residual named like another new variable: the later of the two takes a free name, and
+// both columns hold their own values (group 1's first case: 2.1 - 2.09 = 0.01, the derivative
+// with respect to A is X, and the squared residual is below 0.005).
+TEST(NlrSave, NewVariablesOfOneNameTakeFreeNames) {
+  struct Case {
+    const char* command;
+    const char* heading;
+    std::vector<std::string> first_row;
+  };
+  const Case cases[] = {
+      {"NLR Y /SAVE PRED RESID(PRED).", "    PRED   PRED_1", {"2.09", "0.01"}},
+      {"NLR Y /SAVE DERIVATIVES RESID(D.A).", "     D.A    D.A_1      D.B", {"0.01", "1.00", "1.00"}},
+      {"CNLR Y /LOSS L /SAVE LOSS RESID(L).", "       L      L_1", {"0.01", "0.00"}},
+  };
+  for (const Case& c : cases) {
+    const koratest::Result r =
+        koratest::run(kLines + "COMPUTE L = (Y - PRED)**2.\n" + c.command + "\nLIST.\n");
+    EXPECT_EQ(r.status, 0) << c.command << "\n" << r.out;
+    EXPECT_TRUE(koratest::numbers(r.out).empty()) << c.command << "\n" << r.out;
+    const auto rows = listed(r, c.heading, 1);
+    ASSERT_EQ(rows.size(), 1u) << c.command << "\n" << r.out;
+    const std::vector<std::string> tail(rows[0].end() - c.first_row.size(), rows[0].end());
+    EXPECT_EQ(tail, c.first_row) << c.command;
+  }
+}
+
 TEST(NlrSave, OutfileHoldsEstimatesAndFileReadsThemBack) {
   char dir[] = "/tmp/nlr_out_XXXXXX";
   ASSERT_NE(::mkdtemp(dir), nullptr);
