@@ -26,4 +26,5 @@
 #include "host/ctl/transform.h"
 #include "host/ctl/minpack.h"
 #include "host/ctl/mxinput.h"
+#include "host/ctl/clock.h"
 #include "host/ctl/outformat.h"

@@ -1,6 +1,7 @@
 // Number encoders: integers and reals written into exactly `width` characters, right-justified.
 // A value that cannot be shown in the field is filled with asterisks, never cut.
 #include <algorithm>
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -147,6 +148,28 @@ void ENCDIC(const int32& value, char* field, const int32& pos, const int32& widt
 void ENCDCC(const real64& x, char* field, const int32& pos, const int32& width,
             const int32& decimals, const real64& zero) {
   if (width <= 0) return;
+  // The common case, a fixed-point number that fits, goes straight into the field: listings
+  // of many thousands of rows spend most of their time here. std::to_chars gives the digits
+  // printf would; anything else (missing, too wide, exponent form) takes the general route.
+  if (decimals >= 0 && decimals <= 60 && std::fabs(x) < 1e15 && !system_missing(x)) {
+    const real64 v = std::fabs(x) < zero ? 0.0 : x;
+    char buf[96];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    if (ec == std::errc()) {
+      const char* start = buf;
+      if (*start == '-' && std::none_of(buf + 1, end, [](char c) { return c >= '1' && c <= '9'; }))
+        ++start;
+      const int32 n = static_cast<int32>(end - start);
+      if (n <= width) {
+        char* out = field + pos - 1;
+        std::memset(out, BLANK, static_cast<size_t>(width - n));
+        std::memcpy(out + width - n, start, static_cast<size_t>(n));
+        const char dec = decimal_char();
+        if (dec != '.' && decimals > 0) std::replace(out + width - n, out + width, '.', dec);
+        return;
+      }
+    }
+  }
   std::string text = real_text(x, width, decimals, zero);
   localise(text);
   place(field + pos - 1, width, text);

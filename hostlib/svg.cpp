@@ -2,6 +2,7 @@
 // Coordinates are pixels of a fixed 720 by 480 canvas; y grows downwards as SVG has it.
 #include "hostlib/svg.h"
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -15,10 +16,26 @@ constexpr const char* kColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", 
                                     "#8c564b", "#e377c2", "#17becf", "#7f7f7f", "#bcbd22"};
 constexpr int kColourCount = static_cast<int>(std::size(kColours));
 
+// Past the ten colours a series is told apart by its dash pattern (and hollow markers).
+std::string dash(size_t k) {
+  constexpr const char* kDashes[] = {"", "6 3", "2 2", "8 3 2 3"};
+  const char* d = kDashes[(k / kColourCount) % std::size(kDashes)];
+  return *d ? std::string(" stroke-dasharray=\"") + d + "\"" : std::string();
+}
+
+// Appends a coordinate with two decimals: charts of many thousand points write it often.
+void put(std::string& out, real64 v) {
+  char text[64];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2);
+  if (ec != std::errc()) out += '0';
+  else out.append(text, end);
+}
+
 std::string number(real64 v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", v);
-  return text;
+  char text[64];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2);
+  if (ec != std::errc()) return "0";
+  return std::string(text, end);
 }
 
 // A tick label: at most 6 significant digits, no "-0".
@@ -27,6 +44,40 @@ std::string label(real64 v) {
   char text[32];
   std::snprintf(text, sizeof text, "%.6g", v);
   return text;
+}
+
+// Rough width of a text in pixels: sans-serif runs near 0.6 of the font size per character,
+// bold a little wider. Used only to keep texts inside the canvas.
+real64 text_width(const std::string& s, int size, bool bold) {
+  return static_cast<real64>(s.size()) * size * (bold ? 0.64 : 0.58);
+}
+
+// The text cut to fit the given width, with "..." where it was cut.
+std::string fit(const std::string& s, int size, bool bold, real64 width) {
+  if (text_width(s, size, bold) <= width) return s;
+  const real64 per = size * (bold ? 0.64 : 0.58);
+  const long keep = static_cast<long>(width / per) - 3;
+  if (keep < 1) return "...";
+  std::string cut = s.substr(0, static_cast<size_t>(keep));
+  while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+  return cut + "...";
+}
+
+// The text broken at blanks into at most `lines` lines that fit the width; the last one is cut.
+std::vector<std::string> wrap(const std::string& s, int size, bool bold, real64 width, int lines) {
+  std::vector<std::string> out;
+  std::string rest = s;
+  while (!rest.empty() && static_cast<int>(out.size()) < lines - 1 &&
+         text_width(rest, size, bold) > width) {
+    const size_t room = static_cast<size_t>(width / (size * (bold ? 0.64 : 0.58)));
+    size_t cut = rest.rfind(' ', room);
+    if (cut == std::string::npos || cut == 0) cut = room;  // one long word: break it
+    out.push_back(rest.substr(0, cut));
+    rest = rest.substr(cut);
+    while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+  }
+  if (!rest.empty()) out.push_back(fit(rest, size, bold, width));
+  return out;
 }
 
 struct Svg {
@@ -73,6 +124,12 @@ void axis_range(const ChartAxis& axis, const std::vector<real64>& data, real64& 
     const real64 spread = std::fabs(low) > 0 ? std::fabs(low) * 0.5 : 1;
     low -= spread;
     high += spread;
+  } else if (have) {
+    // Ends taken from the data: a small margin keeps the outermost points off the frame,
+    // where half of each marker would be cut away.
+    const real64 margin = (high - low) * 0.04;
+    if (!axis.low_given) low -= margin;
+    if (!axis.high_given) high += margin;
   }
 }
 
@@ -131,9 +188,11 @@ std::string svg_chart(const ChartDrawing& chart) {
   real64 top = 14;
   for (const std::string* t : {&chart.heading, &chart.title, &chart.subtitle}) {
     if (t->empty()) continue;
-    const int size = t == &chart.title ? 16 : 12;
+    const bool bold = t == &chart.title;
+    const int size = bold ? 16 : 12;
     top += size + 6;
-    svg.text(kWidth / 2, top, *t, "middle", size, t == &chart.title ? " font-weight=\"bold\"" : "");
+    svg.text(kWidth / 2, top, fit(*t, size, bold, kWidth - 20), "middle", size,
+             bold ? " font-weight=\"bold\"" : "");
   }
   top += 16;
   real64 bottom = kHeight - 56;
@@ -167,21 +226,24 @@ std::string svg_chart(const ChartDrawing& chart) {
     svg.line(left - 5, py, left, py, "stroke=\"black\" stroke-width=\"1\"");
     svg.text(left - 8, py + 4, label(t), "end", 11);
   }
-  svg.text((left + right) / 2, bottom + 38, chart.x.title, "middle", 13);
+  svg.text((left + right) / 2, bottom + 38, fit(chart.x.title, 13, false, right - left), "middle",
+           13);
   const real64 mid = (top + bottom) / 2;
-  svg.text(20, mid, chart.y.title, "middle", 13,
+  svg.text(20, mid, fit(chart.y.title, 13, false, bottom - top), "middle", 13,
            (" transform=\"rotate(-90 20 " + number(mid) + ")\"").c_str());
   real64 foot = bottom + 58;
   for (const std::string* t : {&chart.weighting, &chart.footnote}) {
     if (t->empty()) continue;
-    svg.text(left, foot, *t, "start", 11);
+    svg.text(left, foot, fit(*t, 11, false, kWidth - left - 10), "start", 11);
     foot += 16;
   }
 
   // The series, clipped to the plot area; a value the axis cannot show breaks the line.
   svg.out += "<defs><clipPath id=\"plot\"><rect x=\"" + number(left) + "\" y=\"" + number(top) +
              "\" width=\"" + number(right - left) + "\" height=\"" + number(bottom - top) +
-             "\"/></clipPath></defs>\n<g clip-path=\"url(#plot)\">\n";
+             "\"/></clipPath><clipPath id=\"marks\"><rect x=\"" + number(left - 4) + "\" y=\"" +
+             number(top - 4) + "\" width=\"" + number(right - left + 8) + "\" height=\"" +
+             number(bottom - top + 8) + "\"/></clipPath></defs>\n<g clip-path=\"url(#plot)\">\n";
   for (size_t k = 0; k < chart.series.size(); ++k) {
     const ChartSeries& s = chart.series[k];
     const char* colour = kColours[k % kColourCount];
@@ -192,40 +254,70 @@ std::string svg_chart(const ChartDrawing& chart) {
       for (size_t i = 0; i < n; ++i) {
         if (!x.usable(s.x[i]) || !y.usable(s.y[i])) { pen = false; continue; }
         const real64 px = x.at(s.x[i]), py = y.at(s.y[i]);
-        if (!pen) path += "M" + number(px) + " " + number(py);
-        else if (s.style == 6) path += " H" + number(px) + " V" + number(py);
-        else path += " L" + number(px) + " " + number(py);
+        path += !pen ? "M" : (s.style == 6 ? " H" : " L");
+        put(path, px);
+        path += s.style == 6 && pen ? " V" : " ";
+        put(path, py);
         pen = true;
       }
       if (!path.empty())
         svg.out += "<path d=\"" + path + "\" fill=\"none\" stroke=\"" + colour +
-                   "\" stroke-width=\"1.5\"/>\n";
+                   "\" stroke-width=\"1.5\"" + dash(k) + "/>\n";
     }
     if (s.style == 0 || s.style == -1) {
+      // Markers get the frame plus their radius, so a point at an axis end shows whole.
+      svg.out += "</g>\n<g clip-path=\"url(#marks)\">\n";
+      const std::string paint = k >= kColourCount
+                                    ? std::string("fill=\"white\" stroke=\"") + colour + "\"/>\n"
+                                    : std::string("fill=\"") + colour + "\"/>\n";
       for (size_t i = 0; i < n; ++i) {
         if (!x.usable(s.x[i]) || !y.usable(s.y[i])) continue;
-        svg.out += "<circle cx=\"" + number(x.at(s.x[i])) + "\" cy=\"" + number(y.at(s.y[i])) +
-                   "\" r=\"3\" fill=\"" + colour + "\"/>\n";
+        svg.out += "<circle cx=\"";
+        put(svg.out, x.at(s.x[i]));
+        svg.out += "\" cy=\"";
+        put(svg.out, y.at(s.y[i]));
+        svg.out += "\" r=\"3\" ";
+        svg.out += paint;
       }
+      svg.out += "</g>\n<g clip-path=\"url(#plot)\">\n";
     }
   }
   svg.out += "</g>\n";
 
   if (legend) {
     real64 ly = top + 4;
-    const real64 lx = right + 14;
+    const real64 lx = right + 14, room = kWidth - lx - 8;
     if (!chart.legend_title.empty()) {
-      svg.text(lx, ly + 10, chart.legend_title, "start", 12, " font-weight=\"bold\"");
-      ly += 20;
+      for (const std::string& part : wrap(chart.legend_title, 12, true, room, 3)) {
+        svg.text(lx, ly + 10, part, "start", 12, " font-weight=\"bold\"");
+        ly += 16;
+      }
+      ly += 4;
     }
-    for (size_t k = 0; k < chart.series.size() && ly < kHeight - 10; ++k, ly += 18) {
+    // Many series close up the entries; those that still do not fit are counted, not dropped
+    // without a word.
+    const size_t n = chart.series.size();
+    const real64 space = kHeight - 10 - ly;
+    const real64 step = std::clamp(space / static_cast<real64>(n), 12.0, 18.0);
+    size_t shown = n;
+    if (static_cast<real64>(n) * step > space)
+      shown = static_cast<size_t>(std::max(0.0, std::floor(space / step) - 1));
+    for (size_t k = 0; k < shown; ++k, ly += step) {
       const char* colour = kColours[k % kColourCount];
-      svg.out += "<rect x=\"" + number(lx) + "\" y=\"" + number(ly) +
-                 "\" width=\"14\" height=\"10\" fill=\"" + colour + "\"/>\n";
+      if (k < kColourCount)
+        svg.out += "<rect x=\"" + number(lx) + "\" y=\"" + number(ly) +
+                   "\" width=\"14\" height=\"" + number(step - 6) + "\" fill=\"" + colour + "\"/>\n";
+      else
+        svg.line(lx, ly + (step - 6) / 2, lx + 14, ly + (step - 6) / 2,
+                 ("stroke=\"" + std::string(colour) + "\" stroke-width=\"2\"" + dash(k)).c_str());
       const std::string& name = chart.series[k].legend;
-      svg.text(lx + 20, ly + 9, name.empty() ? "Series " + std::to_string(k + 1) : name,
+      svg.text(lx + 20, ly + step - 8, fit(name.empty() ? "Series " + std::to_string(k + 1) : name,
+                                            11, false, room - 20),
                "start", 11);
     }
+    if (shown < n)
+      svg.text(lx, ly + step - 8, "and " + std::to_string(n - shown) + " more", "start", 11,
+               " font-style=\"italic\"");
   }
   svg.out += "</svg>\n";
   return svg.out;

@@ -3,6 +3,7 @@
 // the grid of 81 by 41 characters (row 1 at the bottom) stored in the same slice.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 #include "support/linebuf.h"
@@ -135,7 +136,16 @@ void SRGRID(const real64* x, const real64* y, int32 n, int32 print, const char* 
   const int32 tstep = static_cast<int32>((frame[3] - frame[2]) / 10 + 0.5);
   int32 at = 8;
   for (int32 t = 1; t <= 11; t += narrow ? 2 : 1) {
-    ENCDIC(first + (t - 1) * tstep, line, at + 1, 8);
+    const int32 tick = first + (t - 1) * tstep;
+    if (tick > -1000000 && tick < 10000000) {
+      ENCDIC(tick, line, at + 1, 8);
+    } else {
+      // Eight digits would touch the label before; two significant digits hold every tick
+      // of such a scale (its step is 1, 2, 4, 5 or 8 times a power of ten).
+      char text[16];
+      const int n = std::snprintf(text, sizeof text, "%.2G", static_cast<double>(tick));
+      if (n > 0 && n < 8) std::memcpy(line + at + 8 - n, text, static_cast<size_t>(n));
+    }
     at += 8;
   }
   show(1, at);

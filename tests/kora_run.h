@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -23,13 +24,15 @@ struct Result {
   }
 };
 
-// Runs kora with the options on the command file text, in a directory of its own.
+// Runs kora with the options on the command file text, in a directory of its own, so that
+// files a command writes beside the listing (charts, the results file) go there and go away.
 inline Result run(const std::string& commands, const std::string& options = "") {
   char dir[] = "/tmp/kora_run_XXXXXX";
   if (!::mkdtemp(dir)) return {};
   const std::string path = std::string(dir) + "/run.cmd";
   std::ofstream(path) << commands;
-  const std::string line = std::string(KORA_BIN) + " " + options + " " + path + " 2>&1";
+  const std::string line =
+      std::string("cd ") + dir + " && " + KORA_BIN + " " + options + " " + path + " 2>&1";
   Result r;
   if (std::FILE* p = ::popen(line.c_str(), "r")) {
     char chunk[4096];
@@ -38,8 +41,8 @@ inline Result run(const std::string& commands, const std::string& options = "") 
     const int status = ::pclose(p);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  std::remove(path.c_str());
-  ::rmdir(dir);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
   std::istringstream in(r.out);
   for (std::string l; std::getline(in, l);) r.lines.push_back(l);
   return r;

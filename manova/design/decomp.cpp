@@ -8,6 +8,7 @@
 #include <vector>
 #include "host/koractl.h"
 #include "support/linebuf.h"
+#include "manova/casepass/casepass.h"
 #include "manova/control/control.h"
 #include "manova/design/design.h"
 #include "manova/control/workarea.h"
@@ -16,6 +17,29 @@ using mnv::R8;
 
 using mnv::I4;
 using mnv::shortage;
+
+namespace {
+
+// True when the first design column is 1 in every non-empty cell: then adding a constant to
+// the data moves the constant's estimate alone. (A SPECIAL contrast whose rows do not sum to
+// zero gives a first column that is not all ones.)
+bool constant_column_is_ones(real64* Wr, int32* Wi, real64* x, real64* y) {
+  MnvHdg& H = MNVHDG;
+  H.CRMEAN = MNVCTL.LFALSE;
+  H.CRFRST = MNVCTL.LTRUE;
+  H.CRMODE = 1;
+  real64 w = 0.0;
+  bool ones = true;
+  for (;;) {
+    CELRRD(Wr, Wi, Wr, x, y, w);
+    if (CMNGLB.ERRFLG || MNVCTL.ABORT) return false;
+    if (H.CRDONE) break;
+    if (x[0] != 1.0) ones = false;
+  }
+  return ones;
+}
+
+}  // namespace
 
 void DECOMP(real64* Wr, int32* Wi) {
   MnvCtl& C = MNVCTL;
@@ -49,7 +73,9 @@ void DECOMP(real64* Wr, int32* Wi) {
   // matrix is formed. The data pass's centred means serve while they still belong to these
   // cells (no transformation or reordering since); otherwise the first cell's means do.
   const int32 ncelne = C.NCELNE;
-  const bool centre = C.CONINC && !C.CRMD2F && K.ICELLM != 0 && ncelne >= 1 && ncells >= 1;
+  const bool centre = C.CONINC && !C.CRMD2F && K.ICELLM != 0 && ncelne >= 1 && ncells >= 1 &&
+                      constant_column_is_ones(Wr, Wi, x, y);
+  if (C.ABORT || CMNGLB.ERRFLG) return;
   std::vector<real64> offset(static_cast<size_t>(ndep), 0.0), saved, centred;
   real64* cellm = centre ? R8(Wr, K.ICELLM) : nullptr;
   if (centre) {
@@ -222,7 +248,7 @@ void DECOMP(real64* Wr, int32* Wi) {
   }
 
   C.DFRES = C.NCELNE - rank;
-  C.DFWRES = C.DFRES + C.DFWITH;
+  C.DFWRES = CAPCNT(C.DFRES + C.DFWTHR);
 
   if (C.PPORTH) {
     const int32 numbered = 0;

@@ -5,7 +5,6 @@
 #include <cstring>
 #include "host/koractl.h"
 #include "matrix/core/compiler.h"
-#include "matrix/core/links.h"
 #include "support/linebuf.h"
 
 namespace mtc {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include "host/koractl.h"
 #include "matrix/core/compiler.h"
-#include "matrix/core/links.h"
+#include "matrix/core/runtime.h"
 
 namespace mtc {
 namespace {
@@ -311,7 +311,12 @@ bool CGFOLD(int32 node, void* W) {
     ++rows;
     if (rows > MXCMN.ENCNT) return false;
   }
-  if (rows == 0 || cols == 0 || !SSWRLC) return false;
+  if (rows == 0 || cols == 0) return false;
+  // Folding saves run time only: when the scratch file has no room left for the values the
+  // constructor is built at run time instead, and the compile reports nothing.
+  int32 free_words = 0;
+  SSRDWD(0, free_words, W);
+  if (CMNGLB.ERRFLG || free_words < 2 * rows * cols) return false;
   const int32 record = CONWSP(rows * cols, W);
   const int32 first = record > 0 ? GTVLOC(record, W) : 0;
   if (first <= 0) return false;   // no constant space: built at run time instead

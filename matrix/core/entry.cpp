@@ -4,7 +4,8 @@
 #include <cstring>
 #include "host/koractl.h"
 #include "matrix/core/compiler.h"
-#include "matrix/core/links.h"
+#include "matrix/core/runtime.h"
+
 #include "support/linebuf.h"
 #include "support/version.h"
 
@@ -94,7 +95,7 @@ void MXFINI(void* W) {
   CMNGLB.WGTVAR = 0;
   CMNGLB.GLB552 = 0;
   std::memset(CMAFIL.FILBLK, ' ', 8);
-  if (CCLOCK) CCLOCK(CMAFIL.FILDAT, CMAFIL.FILTIM);
+  CCLOCK(CMAFIL.FILDAT, CMAFIL.FILTIM);
   std::memset(CMAFIL.FILLAB, ' ', 64);
   std::memcpy(CMAFIL.FILLAB, "File created by MATRIX", 22);
   TRFLSV(W);
@@ -121,7 +122,7 @@ extern "C" KORA_EXPORT void MATRIX(void* W) {
     if (trerror != 0) ERROR(trerror, 2, -4);
   }
   if (CMNGLB.STMODE) CMNMCS.MCSSTA = 1;
-  flag first = 1, done = 0, first_run = 1;
+  flag first = 1, done = 0;
   if (trerror == 0) {
     CMNGLB.ERRFLG = 0;
     SHOMEM(W);
@@ -134,17 +135,7 @@ extern "C" KORA_EXPORT void MATRIX(void* W) {
       break;
     }
     if (!CMNGLB.ERRFLG && !CMNGLB.NOEXEC) {
-      if (MXEXEC) {
-        MXEXEC(W);
-      } else if (first_run) {
-        // Without the executor the program is compiled and checked, never run.
-        char line[133];
-        LBCLR(line);
-        LBSTR(line, "The MATRIX program was compiled; it is not run in this build.");
-        DSPLCK(2, 1);
-        LBPRT(2, 1, line);
-        first_run = 0;
-      }
+      MXEXEC(W);
     }
   } while (CMNGLB.STMODE && !done);
   if (!CMNGLB.NOEXEC) MXFINI(W);

@@ -10,7 +10,7 @@
 #include <string>
 #include "host/koractl.h"
 #include "matrix/core/compiler.h"
-#include "matrix/core/links.h"
+#include "matrix/core/runtime.h"
 #include "support/linebuf.h"
 
 namespace mtc {
@@ -141,7 +141,7 @@ void SMA119(void* W) {
   const int32 count = std::max(1, (length + 7) / 8);
   const int32 record = CONWSP(count, W);
   const int32 first = record > 0 ? GTVLOC(record, W) : 0;
-  if (record <= 0 || first <= 0 || !SSWRLC) {
+  if (record <= 0 || first <= 0) {
     // Nothing is written when no constant space could be had.
     if (!CMNGLB.ERRFLG) ERROR(12569, 1, 3);
     PSHSEM(SE_PLACE, W);
@@ -362,7 +362,7 @@ bool ENCLEN(int32 symbol, int32 list, void* W) {
 void SYMBOD(int32 s, void* W) {
   SYTYP(W, s) = SY_VAR;
   SYOP(W, s) = SYBI(W, s) = SYNRG(W, s) = 0;
-  if (CMNGLB.STMODE && SYOD(W, s) == 0 && FINDOD) {
+  if (CMNGLB.STMODE && SYOD(W, s) == 0) {
     int32 k = 0, kind = 0;
     FINDOD(SYNAM(W, s), k, kind, W);
     if (k > 0 && k <= MXCMN.OTNVAR) SYOD(W, s) = k;
@@ -373,18 +373,11 @@ void SYMBOD(int32 s, void* W) {
 int32 ODNEWV(int32 s, void* W) {
   MxCmn& m = MXCMN;
   if (m.ODKIND == 0) return 0;
-  if (m.OTNVAR >= m.OTCAP) {
-    if (!ODGROW) {
-      ERROR(12569, 1, 3);
-      return 0;
-    }
-    if (ODGROW(W) == 0) return 0;
-  }
+  if (m.OTNVAR >= m.OTCAP && ODGROW(W) == 0) return 0;
   const int32 k = ++m.OTNVAR;
   if (m.OTTOP < k) m.OTTOP = k;
   COL(W, m.ODKIND, k) = 1;
-  if (INITOD) INITOD(k, W);
-  else COL(W, m.ODNSUB, k) = 0;
+  INITOD(k, W);
   std::memcpy(NCOL(W, m.ODNAME, k), SYNAM(W, s), 8);
   return k;
 }

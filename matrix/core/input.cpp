@@ -53,7 +53,10 @@ void MXCOMP(void* W, const flag& first, flag& done, flag& stmreq) {
     MXPARS(code, reset, W);
     stmreq = !kept && CMNGLB.STMODE;
     CMNGLB.STMODE = kept;
-    if (STMBEG.failed) failed = true;
+    if (STMBEG.failed) {
+      failed = true;
+      STMBEG.failed = 0;
+    }
     // The structures open before the failed statement stay open; the ones it opened go.
     const int32 open = STMBEG.sktop;
     if (CMNGLB.ERRFLG) {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include "host/koractl.h"
 #include "matrix/core/compiler.h"
-#include "matrix/core/links.h"
+#include "matrix/core/runtime.h"
 
 namespace mtc {
 
@@ -155,7 +155,7 @@ int32 LTGROW(void* W) {
 namespace mtc {
 
 int32 CONWSP(const int32& n, void* W) {
-  if (!GETFR || !GETVSP || !SECINS || n <= 0) return 0;
+  if (n <= 0) return 0;
   const int32 r = GETFR(W);
   if (r <= 0 || CMNGLB.ERRFLG) return 0;
   int32 a = 0;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include "host/koractl.h"
 #include "matrix/core/compiler.h"
-#include "matrix/core/links.h"
+#include "matrix/core/runtime.h"
 
 namespace mtc {
 namespace {
@@ -93,7 +93,8 @@ int32 TBGROW(void* W, int32* const* cols, const int32* widths, int32 ncols, int3
   }
   FREMEM(oldbase + 1, 4, 4, words_of(widths, ncols) * cap, W);
   if (rcol) {
-    for (int32 i = 1; i <= cap; ++i) CHMVNN(&RW(W, *rcol + i), 1, &RW(W, rloc - 1 + i), 1, 8);
+    // 8 raw bytes per entry, moved as characters: a column may hold text.
+    CHMVNN(&RW(W, *rcol + 1), 1, &RW(W, rloc), 1, 8 * cap);
     FREMEM(*rcol + 1, 8, 8, cap, W);
     *rcol = rloc - 1;
   }
@@ -206,7 +207,7 @@ void MXTABS(void* W) {
   OPWTAB();
   ATALOC(W);
   if (CMNGLB.ERRFLG) return;
-  if (SSINIT) SSINIT(W);
+  SSINIT(W);
   if (CMNGLB.ERRFLG) return;
   ODALOC(W);
   if (CMNGLB.ERRFLG) return;
@@ -222,12 +223,12 @@ void MXTABS(void* W) {
   if (CMNGLB.ERRFLG) return;
   if (!stmode) compile_group(W);
   if (CMNGLB.ERRFLG) return;
-  if (stmode && RUNARE) RUNARE(W);
+  if (stmode) RUNARE(W);
 }
 
 void GOEXEC(void* W) {
   RELCTB(W);
-  if (RUNARE) RUNARE(W);
+  RUNARE(W);
 }
 
 void RELCTB(void* W) {

@@ -40,6 +40,8 @@ const Case kStatements[] = {
     {"COMPUTE A = B LT C AND NOT D OR E XOR F.\n",
      {"VAR 2", "VAR 3", "OP 14/2", "VAR 4", "OP 20/1", "OP 21/2", "VAR 5", "OP 22/2",
       "VAR 6", "OP 25/2", "VAR 1", "OP 1/0"}},
+    // Every spelling of "not equal" is one operator: ~= takes the word of <>.
+    {"COMPUTE A = B ~= C.\n", {"VAR 2", "VAR 3", "OP 19/2", "VAR 1", "OP 1/0"}},
     {"COMPUTE A = B <> C.\nCOMPUTE A = B ^= C.\nCOMPUTE A = B = C.\n",
      {"VAR 2", "VAR 3", "OP 19/2", "VAR 1", "OP 1/0", "VAR 2", "VAR 3", "OP 131/2", "VAR 1",
       "OP 1/0", "VAR 2", "VAR 3", "OP 18/2", "VAR 1", "OP 1/0"}},
@@ -116,6 +118,24 @@ TEST(MatrixCodegen, InstructionStackGrowsAndKeepsItsContents) {
   EXPECT_EQ(r.code[597], "CON 200");
   EXPECT_EQ(r.code[599], "OP 1/0");
   EXPECT_EQ(r.leaked, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MatrixCodegen, ConstantsThatNoLongerFitAreBuiltAtRunTime) {
+  // 3,300 constant 2 x 2 matrices need more than the scratch file's 12,800 locations.
+  std::string program;
+  for (int i = 0; i < 3300; ++i) program += "COMPUTE A = {1,2;3,4}.\n";
+  const auto r = mtctest::compile(program);
+  EXPECT_FALSE(r.failed) << r.listing.substr(0, 2000);
+  EXPECT_TRUE(r.messages.empty());
+  ASSERT_GE(r.code.size(), 9u);
+  EXPECT_EQ(r.code.front(), "CMX 2x2");
+  const std::vector<std::string> last(r.code.end() - 9, r.code.end());
+  EXPECT_EQ(last, (std::vector<std::string>{"CON 1", "CON 2", "ROW 1", "CON 3", "CON 4", "ROW 2",
+                                            "CONS 6", "VAR 1", "OP 1/0"}));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // compile goes on; the program fails once at the end. No table block is left behind.
 #include <gtest/gtest.h>
 #include "a_fixture.h"
-#include "matrix/core/links.h"
 
 namespace {
 
@@ -67,7 +66,6 @@ TEST(MatrixCompileErrors, EachBadStatementReportsItsMessage) {
 }
 
 TEST(MatrixCompileErrors, TextConstantsOfSubcommands) {
-  if (!SSWRLC) GTEST_SKIP() << "the paging scratch file is not linked";
   const auto r = compile("PRINT A /FORMAT='F8' /FORMAT='F9'.\n");
   EXPECT_EQ(r.messages, (std::vector<int>{12375})) << r.listing;
   EXPECT_FALSE(r.failed);
@@ -127,6 +125,18 @@ TEST(MatrixCompileErrors, DeepNestingStopsAtTheParseStack) {
   for (int i = 0; i < 60; ++i) deep += ")";
   const auto r = compile(deep + ".\n");
   EXPECT_EQ(r.messages, (std::vector<int>{12540})) << r.listing;
+  EXPECT_EQ(r.leaked, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MatrixCompileErrors, ARefusedDoLeavesTheEnclosingLoopAlone) {
+  const auto r = mtctest::compile("LOOP.\nDO J = 1 TO 2.\nEND LOOP.\n");
+  EXPECT_EQ(r.messages, std::vector<int>{12357}) << r.listing;
+  // The LOOP has no index: its end emits no loop exit, whatever the refused DO named.
+  for (const std::string& line : r.code) EXPECT_NE(line, "LOOPEXIT") << r.listing;
   EXPECT_EQ(r.leaked, 0);
 }
 

@@ -100,5 +100,13 @@ TEST(Csv, DataListReadsMissingWordsAsMissing) {
   EXPECT_EQ(r.messages(), std::vector<int>{222}) << r.listing;
 }
 
+TEST(Csv, ANameThatCannotBeUsedSaysWhatTheRuleIs) {
+  Workspace w;
+  Result r = w.run("DATA LIST FREE / Sepal.Length.\nBEGIN DATA\n1\nEND DATA\n");
+  ASSERT_TRUE(Clean(r));
+  EXPECT_EQ(r.messages(), std::vector<int>{106}) << r.listing;
+  EXPECT_TRUE(r.has("a name has 1 to 8 characters, begins with a letter")) << r.listing;
+}
+
 }  // namespace
 }  // namespace cmdtest

@@ -146,4 +146,17 @@ TEST(BadlyScaled, LargeMeanCovariateIsKept) {
   EXPECT_TRUE(r.has("\n REGRESSION ")) << r.out;
 }
 
+// Working about an offset is for designs whose first column is 1 in every cell. A SPECIAL
+// contrast whose rows do not sum to zero gives another first column; its estimates must be
+// the least-squares coefficients of its own basis (computed apart: 12.5 and 15.0).
+TEST(BadlyScaled, SpecialContrastWithoutZeroSumsKeepsItsEstimates) {
+  const Result r = run(
+      "DATA LIST FREE / A Y.\nBEGIN DATA\n"
+      "1 12  1 13  2 15  2 16  2 14  3 18  3 19  3 17  3 20\nEND DATA.\n"
+      "MANOVA Y BY A(1,3) /CONTRAST(A)=SPECIAL(1 1 1  1 0 0  0 1 0)"
+      " /PRINT=PARAMETERS(ESTIM) /DESIGN.\n");
+  EXPECT_TRUE(r.has("\n        2      12.5000000000 ")) << r.out;
+  EXPECT_TRUE(r.has("\n        3      15.0000000000 ")) << r.out;
+}
+
 }  // namespace

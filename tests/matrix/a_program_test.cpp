@@ -112,6 +112,14 @@ TEST(MatrixProgram, AStatementModeFailureInsideALoopLeavesTheLoopIntact) {
       "--statements");
   EXPECT_EQ(numbers(r.out), std::vector<int>{12302}) << r.out;
   EXPECT_EQ(r.count("pass"), 3) << r.out;
+  // A statement refused by its semantics inside the loop: the loop and its BREAK still run.
+  const auto semantic = run(
+      "MATRIX.\nLOOP I = 1 TO 2.\nCOMPUTE ABS = 1.\nDO IF I = 2.\nBREAK.\nEND IF.\n"
+      "PRINT I /TITLE='pass'.\nEND LOOP.\nPRINT {9} /TITLE='after'.\nEND MATRIX.\n",
+      "--statements");
+  EXPECT_EQ(numbers(semantic.out), std::vector<int>{12305}) << semantic.out;
+  EXPECT_EQ(semantic.count("pass"), 1) << semantic.out;
+  EXPECT_TRUE(semantic.has("after")) << semantic.out;
 }
 
 TEST(MatrixProgram, StatementModeEndsAtFinish) {
@@ -161,6 +169,21 @@ TEST(MatrixProgram, PrintTakesItsOwnTextAsTheDefaultTitle) {
     EXPECT_LT(a, sum) << options << r.out;
     EXPECT_LT(sum, t) << options << r.out;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MatrixProgram, TextAfterTheMatrixCommandIsIgnored) {
+  const std::string program = "MATRIX EXTRA.\nPRINT {1} /TITLE='one'.\nEND MATRIX.\n";
+  const auto normal = koratest::run(program);
+  EXPECT_EQ(koratest::numbers(normal.out), std::vector<int>{12545}) << normal.out;
+  EXPECT_EQ(normal.status, 0) << normal.out;   // a note
+  EXPECT_TRUE(normal.has("one")) << normal.out;
+  const auto statements = koratest::run(program, "--statements");
+  EXPECT_EQ(koratest::numbers(statements.out), std::vector<int>{12568}) << statements.out;
+  EXPECT_TRUE(statements.has("one")) << statements.out;
 }
 
 }  // namespace

@@ -99,6 +99,11 @@ TEST(MatrixFunctions, RunTimeErrorsEndTheExecution) {
       {"COMPUTE X = MAGIC(2)", 12418},
       {"COMPUTE X = CHOL({1, 2; 2, 1})", 12389},
       {"COMPUTE X = {1, 2; 3, 4} ** 4294967298", 12482},
+      // Sizes are worked out in 64 bits: no wrapped product reaches the workspace.
+      {"COMPUTE X = MAKE(1E9, 1E9, 0)", 14335},
+      {"COMPUTE X = IDENT(100000)", 12477},
+      {"COMPUTE X = KRONEKER(MAKE(50000, 1, 1), MAKE(50000, 1, 1))", 12477},
+      {"COMPUTE X = 1:1E10", 12574},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);

@@ -196,3 +196,14 @@ TEST(MatrixTextFiles, CharacterFields) {
   EXPECT_FALSE(r.has("Warning 12599"));
   EXPECT_EQ(d.records("b.txt"), (std::vector<std::string>{"ABC     DEF", "GHIJKLMNOP"}));
 }
+
+// A held record keeps its own length when a WRITE with a shorter FIELD writes it out, and a
+// record still held when the program ends is written then.
+TEST(MatrixTextFiles, HeldRecords) {
+  Folder d;
+  const koratest::Result r = koratest::run(program(
+      "WRITE {123456, 234567} /OUTFILE='" + d.file("a.txt") + "' /FIELD=1 TO 30 /HOLD.\n"
+      "WRITE {3} /OUTFILE='" + d.file("a.txt") + "' /FIELD=1 TO 10 /HOLD.\n"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(d.records("a.txt"), (std::vector<std::string>{"123456 234567", "3"}));
+}

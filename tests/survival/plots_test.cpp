@@ -144,3 +144,72 @@ TEST(SurvivalPlots, AtMost35Series) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string file_text(const std::string& path) {
+  std::string all;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) all.append(buf, n);
+    std::fclose(f);
+  }
+  return all;
+}
+
+// Twelve groups under a control variable with a long label: the legend title is broken over
+// lines within the canvas instead of running off its right edge, every group has an entry,
+// and the groups past the ten colours are drawn dashed so no two series look alike.
+TEST(SurvivalPlots, ChartLegendFitsTheCanvas) {
+  Folder folder;
+  std::string data = "DATA LIST FREE / t s g.\nBEGIN DATA\n";
+  for (int g = 1; g <= 12; ++g)
+    data += std::to_string(g % 7 + 1) + " 1 " + std::to_string(g) + "\n" + std::to_string(g % 5 + 3) +
+            " 0 " + std::to_string(g) + "\n" + std::to_string(g % 3 + 5) + " 1 " + std::to_string(g) + "\n";
+  data += "END DATA.\nVARIABLE LABELS g 'Randomised treatment arm of the multicentre trial'.\n";
+  const auto r = koratest::run(data + "SURVIVAL TABLES=t BY g(1,12) /INTERVALS=THRU 10 BY 1"
+                                      " /STATUS=s(1) /PRINT=NOTABLE /PLOTS (SURVIVAL).\n",
+                               "--charts " + folder.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto names = written(r);
+  ASSERT_EQ(names.size(), 1u) << r.out;
+  const std::string svg = file_text(names[0]);
+  // Bold texts right of the plot are the legend title; none may be longer than its column.
+  static const std::regex kBold("<text x=\"([0-9.]+)\"[^>]*font-weight=\"bold\">([^<]*)</text>");
+  std::string title;
+  for (std::sregex_iterator it(svg.begin(), svg.end(), kBold), end; it != end; ++it) {
+    if (std::stod((*it)[1]) < 500) continue;  // the chart's own title
+    const std::string part = (*it)[2];
+    EXPECT_LE(part.size(), 24u) << part;
+    title += (title.empty() ? "" : " ") + part;
+  }
+  EXPECT_EQ(title.rfind("Randomised treatment arm", 0), 0u) << title;
+  for (int g = 1; g <= 12; ++g) EXPECT_NE(svg.find(">" + std::to_string(g) + "</text>"), std::string::npos) << g;
+  EXPECT_EQ(r.count("stroke-dasharray"), 0);  // (the listing only names the file)
+  size_t dashed = 0;
+  for (size_t at = svg.find("stroke-dasharray"); at != std::string::npos; at = svg.find("stroke-dasharray", at + 1))
+    ++dashed;
+  EXPECT_EQ(dashed, 4u);  // series 11 and 12: their lines and their legend keys
+  if (koratest::svg_renderer_present()) {
+    std::string why;
+    EXPECT_TRUE(koratest::svg_renders(names[0], why)) << why;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Times beyond 1E8 give the scale 0 to 1E8, whose ticks of eight digits would run together
+// ("01000000020000000..." with the last one in asterisks): they are written in the short form.
+TEST(SurvivalPlots, TickLabelsOfAVeryLongTimeScaleStayApart) {
+  const auto r = koratest::run(
+      "DATA LIST FREE / t s.\nBEGIN DATA\n2E8 1\n3E8 0\n4E8 1\n6E8 1\nEND DATA.\nSET CHARTS=OFF.\n"
+      "SURVIVAL TABLES=t /INTERVALS=THRU 1E9 BY 1E8 /STATUS=s(1) /PRINT=NOTABLE /PLOTS (SURVIVAL).\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(r.has("\n               0   1E+07   2E+07   3E+07   4E+07   5E+07   6E+07   7E+07   8E+07   9E+07   1E+08\n"))
+      << r.out;
+  EXPECT_FALSE(r.has("********\n")) << r.out;
+}
+
+}  // namespace
