@@ -284,6 +284,9 @@ void CNRASY(void* W, int32 n, const real64* estimates) {
     int32 status = 0;
     NLREVL(W, 3, n, nlr::r8(W, d.loc), n, nlr::r8(W, M.loc), estimates, nlr::r8(W, qtf.loc),
            nlr::r8(W, row.loc), nlr::r8(W, row.loc), nlr::r8(W, bh.loc), norm, 1, status);
+    // An objective that overflowed leaves the optimiser where it started: no statistics
+    // rest on such a point.
+    if (!CMNGLB.ERRFLG && !std::isfinite(norm)) ERROR(16694, 2, 3);
     if (!CMNGLB.ERRFLG) {
       CNRCOV(n, nlr::r8(W, M.loc));
       NLRSUM(W, n, norm, estimates, nlr::r8(W, M.loc));
@@ -299,9 +302,39 @@ void CNRASY(void* W, int32 n, const real64* estimates) {
 
 // Standard errors, bounds and trimmed ranges of the bootstrap estimates, then their
 // correlations.
-void CNRBTS(void* W, int32 n, int32 S, int32 nrec, real64* solutions, real64 objective) {
+void CNRBTS(void* W, int32 n, int32 S, int32 nrec, real64* all, real64 objective) {
   const NlrCtl& c = NLRCTL;
-  const int32 B = S - 1;
+  // A sample the optimiser could not fit (no usable case was drawn, say) has no estimates:
+  // it is left out rather than counted with the starting values it was given.
+  std::vector<real64> packed;
+  real64* solutions = all;
+  int32 B = S - 1;
+  int32 unfitted = 0;
+  for (int32 s = 1; s < S; ++s) unfitted += undefined(all[static_cast<int64_t>(s) * nrec]) ? 1 : 0;
+  char line[256];
+  int32 pos = 0;
+  if (unfitted > 0) {
+    packed.reserve(static_cast<size_t>(S - unfitted) * nrec);
+    for (int32 s = 0; s < S; ++s) {
+      const real64* rec = all + static_cast<int64_t>(s) * nrec;
+      if (s == 0 || !undefined(rec[0])) packed.insert(packed.end(), rec, rec + nrec);
+    }
+    solutions = packed.data();
+    B -= unfitted;
+    if (CMNGLB.LINLFT < 4) LINECT(0);
+    PSBSET(line, pos);
+    PSBI(line, pos, unfitted);
+    put(line, pos, unfitted == 1 ? " bootstrap sample could not be fitted and is left out."
+                                 : " bootstrap samples could not be fitted and are left out.");
+    PSBPRT(line, pos, CMNGLB.LSTUNT, 2);
+    LINECT(2);
+    if (B < 2) {
+      nlr::prints("The bootstrap statistics are not produced: fewer than 2 samples were fitted.", 1);
+      LINECT(1);
+      return;
+    }
+    S = B + 1;
+  }
   Block A, T;
   const int64_t size = std::max<int64_t>(static_cast<int64_t>(n) * (n + 1), S);
   if (!obtain(W, A, size) || !obtain(W, T, 2 * n)) {
@@ -338,8 +371,6 @@ void CNRBTS(void* W, int32 n, int32 S, int32 nrec, real64* solutions, real64 obj
     }
   for (int32 i = 0; i < n; ++i) el(a, n, i, i) = std::sqrt(el(a, n, i, i));
 
-  char line[256];
-  int32 pos = 0;
   if (n + 7 > CMNGLB.LINLFT && (n + 7 <= CMNGLB.PAGLEN || CMNGLB.LINLFT < 15)) LINECT(0);
   PSBSET(line, pos);
   put(line, pos, "Bootstrap statistics based on ");
@@ -482,6 +513,7 @@ void CNRSOL(void* W, int32 n, int32 S, int32 nrec, real64* solutions, real64& ob
             c.CNRSMP, W);
       // A bootstrap sample draws only some of the cases: only the data sample is compared.
       if (s == 1 && c.NPOSWT != c.NCASST) ERROR(16686, 1, 2);
+      if (s > 1 && inform < 0) std::fill_n(x, n, CMNGLB.SYSMVL);
       if (s == 1) {
         CNRMSG(inform, iter);
         objective = objf;

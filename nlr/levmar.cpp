@@ -50,7 +50,9 @@ void NLRHIS(void* W, int32 iter, int32 sub, real64 norm, int32 n, const real64* 
     PSBI(line, pos, sub);
   }
   PSBT(line, pos, 13);
-  PSBRR(line, pos, norm * norm, 11, 11, 1e-7);
+  // A pass with no usable case has no sum of squares: the column stays empty.
+  if (undefined(norm)) PSBX(line, pos, 11);
+  else PSBRR(line, pos, norm * norm, 11, 11, 1e-7);
   for (int32 k = 0; k < n; ++k) {
     if (k > 0 && k % g == 0) {
       PSBPRT(line, pos, CMNGLB.LSTUNT, spacing);
@@ -162,7 +164,7 @@ int32 NLRLM(void* W, int32 m, int32 n, real64* x, real64& fnorm, real64* R, int3
   for (;;) {
     // The outer iteration: derivatives and the factor at x.
     NLREVL(W, njev, n, a.wa1, ld, R, x, a.qtf, a.wa5, a.wa2, a.wa3, fnorm, 1, iflag);
-    NLRHIS(W, iter, 0, fnorm, n, x);
+    NLRHIS(W, iter, 0, iflag == -2 ? CMNGLB.SYSMVL : fnorm, n, x);
     ++njev;
     ++nfev;
     fresh = true;
@@ -228,7 +230,7 @@ int32 NLRLM(void* W, int32 m, int32 n, real64* x, real64& fnorm, real64* R, int3
       if (iter == 1) delta = std::min(delta, pnorm);
       real64 fnorm1 = 0;
       NLREVL(W, njev, n, a.wa1, ld, R, a.wa2, a.qtf, a.wa5, a.wa4, a.wa3, fnorm1, 0, iflag);
-      NLRHIS(W, iter, sub, fnorm1, n, a.wa2);
+      NLRHIS(W, iter, sub, iflag == -2 ? CMNGLB.SYSMVL : fnorm1, n, a.wa2);
       ++nfev;
       ++sub;
       if (iflag < 0 || CMNGLB.ERRFLG) break;

@@ -64,6 +64,21 @@ void NEWVAR(void* W, int32 n, const int32* derloc, int32& handle) {
     return;
   }
   auto append = [&] {
+    // RESID(PRED) beside SAVE PRED, say: two new variables of one name cannot both be
+    // declared, so the later one takes a free name (the report lists it).
+    const std::string name = nlr::trimmed(name8(CMADIC.VARNAM));
+    const auto entry = CMADIC;
+    const auto words = CMNDIC;
+    const bool twice = exists(handle, name, W);
+    std::string fresh = name;
+    const bool renamed = twice && NLRUNM(fresh, handle, W);
+    CMADIC = entry;
+    CMNDIC = words;
+    if (twice && !renamed) {
+      ERROR(16641, 2, 3);
+      return;
+    }
+    if (renamed) set_name(fresh);
     CMNDIC.CURDIC = handle;
     DICPUT(0, c.NNEWVR, W);
     CMNDIC.CURDIC = saved;

@@ -137,7 +137,7 @@ TEST(Nlr, SharedDerivativeVariableIsUsedForNone) {
 }
 
 // A model that overflows, divides by zero or cannot be evaluated never reaches the data as
-// NaN: the cases drop out, and with none left the run says so.
+// NaN: the cases drop out, and with none left the run says so; NLR and CNLR alike.
 TEST(Nlr, ModelsWithoutValuesStopCleanly) {
   const std::string data = "DATA LIST FREE / X Y.\nBEGIN DATA\n1 2 2 4 3 6 4 8\nEND DATA.\n";
   struct Case {
@@ -152,12 +152,17 @@ TEST(Nlr, ModelsWithoutValuesStopCleanly) {
       {"MODEL PROGRAM A=1E300 B=1E300.\nCOMPUTE PRED = A*X + B.\n", 16694},
   };
   for (const Case& c : cases) {
-    const koratest::Result r = koratest::run(data + c.model + "NLR Y.\n");
-    EXPECT_EQ(r.status, 1) << c.model;
-    const std::vector<int> got = koratest::numbers(r.out);
-    EXPECT_NE(std::find(got.begin(), got.end(), c.message), got.end()) << c.model << r.out;
-    EXPECT_FALSE(r.has("nan")) << r.out;
-    EXPECT_FALSE(r.has("Summary Statistics")) << c.model << r.out;
+    for (const char* command : {"NLR Y.\n", "CNLR Y.\n"}) {
+      SCOPED_TRACE(command);
+      const koratest::Result r = koratest::run(data + c.model + command);
+      EXPECT_EQ(r.status, 1) << c.model;
+      const std::vector<int> got = koratest::numbers(r.out);
+      EXPECT_NE(std::find(got.begin(), got.end(), c.message), got.end()) << c.model << r.out;
+      EXPECT_FALSE(r.has("nan")) << r.out;
+      EXPECT_FALSE(r.has("Summary Statistics")) << c.model << r.out;
+      // A pass without a usable case shows no sum of squares in the history (not a zero).
+      EXPECT_FALSE(r.has("0.00000E+00")) << c.model << r.out;
+    }
   }
 }
 

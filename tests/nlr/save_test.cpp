@@ -4,8 +4,10 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,6 +85,32 @@ TEST(NlrSave, ResidualNameOfAnExistingVariableTakesAFreeOne) {
   EXPECT_EQ(rows[0].back(), "0.01");
 }
 
+// A residual named like another new variable: the later of the two takes a free name, and
+// both columns hold their own values (group 1's first case: 2.1 - 2.09 = 0.01, the derivative
+// with respect to A is X, and the squared residual is below 0.005).
+TEST(NlrSave, NewVariablesOfOneNameTakeFreeNames) {
+  struct Case {
+    const char* command;
+    const char* heading;
+    std::vector<std::string> first_row;
+  };
+  const Case cases[] = {
+      {"NLR Y /SAVE PRED RESID(PRED).", "    PRED   PRED_1", {"2.09", "0.01"}},
+      {"NLR Y /SAVE DERIVATIVES RESID(D.A).", "     D.A    D.A_1      D.B", {"0.01", "1.00", "1.00"}},
+      {"CNLR Y /LOSS L /SAVE LOSS RESID(L).", "       L      L_1", {"0.01", "0.00"}},
+  };
+  for (const Case& c : cases) {
+    const koratest::Result r =
+        koratest::run(kLines + "COMPUTE L = (Y - PRED)**2.\n" + c.command + "\nLIST.\n");
+    EXPECT_EQ(r.status, 0) << c.command << "\n" << r.out;
+    EXPECT_TRUE(koratest::numbers(r.out).empty()) << c.command << "\n" << r.out;
+    const auto rows = listed(r, c.heading, 1);
+    ASSERT_EQ(rows.size(), 1u) << c.command << "\n" << r.out;
+    const std::vector<std::string> tail(rows[0].end() - c.first_row.size(), rows[0].end());
+    EXPECT_EQ(tail, c.first_row) << c.command;
+  }
+}
+
 TEST(NlrSave, OutfileHoldsEstimatesAndFileReadsThemBack) {
   char dir[] = "/tmp/nlr_out_XXXXXX";
   ASSERT_NE(::mkdtemp(dir), nullptr);
@@ -114,6 +142,54 @@ TEST(NlrSave, OutfileHoldsEstimatesAndFileReadsThemBack) {
   EXPECT_EQ(again.status, 0) << again.out;
   EXPECT_TRUE(again.has("     1      8.20000E-02  1.94000000  1.5000E-01")) << again.out;
   EXPECT_TRUE(again.has("     1      1.50000E-02  9.5000E-01  1.0000E-01")) << again.out;
+  std::remove(path.c_str());
+  ::rmdir(dir);
+}
+
+// Most cases have weight 0, so some bootstrap samples draw no usable case. Such a sample
+// has no estimates in the file, and the bootstrap table rests on the others alone: its
+// standard error is the standard deviation of the fitted samples' estimates (worked out
+// here from the file).
+TEST(NlrSave, UnfittedBootstrapSamplesAreLeftOut) {
+  char dir[] = "/tmp/nlr_boot_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/boot.csv";
+  const koratest::Result r = koratest::run(
+      "DATA LIST FREE / X Y W.\nBEGIN DATA\n"
+      "0.5 3.9 0 1 3.1 0 1.5 2.5 0 2 1.9 0 2.5 1.6 0 3 1.2 0 3.5 1.0 1 4 0.8 1 4.5 0.6 1\n"
+      "END DATA.\nWEIGHT BY W.\nMODEL PROGRAM A=5 B=0.5.\nCOMPUTE PRED = A*EXP(-B*X).\n"
+      "SET SEED 1.\nCNLR Y /BOOTSTRAP 20 /OUTFILE '" + path + "'.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::istringstream text(file_text(path));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 22u) << r.out;
+  std::vector<double> a;
+  int unfitted = 0;
+  for (size_t k = 2; k < lines.size(); ++k) {
+    if (lines[k].rfind(",,", 0) == 0) {
+      ++unfitted;
+      continue;
+    }
+    a.push_back(std::stod(lines[k].substr(0, lines[k].find(','))));
+  }
+  ASSERT_GT(unfitted, 0) << "the seed no longer draws a sample without a usable case";
+  EXPECT_TRUE(r.has(std::to_string(unfitted) + " bootstrap sample")) << r.out;
+  EXPECT_TRUE(r.has("Bootstrap statistics based on " + std::to_string(a.size()) + " samples"))
+      << r.out;
+  double mean = 0, ss = 0;
+  for (double v : a) mean += v / a.size();
+  for (double v : a) ss += (v - mean) * (v - mean);
+  const double se = std::sqrt(ss / (a.size() - 1));
+  const std::regex row(R"(  A\s+\S+\s+(\S+)\s+\S+\s+\S+\s+\S+\s+\S+)");
+  std::smatch m;
+  bool found = false;
+  for (const std::string& line : r.lines)
+    if (std::regex_match(line, m, row)) {
+      EXPECT_NEAR(std::stod(m[1]), se, 1e-6);
+      found = true;
+    }
+  EXPECT_TRUE(found) << r.out;
   std::remove(path.c_str());
   ::rmdir(dir);
 }
