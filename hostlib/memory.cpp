@@ -8,7 +8,6 @@
 #include <iterator>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "host/ctl/memory.h"
@@ -19,40 +18,6 @@ namespace {
 constexpr int64_t kReserve = 64;   // the host's bytes at the start of the work area
 // Every location must fit an int32 even in 4-byte units.
 constexpr int64_t kMaxBytes = (static_cast<int64_t>(INT32_MAX) - 1) * 4;
-
-// Blocks are taken and given back on every step of a matrix program: the held map's nodes
-// are recycled here rather than going back to malloc each time.
-template <class T>
-struct NodePool {
-  using value_type = T;
-  NodePool() = default;
-  template <class U>
-  NodePool(const NodePool<U>&) {}
-  T* allocate(size_t n) {
-    if (n == 1 && spare != nullptr) {
-      Spare* node = spare;
-      spare = node->next;
-      return reinterpret_cast<T*>(node);
-    }
-    return static_cast<T*>(::operator new(n * sizeof(T)));
-  }
-  void deallocate(T* p, size_t n) {
-    if (n != 1) {
-      ::operator delete(p);
-      return;
-    }
-    Spare* node = reinterpret_cast<Spare*>(p);
-    node->next = spare;
-    spare = node;
-  }
-  template <class U>
-  bool operator==(const NodePool<U>&) const { return true; }
-
- private:
-  struct Spare { Spare* next; };
-  static_assert(sizeof(T) >= sizeof(Spare) && alignof(T) >= alignof(Spare));
-  static inline Spare* spare = nullptr;
-};
 
 // A free run of a heap.
 struct Run {
@@ -66,6 +31,88 @@ struct Block {
   bool host;          // the host's own block
 };
 
+// The blocks in use of a heap, by offset: an open-addressed table with linear probing, since
+// a block is taken and given back on nearly every step of a matrix program. An entry's
+// pointer stays good until the next emplace or erase.
+class HeldTable {
+ public:
+  struct Entry {
+    int64_t first = kEmpty;   // offset
+    Block second{};
+  };
+  using iterator = Entry*;
+
+  iterator end() const { return nullptr; }
+  bool empty() const { return count_ == 0; }
+
+  iterator find(int64_t offset) {
+    if (slots_.empty()) return nullptr;
+    for (size_t i = home(offset);; i = (i + 1) & mask_) {
+      if (slots_[i].first == offset) return &slots_[i];
+      if (slots_[i].first == kEmpty) return nullptr;
+    }
+  }
+
+  // The offset is not in the table (blocks never overlap).
+  void emplace(int64_t offset, const Block& block) {
+    if ((count_ + 1) * 4 > slots_.size() * 3) grow();
+    size_t i = home(offset);
+    while (slots_[i].first != kEmpty) i = (i + 1) & mask_;
+    slots_[i] = Entry{offset, block};
+    ++count_;
+  }
+
+  // Backward-shift deletion: later entries of the same probe run move up, so no tombstones.
+  void erase(iterator entry) {
+    size_t hole = static_cast<size_t>(entry - slots_.data());
+    for (size_t i = (hole + 1) & mask_; slots_[i].first != kEmpty; i = (i + 1) & mask_) {
+      const size_t want = home(slots_[i].first);
+      // Move the entry into the hole when its home does not lie in (hole, i].
+      if (((i - want) & mask_) >= ((i - hole) & mask_)) {
+        slots_[hole] = slots_[i];
+        hole = i;
+      }
+    }
+    slots_[hole].first = kEmpty;
+    --count_;
+  }
+
+  // The offsets held now, for a walk that gives blocks back.
+  std::vector<int64_t> offsets() const {
+    std::vector<int64_t> all;
+    all.reserve(count_);
+    for (const Entry& e : slots_)
+      if (e.first != kEmpty) all.push_back(e.first);
+    return all;
+  }
+
+ private:
+  static constexpr int64_t kEmpty = -1;
+
+  size_t home(int64_t offset) const {
+    return static_cast<size_t>((static_cast<uint64_t>(offset) >> 3) * 0x9E3779B97F4A7C15ull >>
+                               shift_);
+  }
+
+  void grow() {
+    std::vector<Entry> old;
+    old.swap(slots_);
+    const size_t size = old.empty() ? 16 : old.size() * 2;
+    slots_.assign(size, Entry{});
+    mask_ = size - 1;
+    shift_ = 64;
+    for (size_t s = size; s > 1; s >>= 1) --shift_;
+    count_ = 0;
+    for (const Entry& e : old)
+      if (e.first != kEmpty) emplace(e.first, e.second);
+  }
+
+  std::vector<Entry> slots_;
+  size_t count_ = 0;
+  size_t mask_ = 0;
+  int shift_ = 64;
+};
+
 // One heap: the work area itself, or a private heap that INMEM laid out inside it.
 // The bookkeeping lives here, never in the managed bytes.
 struct Heap {
@@ -74,10 +121,7 @@ struct Heap {
   int64_t reserve = 0;                 // leading bytes never handed out
   // In address order. Runs are few, and most changes shrink, grow or join one in place.
   std::vector<Run> free;
-  // Looked up by offset only; the leak check walks it whole, where order does not matter.
-  std::unordered_map<int64_t, Block, std::hash<int64_t>, std::equal_to<int64_t>,
-                     NodePool<std::pair<const int64_t, Block>>>
-      held;                            // offset -> block
+  HeldTable held;
 };
 using Held = decltype(Heap::held);
 
@@ -392,8 +436,8 @@ void work_call_begin() {
 int32 work_call_end() {
   int32 count = 0;
   int64_t bytes = 0;
-  for (auto it = g_work.held.begin(); it != g_work.held.end();) {
-    auto block = it++;
+  for (const int64_t offset : g_work.held.offsets()) {
+    auto block = g_work.held.find(offset);
     if (block->second.host || block->second.serial <= g_call_mark) continue;
     ++count;
     bytes += block->second.size;
