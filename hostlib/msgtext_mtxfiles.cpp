@@ -10,6 +10,7 @@ constexpr host::MessageText MTX_TEXTS[] = {
     {233, "A row of the matrix-format output does not hold one value per variable; it is not written."},
     {235, "Records of the matrix-format input have a row type that is not known; they are passed over."},
     {236, "A variable would appear twice in the matrix-format output."},
+    {237, "The matrix-format output cannot be the file the matrix input is read from."},
 };
 KORA_MESSAGES(MTX_TEXTS);
 

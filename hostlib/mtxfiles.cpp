@@ -24,6 +24,7 @@ constexpr int32 kStringFactor = 232;
 constexpr int32 kRowLength = 233;
 constexpr int32 kUnknownType = 235;
 constexpr int32 kTwice = 236;
+constexpr int32 kSameFile = 237;
 constexpr int32 kMaxSplit = 8;      // CMNGLB.SPLVAL and CMNMTI.MTIGRP hold 8 group values
 
 const char* const kRowTypes[] = {"N       ", "MEAN    ", "STDDEV  ", "CORR    ",
@@ -223,6 +224,11 @@ void MTXVAR(const int32& index, flag& notfound, void* W) {
 void MTXDIC(void* W) {
   if (out_dict() == nullptr) return host::report(kSetUp, 1, 3, "MTXDIC");
   if (CMNMTX.MTXACT) return;
+  // Opening for writing empties the file, so the input it is would be lost.
+  if (!CMNMTI.MTIACT && CMNMTI.MTIUNT != 0 && CMNMTI.MTIUNT == CMNMTX.MTXUNT)
+    return host::report(kSameFile, 1, 3, host::handle_file(CMNMTX.MTXUNT) != nullptr
+                                             ? host::handle_file(CMNMTX.MTXUNT)->path
+                                             : std::string());
   if (static_cast<int32>(g_out.vars.size()) != g_out.ndep)
     return host::report(kSetUp, 1, 3, std::to_string(g_out.vars.size()) + " of " +
                                           std::to_string(g_out.ndep) + " variables declared");

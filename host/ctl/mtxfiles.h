@@ -35,9 +35,11 @@ void MTXNDI(void* W);
 void MTXCLS(void* W);
 
 // Input from CMNMTI.MTIUNT (a saved file opened for reading) or the active file (MTIACT).
-// MTXOPN loads the records; the current one is held in the work area from real64 location
-// MTI072, its group values first; MTIGRP gets the first record's group values. failed when
-// the input has not the layout or no records (detail on the caller's 12217).
+// MTXOPN loads the records. The current record is held in the work area: position p of the
+// record (1-based, the group values first, ROWTYPE_ at MTI092) is real64 element MTI072 + p - 1.
+// MTIGRP gets the first record's group values. failed when the input has not the layout or no
+// records (detail on the caller's 12217). The record's block is given back at the end of the
+// input and by MTXINI.
 void MTXOPN(void* W, flag& failed);
 // The acceptance test of the input's dictionary CMNMTI.MTIDIC (detail on the caller's 12228).
 flag QMXSVM(void* W);

@@ -234,6 +234,8 @@ class MtxFiles : public ::testing::Test {
         MTXOBV(W, r + nfactor + 2, ndep, row.values.data(), 0, err);
         EXPECT_EQ(err, 0);
         row.type = word(t);
+        // The record is in the work area as well, position p at element MTI072 + p - 1.
+        EXPECT_EQ(word(W[CMNMTI.MTI072 + r - 2]), row.type);
         row.factor = f;
         row.varname = word(name);
         rows.push_back(row);
@@ -540,7 +542,23 @@ TEST_F(MtxFiles, OutputErrors) {
   MTXWRT(W);
   MTXWRT(W);                              // a row is written once
   MTXCLS(W);
-  EXPECT_EQ(slurp(path), "ROWTYPE_,A,VARNAME_,X,Y\r\n\"MEAN\",1,\"\",10,20\r\n");
+  const std::string written = "ROWTYPE_,A,VARNAME_,X,Y\r\n\"MEAN\",1,\"\",10,20\r\n";
+  EXPECT_EQ(slurp(path), written);
+
+  // The output may not be the file the input is read from: that file keeps its records.
+  CMNGLB.ERRFLG = 0;
+  MTXINI();
+  ASSERT_TRUE(open_input(path));
+  CMNMTX.MTXUNT = CMNMTI.MTIUNT;
+  MTXMRD(1, W, 0, nullptr, -4);
+  MTXVAR(index("X"), missing, W);
+  MTXDIC(W);
+  EXPECT_TRUE(reported(237));
+  EXPECT_EQ(CMNGLB.ERRFLG, 1);
+  flag failed = 1;
+  MTXOPN(W, failed);
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(slurp(path), written);
 }
 
 // The files of the matrix language: one that MSAVE wrote reads through the input routines,
