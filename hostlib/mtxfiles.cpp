@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/ctl/casepass.h"
 #include "host/ctl/dictionary.h"
 #include "host/ctl/files.h"
 #include "host/koracom.h"
@@ -333,11 +334,27 @@ void MTXOPN(void* W, flag& failed) {
   const host::Dictionary* dict = nullptr;
   const std::vector<real64>* data = nullptr;
   std::string name = "the active file";
+  std::vector<real64> passed;
   if (CMNMTI.MTIACT) {
     const host::ActiveFile& a = host::active();
     if (!a.defined) return host::pending_detail(12217, "there is no active file");
-    dict = &a.dict;
-    data = &a.data;
+    // Through a case pass, so that the cases are those the commands before made of the file.
+    const flag more = CMNGLB.MORPAS;
+    CMNGLB.MORPAS = 1;
+    OBPINI(W);
+    const size_t nvals = static_cast<size_t>(host::active().dict.nvals());
+    while (!CMNGLB.ERRFLG) {
+      OBSERV(W);
+      if (CMNGLB.ERRFLG || CMNGLB.EODATA) break;
+      if (CMNGLB.EOGRP) continue;
+      const real64* x = host::work_base() + (CMNGLB.CASEIX - 1);
+      passed.insert(passed.end(), x, x + nvals);
+    }
+    OBPEND(W);
+    CMNGLB.MORPAS = more;
+    if (CMNGLB.ERRFLG) return host::pending_detail(12217, "the active file could not be read");
+    dict = &host::active().dict;
+    data = &passed;
   } else {
     const host::HandleFile* f = host::handle_file(CMNMTI.MTIUNT);
     if (f == nullptr || f->kind != 2 || f->mode != 1)

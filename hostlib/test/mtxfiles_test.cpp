@@ -341,7 +341,7 @@ TEST_F(MtxFiles, NamedFileRoundTripByGroups) {
 }
 
 // Output to the active file without factors: the rows become the new active file (split by
-// the same variable), which then reads back as matrix input.
+// the same variable), which then reads back as matrix input through a case pass, both groups.
 TEST_F(MtxFiles, ActiveFileOutputThenInput) {
   active_file();
   CMNGLB.NSPLIT = 1;
@@ -369,6 +369,10 @@ TEST_F(MtxFiles, ActiveFileOutputThenInput) {
   MTXCRR(1, "CORR    ", W, 0, nullptr);
   MTXVOB(1, W);
   MTXWRT(W);
+  CMNGLB.SPLVAL[0] = 8;
+  MTXNOC(0, 0, w, W, 0, nullptr);
+  MTXVOB(6, W);
+  MTXWRT(W);
   MTXNDI(W);
   MTXCLS(W);
   ASSERT_EQ(CMNGLB.ERRFLG, 0) << file_text(listing);
@@ -378,7 +382,7 @@ TEST_F(MtxFiles, ActiveFileOutputThenInput) {
   EXPECT_EQ(file.dict.vars[1].trimmed(), "ROWTYPE_");
   EXPECT_EQ(file.dict.vars[2].trimmed(), "VARNAME_");
   EXPECT_EQ(file.dict.vars[3].trimmed(), "Y");
-  EXPECT_EQ(file.ncases, 4);
+  EXPECT_EQ(file.ncases, 5);
   ASSERT_EQ(file.split.size(), 1u);
   EXPECT_EQ(file.split[0], 0);
   EXPECT_EQ(file.weight, -1);
@@ -393,8 +397,10 @@ TEST_F(MtxFiles, ActiveFileOutputThenInput) {
   const std::vector<std::vector<Row>> want = {{{7, "N", M, "", {4}},
                                                {7, "MEAN", M, "", {2.5}},
                                                {7, "STDDEV", M, "", {1.5}},
-                                               {7, "CORR", M, "Y", {1}}}};
+                                               {7, "CORR", M, "Y", {1}}},
+                                              {{8, "N", M, "", {6}}}};
   EXPECT_EQ(read_groups(0, 1), want);
+  host::pass_end_call();   // the case buffer of the pass, as at the end of the call
   EXPECT_TRUE(work_free());
 }
 
