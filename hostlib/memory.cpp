@@ -8,6 +8,8 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "host/ctl/memory.h"
 #include "hostlib/messages.h"
@@ -17,6 +19,46 @@ namespace {
 constexpr int64_t kReserve = 64;   // the host's bytes at the start of the work area
 // Every location must fit an int32 even in 4-byte units.
 constexpr int64_t kMaxBytes = (static_cast<int64_t>(INT32_MAX) - 1) * 4;
+
+// Blocks are taken and given back on every step of a matrix program: the held map's nodes
+// are recycled here rather than going back to malloc each time.
+template <class T>
+struct NodePool {
+  using value_type = T;
+  NodePool() = default;
+  template <class U>
+  NodePool(const NodePool<U>&) {}
+  T* allocate(size_t n) {
+    if (n == 1 && spare != nullptr) {
+      Spare* node = spare;
+      spare = node->next;
+      return reinterpret_cast<T*>(node);
+    }
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) {
+    if (n != 1) {
+      ::operator delete(p);
+      return;
+    }
+    Spare* node = reinterpret_cast<Spare*>(p);
+    node->next = spare;
+    spare = node;
+  }
+  template <class U>
+  bool operator==(const NodePool<U>&) const { return true; }
+
+ private:
+  struct Spare { Spare* next; };
+  static_assert(sizeof(T) >= sizeof(Spare) && alignof(T) >= alignof(Spare));
+  static inline Spare* spare = nullptr;
+};
+
+// A free run of a heap.
+struct Run {
+  int64_t offset;
+  int64_t bytes;
+};
 
 struct Block {
   int64_t size;       // bytes, a multiple of 8
@@ -30,13 +72,19 @@ struct Heap {
   char* base = nullptr;
   int64_t size = 0;                    // bytes
   int64_t reserve = 0;                 // leading bytes never handed out
-  std::map<int64_t, int64_t> free;     // offset -> bytes, in address order
-  std::map<int64_t, Block> held;       // offset -> block
+  // In address order. Runs are few, and most changes shrink, grow or join one in place.
+  std::vector<Run> free;
+  // Looked up by offset only; the leak check walks it whole, where order does not matter.
+  std::unordered_map<int64_t, Block, std::hash<int64_t>, std::equal_to<int64_t>,
+                     NodePool<std::pair<const int64_t, Block>>>
+      held;                            // offset -> block
 };
+using Held = decltype(Heap::held);
 
 Heap g_work;
 void* g_raw = nullptr;                 // what calloc returned, for free
 std::map<const char*, Heap> g_private; // INMEM heaps by their first byte
+Heap* g_last_private = nullptr;        // the one found last, as most calls use the same one
 uint64_t g_serial = 0;
 uint64_t g_call_mark = 0;              // blocks with a larger serial belong to the call
 int64_t g_used = 0;                    // bytes held in the work area itself
@@ -49,17 +97,24 @@ void internal(const std::string& detail) { host::report(12301, 1, 3, detail); }
 Heap* heap_of(const void* W) {
   if (W == nullptr) return nullptr;
   if (g_work.base != nullptr && W == g_work.base) return &g_work;
+  if (g_last_private != nullptr && g_last_private->base == W) return g_last_private;
   auto it = g_private.find(static_cast<const char*>(W));
-  return it == g_private.end() ? nullptr : &it->second;
+  if (it == g_private.end()) return nullptr;
+  g_last_private = &it->second;
+  return g_last_private;
 }
 
 // First fit: the lowest free run that holds `bytes`; -1 when none does.
 int64_t take(Heap& heap, int64_t bytes, bool host) {
   for (auto it = heap.free.begin(); it != heap.free.end(); ++it) {
-    if (it->second < bytes) continue;
-    int64_t offset = it->first, rest = it->second - bytes;
-    heap.free.erase(it);
-    if (rest > 0) heap.free.emplace(offset + bytes, rest);
+    if (it->bytes < bytes) continue;
+    const int64_t offset = it->offset;
+    if (it->bytes == bytes) {
+      heap.free.erase(it);
+    } else {
+      it->offset += bytes;
+      it->bytes -= bytes;
+    }
     heap.held.emplace(offset, Block{bytes, ++g_serial, host});
     if (&heap == &g_work) {
       g_used += bytes;
@@ -72,25 +127,32 @@ int64_t take(Heap& heap, int64_t bytes, bool host) {
 
 int64_t largest(const Heap& heap) {
   int64_t best = 0;
-  for (const auto& run : heap.free) best = std::max(best, run.second);
+  for (const Run& run : heap.free) best = std::max(best, run.bytes);
   return best;
 }
 
 // Returns [offset, offset + bytes) to the free list, joining its neighbours.
 void give_run(Heap& heap, int64_t offset, int64_t bytes) {
-  auto next = heap.free.lower_bound(offset);
-  if (next != heap.free.end() && next->first == offset + bytes) {
-    bytes += next->second;
-    next = heap.free.erase(next);
-  }
+  auto next = std::lower_bound(heap.free.begin(), heap.free.end(), offset,
+                               [](const Run& run, int64_t at) { return run.offset < at; });
+  const bool joins_next = next != heap.free.end() && next->offset == offset + bytes;
   if (next != heap.free.begin()) {
     auto prev = std::prev(next);
-    if (prev->first + prev->second == offset) {
-      prev->second += bytes;
+    if (prev->offset + prev->bytes == offset) {
+      prev->bytes += bytes;
+      if (joins_next) {
+        prev->bytes += next->bytes;
+        heap.free.erase(next);
+      }
       return;
     }
   }
-  heap.free.emplace(offset, bytes);
+  if (joins_next) {
+    next->offset = offset;
+    next->bytes += bytes;
+    return;
+  }
+  heap.free.insert(next, Run{offset, bytes});
 }
 
 // Private heaps inside a run of the work area that is given back are gone with it.
@@ -98,14 +160,15 @@ void drop_private(int64_t offset, int64_t bytes) {
   const char* lo = g_work.base + offset;
   const char* hi = lo + bytes;
   for (auto it = g_private.begin(); it != g_private.end();) {
-    if (it->first < hi && it->first + it->second.size > lo)
+    if (it->first < hi && it->first + it->second.size > lo) {
+      if (g_last_private == &it->second) g_last_private = nullptr;
       it = g_private.erase(it);
-    else
+    } else
       ++it;
   }
 }
 
-void give(Heap& heap, std::map<int64_t, Block>::iterator block) {
+void give(Heap& heap, Held::iterator block) {
   int64_t offset = block->first, bytes = block->second.size;
   heap.held.erase(block);
   give_run(heap, offset, bytes);
@@ -127,7 +190,7 @@ int32 empty_location(const Heap& heap, int32 unit) {
 }
 
 // The held block that starts at loc, or held.end().
-std::map<int64_t, Block>::iterator block_at(Heap& heap, int32 loc, int32 unit) {
+Held::iterator block_at(Heap& heap, int32 loc, int32 unit) {
   if (loc < 1) return heap.held.end();
   int64_t offset = static_cast<int64_t>(loc - 1) * unit;
   auto it = heap.held.find(offset);
@@ -187,6 +250,15 @@ void GETMEM(int32& loc, const int32& unit, const int32& count, const int32& elsi
     return;
   }
   int64_t want = count;
+  if (count > 0) {
+    // Most requests fit: the largest free run is only looked for when this one does not.
+    const int64_t offset = take(*heap, round8(want * elsize), false);
+    if (offset >= 0) {
+      loc = location(*heap, offset, unit);
+      got = count;
+      return;
+    }
+  }
   if (count < 0 || round8(want * elsize) > largest(*heap)) {
     // All that is free, or the most there is: whole elements of the largest free run.
     want = std::min<int64_t>(largest(*heap) / elsize, INT32_MAX);
@@ -282,7 +354,7 @@ void INMEM(const int32& n, void* area) {
   heap.base = const_cast<char*>(first);
   heap.size = bytes;
   heap.reserve = 0;   // slots 1 to n: the caller reads 0 as "no slot"
-  heap.free.emplace(0, bytes);
+  heap.free.push_back(Run{0, bytes});
 }
 
 namespace host {
@@ -300,8 +372,9 @@ bool work_init(int64_t bytes) {
   g_work.base = reinterpret_cast<char*>((address + 63) / 64 * 64);
   g_work.size = bytes;
   g_work.reserve = kReserve;
-  g_work.free.emplace(kReserve, bytes - kReserve);
+  g_work.free.push_back(Run{kReserve, bytes - kReserve});
   g_private.clear();
+  g_last_private = nullptr;
   g_used = 0;
   g_peak = 0;
   return true;
@@ -327,6 +400,7 @@ int32 work_call_end() {
     give(g_work, block);
   }
   g_private.clear();   // their blocks lived inside blocks of the call
+  g_last_private = nullptr;
   g_call_mark = g_serial;
   if (count > 0)
     report(10, 1, 3, std::to_string(count) + (count == 1 ? " block, " : " blocks, ") +

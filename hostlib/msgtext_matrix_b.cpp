@@ -12,6 +12,7 @@ const host::MessageText TEXTS[] = {
     {4360, "A letter follows the digits of the format."},
     {4361, "A period is out of place in the format."},
     {4362, "The format ends with a period."},
+    {4363, "A format's width must be at least 1."},
     {4365, "This format needs a width."},
     {12322, "MATRIX: the value to be assigned is undefined."},
     {12323, "MATRIX: a matrix with more than one row and column needs two subscripts."},

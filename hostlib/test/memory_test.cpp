@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "host/koractl.h"
 #include "hostlib/casepass.h"
@@ -334,3 +335,67 @@ TEST_F(Memory, WorkAreaSizeIsChecked) {
 }
 
 }  // namespace
+
+// A long random run of takes, give-backs and trims against a plain map of the area's 8-byte
+// units: every location is the model's first fit, and a trim or a give-back in any order
+// joins the free runs again, so the whole area is one run at the end.
+TEST_F(Memory, RandomTakesAndGiveBacksMatchAFirstFitModel) {
+  constexpr int32 kUnits = 512;
+  area(int64_t{kUnits} * 8);
+  std::vector<bool> busy(kUnits, false);   // unit u is bytes 64 + 8u
+  struct Held { int32 loc, count; };
+  std::vector<Held> held;
+  auto first_fit = [&](int32 count) {
+    for (int32 start = 0, run = 0; start + run < kUnits;) {
+      if (busy[start + run]) {
+        start += run + 1;
+        run = 0;
+      } else if (++run == count) {
+        return start;
+      }
+    }
+    return -1;
+  };
+  auto mark = [&](int32 unit, int32 count, bool value) {
+    for (int32 u = unit; u < unit + count; ++u) busy[u] = value;
+  };
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int32>((seed >> 8) % bound);
+  };
+  for (int step = 0; step < 4000; ++step) {
+    const int32 op = next(10);
+    if (op < 5 || held.empty()) {
+      const int32 count = 1 + next(op == 0 ? 64 : 6);
+      const int32 want = first_fit(count);
+      int32 loc = 0;
+      const bool refused = QNOMEM(loc, 8, count, 8, W);
+      ASSERT_EQ(refused, want < 0) << "step " << step;
+      if (refused) continue;
+      ASSERT_EQ(loc, want + kHeader / 8 + 1) << "step " << step;
+      mark(want, count, true);
+      held.push_back({loc, count});
+    } else {
+      const size_t k = static_cast<size_t>(next(static_cast<uint32_t>(held.size())));
+      Held& h = held[k];
+      const int32 unit = h.loc - kHeader / 8 - 1;
+      if (op == 9 && h.count > 1) {
+        const int32 keep = 1 + next(static_cast<uint32_t>(h.count - 1));
+        int32 got = 0;
+        KPMEM(h.loc, 8, keep, 8, got, W);
+        ASSERT_EQ(got, keep);
+        mark(unit + keep, h.count - keep, false);
+        h.count = keep;
+      } else {
+        FREMEM(h.loc, 8, 8, h.count, W);
+        mark(unit, h.count, false);
+        held.erase(held.begin() + static_cast<std::ptrdiff_t>(k));
+      }
+    }
+  }
+  for (const Held& h : held) FREMEM(h.loc, 8, 8, h.count, W);
+  EXPECT_TRUE(whole(int64_t{kUnits} * 8));
+  EXPECT_EQ(CMNGLB.ERRFLG, 0);
+  EXPECT_EQ(host::work_call_end(), 0);
+}

@@ -145,6 +145,11 @@ void MXEXEC(void* W) {
             2, 1);
     return;
   }
+  // Without a run per group the program sees the cases of every group at once: the listing
+  // says so before the first statement runs, since the split headers suggest otherwise.
+  if (!MXCMN.GRPRUN && CMNGLB.NSPLIT > 0 && MXCMN.ITPC == 1)
+    display(CText("Note: the program runs once over the cases of every split-file group."), 2,
+            1);
   bool end_pass = false;
   if (MXCMN.GRPRUN) {
     CMNGLB.MORPAS = 1;

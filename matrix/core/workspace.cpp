@@ -132,6 +132,9 @@ void FREEWS(const int32& rec, void* W) {
     inter1("FREEWS: ALLOCATION RECORD OF INCORRECT TYPE-VALUE=", 0);
     return;
   }
+  // A record still on the scratch file after an error is the clean-up of a read-back that
+  // found no room: it was never pinned, and the shortage is already reported.
+  if (ARTYPE(W, r) == AR_SECONDARY && CMNGLB.ERRFLG) return;
   if (ARTYPE(W, r) != AR_RESIDENT)
     inter1("FREEWS: ALLOCATION RECORD OF INCORRECT TYPE-VALUE=", ARTYPE(W, r));
   ARASGN(W, r) = 0;

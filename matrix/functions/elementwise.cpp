@@ -12,6 +12,21 @@ namespace {
 
 inline real64 truth(bool b) { return b ? 1.0 : 0.0; }
 
+// A whole power (1 to 64) of a whole number whose value stays within 2**53 is a chain of
+// exact products, so it is the very value pow gives, without the call. False otherwise.
+inline bool whole_power(real64 a, real64 b, real64& out) {
+  constexpr real64 kExact = 9007199254740992.0;   // 2**53
+  if (!(b >= 1.0 && b <= 64.0) || b != std::floor(b)) return false;
+  if (!(std::fabs(a) <= kExact) || a != std::floor(a) || a == 0.0) return false;
+  real64 p = a;
+  for (int k = static_cast<int>(b); k > 1; --k) {
+    p *= a;
+    if (std::fabs(p) > kExact) return false;
+  }
+  out = p;
+  return true;
+}
+
 // R(k) := R(k) op S(k step); a set flag marks a failing element (power, division).
 bool binary_kernel(int32 subclass, real64* r, int64_t n, const real64* s, int32 step, void* W) {
   bool bad = false;
@@ -22,6 +37,7 @@ bool binary_kernel(int32 subclass, real64* r, int64_t n, const real64* s, int32 
     real64& out = r[k];
     switch (subclass) {
       case 1: {
+        if (whole_power(a, b, out)) break;
         real64 value = 0.0;
         int32 status = 0;
         YPOWER(a, b, value, status, missing, missing);

@@ -18,6 +18,24 @@ int32 page_width() { return std::clamp(CMNGLB.PAGWID, 1, 255); }
 
 bool missing(real64 x) { return x == CMNGLB.SYSMVL; }
 
+// Control characters among a cell's bytes (a number printed as characters) become blanks,
+// so that the listing stays a text file.
+void printable(char* text, int32 n) {
+  for (int32 i = 0; i < n; ++i) {
+    const unsigned char ch = static_cast<unsigned char>(text[i]);
+    if (ch < 32 || ch == 127) text[i] = ' ';
+  }
+}
+
+// The power of ten of a positive finite value: 10^e <= a < 10^(e+1). Stepping by repeated
+// multiplication drifts below a decade's exact power and would print 10.0 under 10^(e-1).
+int32 decade(real64 a) {
+  int32 e = static_cast<int32>(std::floor(std::log10(a)));
+  if (a < std::pow(10.0, e)) --e;
+  else if (e < 308 && a >= std::pow(10.0, e + 1)) ++e;
+  return e;
+}
+
 // Labels: 8 characters each, copied out of their record so that the user's matrix is left
 // as it was.
 struct Labels {
@@ -35,6 +53,7 @@ Labels read_labels(int32 rec, int32 count, void* W) {
   const int32 loc = GTWLOC(rec, W);
   labels.text.assign(size_t(count) * 8, ' ');
   if (loc > 0) CHMVNC(WLOC(W, loc), 1, labels.text.data(), 1, 8 * count);
+  printable(labels.text.data(), 8 * count);
   labels.count = count;
   FREEWS(rec, W);
   return labels;
@@ -130,11 +149,7 @@ void MXPFRE(const real64* values, const int32& rows, const int32& cols, const ch
   }
   int32 e = 0;
   const bool zero = amax == 0.0;
-  if (!zero) {
-    real64 a = amax;
-    while (a < 1.0 && e > -400) { --e; a *= 10.0; }
-    while (a >= 10.0 && e < 400) { ++e; a /= 10.0; }
-  }
+  if (!zero) e = decade(amax);
   real64 s1 = 1.0, s2 = 1.0;
   if (e < -307) {
     s1 = std::pow(10.0, e + 307);
@@ -220,6 +235,16 @@ void FMTCHK(const char* text, const int32& length, int32& status) {
     if (text[i] == ' ' || text[i] == ',') status = 2;
 }
 
+namespace {
+
+// One more digit of a count, held at a value past any field rather than wrapping around.
+int32 more(int32 value, int32 digit) {
+  constexpr int32 kHeld = 99999;
+  return value >= kHeld ? kHeld : std::min(kHeld, value * 10 + digit);
+}
+
+}  // namespace
+
 // The FORMAT grammar: blanks, a repeat count, a format name, a width, a period and decimals,
 // blanks. The state table's entry is the action, and the action the next state.
 void FMTPRS(const char* text, const int32& length, int32& repeat, int32& code, int32& width,
@@ -268,14 +293,14 @@ void FMTPRS(const char* text, const int32& length, int32& repeat, int32& code, i
         named = true;
         break;
       case 10:
-        repeat = repeat * 10 + digit;
+        repeat = more(repeat, digit);
         counted = true;
         action = 1;
         break;
       case 5: width = digit; break;
-      case 2: width = width * 10 + digit; break;
+      case 2: width = more(width, digit); break;
       case 3: decimals = 0; break;
-      case 4: decimals = decimals * 10 + digit; break;
+      case 4: decimals = more(decimals, digit); break;
       case 6: break;
       default:
         status = 4353 + action;
@@ -365,6 +390,11 @@ void MXPFMT(const real64* values, const int32& rows, const int32& cols, const ch
     ERRLIN(258, 3, W);
     return;
   }
+  if (width < 1) {
+    // A field of no width would print every row blank.
+    ERRLIN(4363 - 12300, 3, W);
+    return;
+  }
   const int32 pw = page_width();
   const int32 rw = rcount > 0 ? MXCMN.OPTBLK.OBPWK2 : 0;
   const int32 cw = ccount > 0 ? MXCMN.OPTBLK.OBPWK1 : 0;
@@ -404,6 +434,7 @@ void MXPFMT(const real64* values, const int32& rows, const int32& cols, const ch
         if (code == 1) {
           char cell[8];
           std::memcpy(cell, &x, 8);
+          printable(cell, 8);
           if (cwid > 8)
             std::memcpy(item + cwid + pad - 8 - 1, cell, size_t(std::min(width, 8)));
           else
@@ -426,6 +457,30 @@ void MXPFMT(const real64* values, const int32& rows, const int32& cols, const ch
   }
 }
 
+namespace {
+
+// Whether the "(" that opens the text is closed only by its last character; "(A)(2)" is not
+// enclosed. Parentheses inside quoted text do not count.
+bool encloses(const char* text, int32 length) {
+  int32 depth = 0;
+  char quote = 0;
+  for (int32 i = 0; i < length; ++i) {
+    const char ch = text[i];
+    if (quote != 0) {
+      if (ch == quote) quote = 0;
+    } else if (ch == '\'' || ch == '"') {
+      quote = ch;
+    } else if (ch == '(') {
+      ++depth;
+    } else if (ch == ')' && --depth == 0) {
+      return i == length - 1;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 // The default title: the captured source text of this statement's expression, without one
 // pair of enclosing parentheses. Only the entry of this very statement is taken: a PRINT
 // whose expression left no entry must not borrow the text of a later one.
@@ -441,7 +496,7 @@ void PRTTTL(char* title, flag& found, void* W) {
     int32 length = std::clamp(IW(W, base + 1), 0, 80);
     const char* text = reinterpret_cast<const char*>(&IW(W, base + 2));
     int32 start = 0;
-    if (length >= 2 && text[0] == '(' && text[length - 1] == ')') {
+    if (length >= 2 && text[0] == '(' && text[length - 1] == ')' && encloses(text, length)) {
       start = 1;
       length -= 2;
     }

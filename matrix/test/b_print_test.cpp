@@ -378,3 +378,73 @@ TEST_F(Print, FormattedBlocksLeaveRoomForTheRowLabels) {
 
 }  // namespace
 }  // namespace mtc::test
+
+namespace mtc::test {
+namespace {
+
+// The scale's power of ten is that of the largest value, whatever rounding the search for it
+// meets: each value prints with one digit before the point. Powers worked out by hand.
+TEST_F(Print, TheScaleIsThePowerOfTenOfTheLargestValue) {
+  struct Case {
+    real64 value;
+    const char* scale;
+    const char* row;
+  };
+  const Case cases[] = {
+      {1e-12, "  10 ** -12   X", "   1.000000000"},
+      {-2.5e-13, "  10 ** -13   X", "  -2.500000000"},
+      {1e72, "  10 ** 72   X", "   1.000000000"},
+      {9.5e89, "  10 ** 89   X", "   9.500000000"},
+      {1e-300, "  10 ** -300   X", "   1.000000000"},
+      {1e-5, "  10 ** -5   X", "   1.000000000"},
+  };
+  for (const Case& c : cases) {
+    fresh();
+    set(A, 1, 1, {c.value});
+    print(A);
+    run();
+    ASSERT_FALSE(failed()) << c.value << "\n" << text();
+    const std::vector<std::string> expect = {"A", c.scale, c.row};
+    EXPECT_EQ(lines(), expect) << c.value;
+  }
+}
+
+// A field of no width would print the matrix as blank lines: it is refused.
+TEST_F(Print, AFormatOfWidthZeroIsRefused) {
+  for (const char* format : {"F0.0", "A0", "E0"}) {
+    fresh();
+    set(A, 1, 2, {1, 2});
+    EMTVAR(A, W);
+    text8(format);
+    EMTOPR(OP_FORP, 1, W);
+    EMTOPR(OP_PRNT, 1, W);
+    run();
+    EXPECT_TRUE(failed()) << format;
+    EXPECT_TRUE(contains(text(), "Error 4363")) << format << "\n" << text();
+  }
+}
+
+// Cells printed as characters, and labels, may hold a number's bytes; control characters
+// among them print as blanks, so the listing stays text.
+TEST_F(Print, ControlBytesOfCharacterCellsPrintAsBlanks) {
+  fresh();
+  // 3.0 is the bytes 00 00 00 00 00 00 08 40: seven control bytes and "@".
+  set(A, 1, 1, {3.0});
+  set(L, 1, 1, {3.0});
+  EMTVAR(A, W);
+  text8("A8");
+  EMTOPR(OP_FORP, 1, W);
+  EMTVAR(L, W);
+  EMTOPR(OP_ROWL, 1, W);
+  EMTOPR(OP_PRNT, 1, W);
+  run();
+  ASSERT_FALSE(failed()) << text();
+  const std::vector<std::string> got = lines();
+  ASSERT_EQ(got.size(), 2u) << text();
+  // The label fills 8 columns; the cell's 8 characters end a field 9 wide.
+  EXPECT_EQ(got[1], "       @        @");
+  for (char ch : text()) EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 32);
+}
+
+}  // namespace
+}  // namespace mtc::test

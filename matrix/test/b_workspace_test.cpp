@@ -305,3 +305,36 @@ TEST_F(Workspace, ARecordTooLongForTheScratchFileIsNotChosenForPaging) {
 
 }  // namespace
 }  // namespace mtc::test
+
+namespace mtc::test {
+namespace {
+
+// The clean-up after a read-back that failed for want of room gives back what it tried to
+// pin: that adds no internal failure to the shortage already reported. Without a reported
+// error the same call is still one.
+TEST_F(Workspace, GivingBackARecordThatCouldNotBeReadBackAddsNoFailure) {
+  leave(100);
+  const int32 a = record(ramp(60, 7.0));
+  const int32 b = record(ramp(60, 9.0));   // pages a out
+  ASSERT_EQ(type(a), AR_SECONDARY);
+  ASGNWS(b, W);
+  ASGNWS(a, W);
+  ASSERT_TRUE(failed());
+  FREEWS(a, W);
+  FREEWS(b, W);
+  EXPECT_TRUE(contains(text(), "12477")) << text();
+  EXPECT_FALSE(contains(text(), "FREEWS")) << text();
+  EXPECT_FALSE(contains(text(), "12301")) << text();
+  CMNGLB.ERRFLG = 0;
+  FREEWS(a, W);
+  EXPECT_TRUE(failed());
+  EXPECT_TRUE(contains(text(), "**ERROR** FREEWS: ALLOCATION RECORD OF INCORRECT TYPE")) << text();
+  CMNGLB.ERRFLG = 0;
+  EXPECT_EQ(values_of(a, 60), ramp(60, 7.0));
+  DALCWS(a, W);
+  DALCWS(b, W);
+  EXPECT_FALSE(failed()) << text();
+}
+
+}  // namespace
+}  // namespace mtc::test

@@ -95,6 +95,32 @@ TEST_F(Handlers, BinaryOperatorFailures) {
   EXPECT_EQ(top().kind, mtc::OD_UNDEF);
 }
 
+// Whole powers of whole numbers are exact up to 2**53; past it the value must stay the one
+// pow gives, which for 3**34 (a tie between two doubles) is not the product rounded once more.
+TEST_F(Handlers, WholePowersGiveTheValuesOfPow) {
+  // Through a volatile, so that pow runs here rather than being folded by the compiler.
+  volatile double e34 = 34.0, e3 = 3.0;
+  const Values base = {94906265, -3, -3, 2, 2, -1, -1, 1.5, 7, 10, 3, 0, 46341};
+  const Values exponent = {2, 33, 34, 53, 54, 63, 64, 2, 0, -2, 34, 5, 3};
+  const Values want = {9007199136250225.0, -5559060566555523.0, std::pow(-3.0, e34),
+                       9007199254740992.0, 18014398509481984.0, -1, 1, 2.25, 1, 0.01,
+                       std::pow(3.0, e34), 0, std::pow(46341.0, e3)};
+  push(1, 13, base);
+  push(1, 13, exponent);
+  XQTSDB(1, W);
+  ASSERT_FALSE(CMNGLB.ERRFLG) << listing();
+  expect_values(top(), 1, 13, want);
+  ::POPOPS(1, W);
+  // A whole power too large for a double still fails as pow's does.
+  push(1, 1, {1e200});
+  push(1, 1, {2});
+  XQTSDB(1, W);
+  EXPECT_TRUE(CMNGLB.ERRFLG);
+  EXPECT_EQ(top().kind, mtc::OD_UNDEF);
+  ::POPOPS(1, W);
+  CMNGLB.ERRFLG = 0;
+}
+
 TEST_F(Handlers, ChainReusesTheTemporaryRecord) {
   const int32 left = push(1, 2, {1, 2});
   const int32 record = mtc::ODALR(W, left);

@@ -168,3 +168,81 @@ END MATRIX.
 }
 
 }  // namespace
+
+namespace {
+
+// A split file whose groups are not run one at a time: the listing says, once, that the
+// program sees the cases of every group, in both modes; without a split file it says nothing.
+TEST(MatrixRun, AProgramNotRunPerSplitGroupSaysItSeesEveryGroup) {
+  const std::string data =
+      "DATA LIST FREE / G X.\nBEGIN DATA\n1 10\n1 11\n2 20\nEND DATA.\n";
+  const std::string program =
+      "MATRIX.\nGET A /VARIABLES=X /MISSING=OMIT.\nCOMPUTE S=CSUM(A).\nPRINT S.\nEND MATRIX.\n";
+  const char* note = "Note: the program runs once over the cases of every split-file group.";
+  struct Case {
+    const char* name;
+    bool split;
+    const char* options;
+  };
+  for (const Case& c : {Case{"split", true, ""}, Case{"split, statements", true, "--statements"},
+                        Case{"no split", false, ""}}) {
+    const koratest::Result r =
+        koratest::run(data + (c.split ? "SPLIT FILE BY G.\n" : "") + program, c.options);
+    EXPECT_EQ(r.status, 0) << c.name << "\n" << r.out;
+    EXPECT_EQ(line_after(r, "S"), "  41") << c.name << "\n" << r.out;   // 10 + 11 + 20
+    EXPECT_EQ(r.count(note), c.split ? 1 : 0) << c.name << "\n" << r.out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Only parentheses that enclose the whole expression come off its title: the first "(" must
+// be closed by the last ")".
+TEST(MatrixRun, ATitleLosesOnlyParenthesesThatEncloseTheWholeExpression) {
+  struct Case {
+    const char* expression;
+    const char* title;
+    const char* row;
+  };
+  const Case cases[] = {
+      {"(B+1)", "B+1", "  2  3"},
+      {"({1,2}+1)(2)", "({1,2}+1)(2)", "  3"},
+      {"(B)(2)", "(B)(2)", "  2"},
+      {"((B)*2)", "(B)*2", "  2  4"},
+  };
+  for (const Case& c : cases) {
+    const koratest::Result r = koratest::run(std::string("MATRIX.\nCOMPUTE B={1,2}.\nPRINT ") +
+                                             c.expression + ".\nEND MATRIX.\n");
+    EXPECT_EQ(r.status, 0) << c.expression << "\n" << r.out;
+    EXPECT_EQ(line_after(r, c.title), c.row) << c.expression << "\n" << r.out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Widths and decimals past any field do not wrap around: the widest field is 40 columns, and
+// decimals that do not fit give stars.
+TEST(MatrixRun, FormatNumbersBeyondAnyFieldAreHeldAtTheirLimits) {
+  struct Case {
+    const char* format;
+    std::string row;
+  };
+  const std::string wide = std::string(39, ' ');
+  const Case cases[] = {
+      {"F99999999999", wide + "1" + wide + "2" + wide + "3"},
+      {"F8.99999999999", " ******** ******** ********"},
+  };
+  for (const Case& c : cases) {
+    const koratest::Result r = koratest::run(std::string("MATRIX.\nPRINT {1,2,3} /FORMAT=") +
+                                             c.format + ".\nEND MATRIX.\n");
+    EXPECT_EQ(r.status, 0) << c.format << "\n" << r.out;
+    EXPECT_EQ(line_after(r, "{1,2,3}"), c.row) << c.format << "\n" << r.out;
+    EXPECT_FALSE(r.has("runtime error")) << c.format << "\n" << r.out;
+  }
+}
+
+}  // namespace
