@@ -117,8 +117,8 @@ bool known_type(const real64& value) {
   return false;
 }
 
-std::string type_text(const real64& value) {
-  std::string s(reinterpret_cast<const char*>(&value), 8);
+std::string type_text(const char* word) {
+  std::string s(word, 8);
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
@@ -276,7 +276,7 @@ void MTXWRT(void* W) {
   const size_t ndep = static_cast<size_t>(g_out.ndep);
   if (g_out.values.size() != ndep || g_out.vars.size() != ndep)
     return host::report(kRowLength, 1, 3,
-                        type_text(*reinterpret_cast<const real64*>(g_out.type)) + " row with " +
+                        type_text(g_out.type) + " row with " +
                             std::to_string(g_out.values.size()) + " values for " +
                             std::to_string(g_out.vars.size()) + " variables");
   std::vector<real64> record;
@@ -388,7 +388,8 @@ void MTXOPN(void* W, flag& failed) {
   if (unknown > 0)
     host::report(kUnknownType, 1, 2,
                  name + ": record " + std::to_string(first + 1) + " has \"" +
-                     type_text(g_in.data[first * nvals + (r - 1)]) + "\"" +
+                     type_text(reinterpret_cast<const char*>(&g_in.data[first * nvals + (r - 1)])) +
+                     "\"" +
                      (unknown > 1 ? " (" + std::to_string(unknown) + " records in all)" : ""));
   hold_record();
   CMNMTI.MTI072 = loc;
