@@ -567,6 +567,40 @@ TEST_F(MtxFiles, OutputErrors) {
   EXPECT_EQ(slurp(path), written);
 }
 
+// A string split variable travels as its group value, 8 characters: a longer one is cut to
+// 8 in the file, so that every variable of the file is one value and the file reads back.
+TEST_F(MtxFiles, LongStringSplitVariable) {
+  host::ActiveFile& file = host::active();
+  file.defined = true;
+  file.dict.add(variable("REGION", 12));
+  file.dict.add(variable("X", 0));
+  file.data = {text8("northern"), text8("part"), 1.0};
+  file.ncases = 1;
+  CMNDIC.CURDIC = 1;
+  DICGNV(W);
+  const std::string path = dir + "/region.csv";
+  CMNGLB.NSPLIT = 1;
+  CMNGLB.SPLVAR[0] = index("REGION");
+  CMNMTX.MTXUNT = refer(path, 2);
+  MTXMRD(1, W, 0, nullptr, -4);
+  flag missing = 1;
+  MTXVAR(index("X"), missing, W);
+  MTXDIC(W);
+  CMNGLB.SPLVAL[0] = text8("northern");
+  MTXMEA(W, 0, nullptr);
+  MTXVOB(1.25, W);
+  MTXWRT(W);
+  MTXCLS(W);
+  ASSERT_EQ(CMNGLB.ERRFLG, 0) << file_text(listing);
+  EXPECT_EQ(slurp(path), "REGION,ROWTYPE_,VARNAME_,X\r\n\"northern\",\"MEAN\",\"\",1.25\r\n");
+  ASSERT_TRUE(open_input(path));
+  ASSERT_EQ(QMXSVM(W), 1);
+  flag failed = 1;
+  MTXOPN(W, failed);
+  ASSERT_EQ(failed, 0) << file_text(listing);
+  EXPECT_EQ(word(CMNMTI.MTIGRP[0]), "northern");
+}
+
 // The files of the matrix language: one that MSAVE wrote reads through the input routines,
 // and one that the row routines wrote reads with MGET.
 TEST_F(MtxFiles, FilesOfTheMatrixLanguage) {
