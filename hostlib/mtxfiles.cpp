@@ -161,6 +161,7 @@ void MTXINI() {
   g_out = Output{};
   CMNMTI = CmnMti{};
   CMNMTX = CmnMtx{};
+  CMNMTI.MTXEOF = 1;   // no input is open, so no record follows
 }
 
 void MTXMRD(const int32& ndep, void* W, const int32& nf, const int32* factors,

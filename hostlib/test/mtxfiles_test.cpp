@@ -601,6 +601,34 @@ TEST_F(MtxFiles, LongStringSplitVariable) {
   EXPECT_EQ(word(CMNMTI.MTIGRP[0]), "northern");
 }
 
+// Nothing of one command's matrix output or input reaches the next: the output to the active
+// file is forgotten, and an input left half read gives no records and no held block.
+TEST_F(MtxFiles, EachCommandStartsAfresh) {
+  active_file();
+  const std::string path = dir + "/half.csv";
+  std::ofstream(path, std::ios::binary) << "ROWTYPE_,VARNAME_,X\r\n\"N\",\"\",3\r\n\"MEAN\",\"\",2\r\n";
+  ASSERT_TRUE(open_input(path));
+  flag failed = 1;
+  MTXOPN(W, failed);
+  ASSERT_EQ(failed, 0);
+  CMNMTX.MTXACT = 1;
+  CMNMTX.MTXUNT = CMNSYS.ACTHDL;
+  MTXMRD(1, W, 0, nullptr, -4);
+  ASSERT_EQ(CMNGLB.ERRFLG, 0);
+  const int32 input = CMNMTI.MTIUNT;
+
+  MTXINI();
+  EXPECT_EQ(CMNMTX.MTXACT, 0);
+  EXPECT_EQ(CMNMTI.MTXEOF, 1);
+  EXPECT_EQ(QMXSSF(W), 0);
+  EXPECT_TRUE(work_free());
+  MTXMEA(W, 0, nullptr);
+  EXPECT_TRUE(reported(230));
+  CMNGLB.ERRFLG = 0;
+  FICLOS(input);
+  EXPECT_EQ(CMNGLB.ERRFLG, 0);
+}
+
 // The files of the matrix language: one that MSAVE wrote reads through the input routines,
 // and one that the row routines wrote reads with MGET.
 TEST_F(MtxFiles, FilesOfTheMatrixLanguage) {
