@@ -107,11 +107,10 @@ void start(const char* type, const int32& nf, const real64* values, const char* 
   g_out.values.clear();
 }
 
+// Readers match the row type as an 8-character word, so "mean" is not MEAN.
 bool known_type(const real64& value) {
   char word[8];
   std::memcpy(word, &value, 8);
-  for (char& c : word)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   for (const char* t : kRowTypes)
     if (std::memcmp(word, t, 8) == 0) return true;
   return false;

@@ -467,7 +467,7 @@ TEST_F(MtxFiles, UnknownRowTypeAndPositions) {
   MTXOPN(W, failed);
   ASSERT_EQ(failed, 0);
   EXPECT_TRUE(reported(235));
-  EXPECT_TRUE(says("record 2 has \"BOGUS\" (2 records in all)")) << file_text(listing);
+  EXPECT_TRUE(says("record 2 has \"BOGUS\" (3 records in all)")) << file_text(listing);
   EXPECT_EQ(CMNGLB.ERRFLG, 0);
   struct Ask {
     int32 position, n;
