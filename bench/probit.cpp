@@ -1,7 +1,7 @@
 // PROBIT on 100,000 dose groups with a factor of 10 levels and one covariate, MODEL BOTH and
 // the default output, read from CSV and run through kora as a user would: the target is
 // 0.5 s wall for the whole run (two models).
-//   bench_probit [CASES] [DIR]
+//   bench_probit [CASES] [DIR] [keep]   (keep: leave the CSV in DIR for profiling)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,6 +81,6 @@ int main(int argc, char** argv) {
               seconds < kTargetSeconds ? "met" : "NOT met");
   std::printf("peak RSS        %.1f MB\n", usage.ru_maxrss / 1024.0);
   std::printf("listing         %s\n", listing.c_str());
-  std::remove(data.c_str());
+  if (argc <= 3) std::remove(data.c_str());   // a third argument keeps the data for profiling
   return ran ? 0 : 1;
 }

@@ -14,9 +14,6 @@ const host::MessageText TEXTS[] = {
             "and has no output."},
     {12200, "The values are too large: their sums of squares and cross-products overflow the "
             "machine's reals, and the analysis stops. Rescale the variables."},
-    {12207, "The sum of the case weights is 2147483647 or more: MANOVA cannot count the "
-            "cases and degrees of freedom of so large a total, and the analysis stops. "
-            "Scale the weights down."},
     {12197, "The singular value decomposition of the design failed: the collinearity "
             "diagnostics are not printed."},
     {12198, "Not enough memory for the collinearity diagnostics: they are not printed for "

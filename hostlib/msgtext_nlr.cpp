@@ -81,6 +81,9 @@ const host::MessageText NLR_TEXTS[] = {
     {16692, "NLR: the work file holding the cases gave back fewer cases than it took."},
     {16693, "NLR: the derivative matrix is singular at the estimates: standard errors and "
             "correlations are not available."},
+    {16694, "NLR: the residual sum of squares is too large to compute at the starting values: "
+            "give starting values nearer the solution."},
+    {16695, "NLR: FILE is given more than once."},
 };
 KORA_MESSAGES(NLR_TEXTS);
 

@@ -4,7 +4,7 @@
 namespace {
 const host::MessageText TEXTS[] = {
     {13502, "There is not enough memory for PROBIT, or there is no command to read."},
-    {13503, "There are fewer than two cases with a valid factor value: PROBIT cannot run."},
+    {13503, "There are fewer than two usable cases (with a factor: in its range): PROBIT cannot run."},
     {13504, "The variable specification is incomplete: PROBIT needs the response count, OF, the "
             "total count, WITH and the covariates, and a factor after BY."},
     {13505, "A subcommand is given twice."},
@@ -48,6 +48,8 @@ const host::MessageText TEXTS[] = {
     {61904, "Logit Transformed Responses"},
     {61905, "Log of %s"},
     {61906, "Logit"},
+    {13533, "The factor has more than 500 levels with cases: the joint fit of so many "
+            "intercepts would take hours, and the model is not fitted."},
     {61907, "Probit"},
 };
 }  // namespace

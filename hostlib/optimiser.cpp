@@ -481,6 +481,9 @@ void NPSOL(const int32& N, const int32& NCLIN, const int32& NCNLN, const int32& 
   }
   int32 violated = 0;
   const real64 residual = finish(p, ISTATE, CLAMDA, violated);
+  // A point that breaks a linear constraint or a bound is never handed back as the outcome
+  // of an iteration limit: the linear constraints admit no point the search could reach.
+  if (INFORM == 4 && violated == 1) INFORM = 2;
   if (INFORM == 0 || INFORM == 1 || INFORM == 6) {
     if (violated) INFORM = violated == 2 ? 3 : 2;
     else if (INFORM == 0 && (result == NLOPT_ROUNDOFF_LIMITED || result == NLOPT_FAILURE))

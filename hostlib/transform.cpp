@@ -418,6 +418,14 @@ void OBEXEC(void* W1, void* W2, void* W3, const int32& code) {
   host::run_program(call.programs[code - 8], values);
 }
 
+void OBASGN(const int32& code, const int32& index, flag& assigned) {
+  const host::Call& call = host::state().call;
+  assigned = 0;
+  if (!call.active || code < 8 || code > 11) return;
+  const std::vector<int32>& writes = call.programs[code - 8].writes;
+  assigned = std::find(writes.begin(), writes.end(), index) != writes.end() ? 1 : 0;
+}
+
 void TRCHKE(void* W, int32& code) {
   code = 0;
   if (CMNSYS.TRPEND && !host::active().defined) code = 4096;

@@ -248,6 +248,13 @@ void BNDFIL(void* W, int32& pos, const int32& n, const int32& nclin, const int32
       if (c.lower != unset) lower[position - 1] = c.lower;
     }
     SSDIRS(W, pos, saved);
+    // Bounds written in separate constraints can still contradict each other
+    // ("A >= 10; A <= 5"); the optimiser would refuse them and leave the start values.
+    for (int32 k = 0; k < total; ++k)
+      if (lower[k] != unset && upper[k] != unset && lower[k] > upper[k]) {
+        ERROR(16676, 2, 3);
+        break;
+      }
   }
   ctl.BNDINF = 0.9 * CMNMCH.BIGNUM;
   for (int32 k = 0; k < total; ++k) {

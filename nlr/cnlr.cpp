@@ -391,6 +391,34 @@ void CNRBTS(void* W, int32 n, int32 S, int32 nrec, real64* solutions, real64 obj
   release(W, A);
 }
 
+// With a loss function there are no asymptotic statistics, and without bootstrap samples no
+// table would show the estimates at all: print the loss at the solution and the estimates.
+void CNRLOS(void* W, int32 n, const real64* estimates, real64 objective) {
+  char line[256];
+  int32 pos = 0;
+  if (n + 5 > CMNGLB.LINLFT && (n + 5 <= CMNGLB.PAGLEN || CMNGLB.LINLFT < 15)) LINECT(0);
+  PSBSET(line, pos);
+  put(line, pos, "  Loss function value: ");
+  nlr::real(line, pos, objective, 10, 7, 0.001);
+  PSBPRT(line, pos, CMNGLB.LSTUNT, 2);
+  LINECT(2);
+  for (int32 i = 0; i < n; ++i) {
+    if (i == 0 || CMNGLB.LINLFT == CMNGLB.PAGLEN) {
+      nlr::prints("  Parameter   Estimate", 1);
+      nlr::prints("", 1);
+      LINECT(2);
+    }
+    const std::string name = nlr::param_name(W, CMNMDL.PARFST + i);
+    PSBSET(line, pos);
+    PSBX(line, pos, 2);
+    PSBH(line, pos, name.data(), 8);
+    PSBX(line, pos, 2);
+    nlr::real(line, pos, estimates[i], 12, 9, 1e-5);
+    PSBPRT(line, pos, CMNGLB.LSTUNT, 1);
+    LINECT(1);
+  }
+}
+
 void CNRSOL(void* W, int32 n, int32 S, int32 nrec, real64* solutions, real64& objective) {
   NlrCtl& c = NLRCTL;
   objective = 0;
@@ -478,6 +506,7 @@ void CNRSOL(void* W, int32 n, int32 S, int32 nrec, real64* solutions, real64& ob
   release(W, r);
   release(W, w);
   if (c.LOSIDX == 0 && !CMNGLB.ERRFLG) CNRASY(W, n, solutions);
+  if (c.LOSIDX != 0 && c.NBOOT == 0 && !CMNGLB.ERRFLG) CNRLOS(W, n, solutions, objective);
   if (c.NBOOT > 0 && !CMNGLB.ERRFLG) CNRBTS(W, n, S, nrec, solutions, objective);
   if (c.CASBLK != 0) FREMEM(c.CASBLK, 8, 8, c.NCASBK * (c.NMDVAR + 2), W);
   c.CASBLK = 0;

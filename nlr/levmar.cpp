@@ -82,7 +82,7 @@ void NLRSTP(int32 info, int32 nfev, int32 njev) {
   PSBPRT(line, pos, CMNGLB.LSTUNT, 2);
   if (info <= 0) {
     LINECT(2);
-    ERROR(16621 - info, 2, 3);
+    ERROR(info == -4 ? 16694 : 16621 - info, 2, 3);
     return;
   }
   struct Text { const char* first; const char* second; int32 crit; };
@@ -167,6 +167,12 @@ int32 NLRLM(void* W, int32 m, int32 n, real64* x, real64& fnorm, real64* R, int3
     ++nfev;
     fresh = true;
     if (iflag < 0 || CMNGLB.ERRFLG) break;
+    // A trial step whose sum of squares overflows is simply refused below; at the starting
+    // values there is nothing to go back to.
+    if (!std::isfinite(fnorm)) {
+      iflag = -4;
+      break;
+    }
     bool singular = false;
     for (int32 j = 0; j < n; ++j) {
       a.ipvt[j] = j + 1;

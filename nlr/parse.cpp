@@ -193,7 +193,7 @@ void parse(void* W, int32& n, bool cnlr) {
   DEPVAR(W, pos);
   // The parameters are known before the subcommands: SAVE DERIVATIVES counts them.
   const int32 nparams = CMNMDL.PARLST != 0 ? CMNMDL.PARLST - CMNMDL.PARFST + 1 : 1;
-  bool pred = false, loss = false, bounds = false;
+  bool pred = false, loss = false, bounds = false, file = false;
   int32 bounds_token = 0;
   for (;;) {
     int32 k = 0, tokidx = 0;
@@ -208,7 +208,16 @@ void parse(void* W, int32& n, bool cnlr) {
         break;
       case 2: criteria(W, pos, cnlr); break;
       case 3: save(W, pos, cnlr, nparams); break;
-      case 4: STVFIL(W, pos); break;
+      case 4:
+        // A second file would leave the first one open with its run table.
+        if (file) {
+          DUPSUB(W, pos, tokidx, 16695, 3);
+          while (!at_end() && !at_slash()) SSNXT1(W, pos);
+          break;
+        }
+        file = true;
+        STVFIL(W, pos);
+        break;
       case 5: OUTREF(W, pos); break;
       case 6:
         if (loss) DUPSUB(W, pos, tokidx, 16672, 3);

@@ -40,7 +40,14 @@ void DERRPT(void* W, const int32& n, int32* derloc) {
     const std::string candidate = "D." + name.substr(0, 6);
     int32 index = 0;
     DICSCH(index, CText(candidate.data(), static_cast<int32>(candidate.size())), W);
-    derloc[k] = index > 0 ? index : 0;
+    // A "D." variable the programs do not compute (one saved by an earlier run, say) is
+    // no derivative: the derivative is then taken numerically.
+    flag assigned = 0;
+    if (index > 0) {
+      OBASGN(11, index, assigned);
+      if (!assigned) OBASGN(10, index, assigned);
+    }
+    derloc[k] = assigned ? index : 0;
   }
   // A "D." variable that several parameters find is the derivative of none of them.
   for (int32 i = 1; i < n; ++i) {

@@ -361,6 +361,10 @@ void PBSEPF(const int32& R, const int32& k, const int32& desloc, const int32& su
   }
 }
 
+namespace {
+constexpr int32 kMaxFittedLevels = 500;
+}  // namespace
+
 void PBANAL(void* W) {
   PbtBlk& b = PBTBLK;
   const int32 passes = b.PBLOGI && b.PBPROB ? 2 : 1;
@@ -371,6 +375,13 @@ void PBANAL(void* W) {
     c0 = b.PBNRAT;
   const int32* counts = pbint(W, b.PBLCNT);
   const int32 joint = b.PBLDES + (b.PBNLEV - b.PBNNEL) * b.PBNMAX;
+  // The optimiser works on dense matrices of all parameters: its time grows with the cube of
+  // their number, and past some hundreds of intercepts a fit would run for hours.
+  if (b.PBNNEL > kMaxFittedLevels) {
+    ERROR(13533, 1, 3);
+    b.PBERR = 1;
+    return;
+  }
   for (int32 p = 1; p <= passes && !CMNGLB.ERRFLG; ++p) {
     const flag logit = b.PBLOGI && p == 1;
     if (b.PBNCOV == 1) {

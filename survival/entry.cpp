@@ -160,6 +160,8 @@ void SRWKSP(void* W, int32& ncol, int32& nobx, int32& nrow, int32& ncel) {
     nobx = ncol > 0 && got > 0 ? got / ncol : 0;
     LBCLR(line);
     LBSTR(line, "Available workspace allows for exact comparisons of");
+    // A count of eight digits or more (the usual work area) would touch "of".
+    if (nobx >= 10000000) LBSTR(line, " ");
     LBINT(line, nobx, 8);
     LBSTR(line, " observations");
     LBPRT(1, 2, line);
@@ -173,10 +175,14 @@ void SRWKSP(void* W, int32& ncol, int32& nobx, int32& nrow, int32& ncel) {
 
 void SRLOOP(void* W, int32& ncol, int32& nobx, int32& nrow, int32& ncel) {
   int32 valid[MAXSV + 1] = {};
+  bool subfile = false;
   do {
     int32 ncases = 0;
     SRDATA(W, ncol, nobx, nrow, ncel, ncases, valid);
+    // A file without any case ends before its first subfile: say so rather than print nothing.
+    if (CMNGLB.EODATA && !subfile && !SRVCTL.SRABRT) ERROR(13169, 4, 1);
     if (SRVCTL.SRABRT || CMNGLB.EODATA) break;
+    subfile = true;
     if (ncases >= 1) SROUTP(W, ncol, nobx, nrow, ncel, valid);
     if (SRVCTL.SRABRT) break;
   } while (!CMNGLB.ERRFLG);

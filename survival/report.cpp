@@ -59,6 +59,15 @@ void SRLTPR(const real64* counts, int32 q, const real64* liftab, real64 median, 
   const int ncol = narrow ? 7 : 10;
   char mark = '+';
   char buf[133];
+  // Start times are shown with one decimal; limits such as 0.25 or 0.05 would then print as
+  // 0.2 or two rows of 0.1, so the table takes the decimals (up to 4) its limits need.
+  int32 tdec = 1;
+  for (int32 r = 1; r <= q; ++r)
+    while (tdec < 4) {
+      const real64 scaled = std::fabs(col(11, r)) * std::pow(10.0, tdec);
+      if (std::fabs(scaled - std::nearbyint(scaled)) <= 1e-6 * std::max(1.0, scaled)) break;
+      ++tdec;
+    }
   DSPLCK(1, 6);
   heading(narrow);
   bool complete = true;
@@ -74,7 +83,7 @@ void SRLTPR(const real64* counts, int32 q, const real64* liftab, real64 median, 
     }
     DSPLCK(1, 1);
     LBCLR(buf);
-    LBREAL(buf, col(11, r), 6, 1, 0.0);
+    LBREAL(buf, col(11, r), 6, tdec, 0.0);
     LBREAL(buf, col(1, r), 8, 1, 0.0);
     LBREAL(buf, counts[2 * (r - 1) + 1], 8, 1, 0.0);
     LBREAL(buf, col(2, r), 8, 1, 0.0);
@@ -86,7 +95,7 @@ void SRLTPR(const real64* counts, int32 q, const real64* liftab, real64 median, 
   if (complete && col(1, q) > 0.0) {
     DSPLCK(1, 3);
     LBCLR(buf);
-    LBREAL(buf, col(11, q), 6, 1, 0.0);
+    LBREAL(buf, col(11, q), 6, tdec, 0.0);
     LBSTR(buf, CText(&mark, 1));
     LBREAL(buf, col(1, q), 7, 1, 0.0);
     LBREAL(buf, counts[2 * (q - 1) + 1], 8, 1, 0.0);
@@ -131,7 +140,7 @@ void SRLTPR(const real64* counts, int32 q, const real64* liftab, real64 median, 
     DSPLCK(1, 1);
     LBCLR(buf);
     LBSTR(buf, " ");
-    LBREAL(buf, col(11, r), 6, 1, 0.0);
+    LBREAL(buf, col(11, r), 6, tdec, 0.0);
     for (int c = 8; c <= 10; ++c) LBREAL(buf, col(c, r), 8, 4, 0.0);
     LBPRT(1, 1, buf);
     srcount(1);
@@ -140,7 +149,7 @@ void SRLTPR(const real64* counts, int32 q, const real64* liftab, real64 median, 
     DSPLCK(1, 3);
     LBCLR(buf);
     LBSTR(buf, " ");
-    LBREAL(buf, col(11, q), 6, 1, 0.0);
+    LBREAL(buf, col(11, q), 6, tdec, 0.0);
     LBSTR(buf, CText(&mark, 1));
     LBSTR(buf, " ");
     LBREAL(buf, col(8, q), 6, 4, 0.0);

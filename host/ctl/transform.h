@@ -10,6 +10,10 @@
 // whatever the caller left in it (the caller sets SYSMVL first).
 void OBEXEC(void* W1, void* W2, void* W3, const int32& code);
 
+// assigned := whether program `code` (8 to 11) of the model in use assigns the variable of
+// dictionary index `index`.
+void OBASGN(const int32& code, const int32& index, flag& assigned);
+
 // code 0 when the pending transformations can run, else the message number to report.
 void TRCHKE(void* W, int32& code);
 void TRFINL(void* W);    // runs the pending transformations over the active file

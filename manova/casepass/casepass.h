@@ -57,14 +57,14 @@ struct UnivariateHomogeneity {
   int32 nlow = 0;         // cells with one observation or less
   int32 k = 0;            // cells with more than one
   int32 nzero = 0;        // cells among those k without variance
-  int32 dfc = 0;          // degrees of freedom of Cochran's C
+  real64 dfc = 0.0;       // degrees of freedom of Cochran's C (whole; may pass the int32 range)
   int32 f1 = 0;           // k - 1
   real64 f2 = 0.0;        // second degrees of freedom of the Bartlett-Box F
   real64 sumvar = 0.0;    // sum of the positive cell variances
   real64 cochran = 0.0, pcochran = 0.0, bartlett = 0.0, pbartlett = 0.0;
 };
 UnivariateHomogeneity HOMSTA(const real64* xnobs, const real64* sd, const int32& ncelne,
-                             const int32& dfwith, const real64& sswth);
+                             const real64& dfwith, const real64& sswth);
 
 // Per-cell SSCP, covariance and correlation matrices, the pooled covariance matrix and Box's M.
 void CELMAT(real64* Wr, real64* A, real64* C, real64* lgdet, real64* P, real64* Q,

@@ -15,11 +15,15 @@ using mnv::I4;
 namespace {
 
 // One line of the case summary: the count right-justified in columns 1 to 10, the words
-// from column 11, n characters printed with the given spacing.
-void summary_line(int32 count, const char* words, int32 n, int32 spacing) {
+// from column 11, n characters printed with the given spacing. The count of cases is a sum of
+// case weights and may pass the int32 range.
+void summary_line(real64 count, const char* words, int32 n, int32 spacing) {
   char text[255];
   std::memset(text, ' ', sizeof text);
-  ENCDIC(count, text, 1, 10);
+  if (std::fabs(count) < 2147483647.0)
+    ENCDIC(static_cast<int32>(count), text, 1, 10);
+  else
+    ENCDCC(count, text, 1, 10, 0, 0.0);
   std::memcpy(text + 10, words, std::strlen(words));
   PRTLNC(CMNGLB.LSTUNT, spacing, text, n);
 }
@@ -78,7 +82,7 @@ void CELINF(real64* Wr, int32* Wi, void* W, int32* celpt) {
   MnvCtl& C = MNVCTL;
   if (!C.MATIN) NOVARW(Wr, Wi, R8(Wr, MNVWKA.ITOTSD));
   NEEDPG(8);
-  summary_line(C.NCASUS, " cases accepted.", 26, 2);
+  summary_line(C.NCASR, " cases accepted.", 26, 2);
   summary_line(C.NREJRG,
                C.NREJRG == 1 ? " case rejected because of out-of-range factor values."
                              : " cases rejected because of out-of-range factor values.",

@@ -143,8 +143,9 @@ void BOXMT(const int32& p, const int32& k, const real64* N, const real64* lgdet,
   } else {
     const real64 f2 = (f1 + 2.0) / std::fabs(delta);
     df2 = f2;
-    // Past the printed integer range the F approximation is the chi-square one: F is left out.
-    if (!(f2 < 2147483647.0)) {
+    // Cells of large case weights give a huge f2, which is still a sound F approximation (it
+    // nears the chi-square one); only an f2 past the reals leaves no F.
+    if (!std::isfinite(f2)) {
       F = missing;
       df2 = 0.0;
     } else if (delta > 0.0) {
@@ -354,7 +355,7 @@ void CELMAT(real64* Wr, real64* A, real64* C, real64* lgdet, real64* P, real64* 
       PSBH(G.PLINE, G.PLEN, " F WITH (", 9);
       PSBI(G.PLINE, G.PLEN, df1);
       PSBH(G.PLINE, G.PLEN, &sep, 1);
-      PSBI(G.PLINE, G.PLEN, static_cast<int32>(df2));
+      PSBCNT(G.PLINE, G.PLEN, std::trunc(df2));
       PSBH(G.PLINE, G.PLEN, ") DF = ", 7);
       PSBT(G.PLINE, G.PLEN, 31);
       put_real(F, 12, 5);

@@ -18,9 +18,13 @@ void put_real(real64 x) {
   PSBH(C.PLINE, C.PLEN, C.PFIELD, 11);
 }
 
-void put_count(int32 n) {
+// A count made from case weights, which may pass the int32 range.
+void put_count(real64 n) {
   MnvCtl& C = MNVCTL;
-  ENCDIC(n, C.PFIELD, 1, 11);
+  if (std::fabs(n) < 2147483647.0)
+    ENCDIC(static_cast<int32>(n), C.PFIELD, 1, 11);
+  else
+    ENCDCC(n, C.PFIELD, 1, 11, 0, 0.0);
   PSBH(C.PLINE, C.PLEN, C.PFIELD, 11);
 }
 
@@ -77,10 +81,10 @@ void CELMNS(const real64* M, const real64* S, const int32& ncelne, const int32& 
     PSBEND(H.HDLIN3, H.HDLEN3);
     HDCONT(C.LFALSE);
 
-    int32 total = 0;
+    real64 total = 0.0;
     if (!C.DUMFAC) {
       for (int32 c = 1; c <= ncelne; ++c) {
-        const int32 n = static_cast<int32>(N[c - 1] + 0.5);
+        const real64 n = std::floor(N[c - 1] + 0.5);
         total += n;
         const real64 mean = M[(c - 1) + (k - 1) * ncelne];
         const real64 sd = S[(c - 1) + (k - 1) * ncelmx];
@@ -111,7 +115,7 @@ void CELMNS(const real64* M, const real64* S, const int32& ncelne, const int32& 
         // An interval needs at least one degree of freedom: none for counts below 2.
         if (wide && n >= 2) {
           const real64 se = sd / std::sqrt(N[c - 1]);
-          const real64 t = DTPER(static_cast<real64>(n - 1));
+          const real64 t = DTPER(n - 1.0);
           put_real(mean - t * se);
           put_real(mean + t * se);
         }
@@ -121,13 +125,13 @@ void CELMNS(const real64* M, const real64* S, const int32& ncelne, const int32& 
       }
     }
 
-    if (ncelne == 1) total = static_cast<int32>(N[0] + 0.5);
+    if (ncelne == 1) total = std::floor(N[0] + 0.5);
     const real64 sd = tsd[k - 1];
     real64 lower = sysmis, upper = sysmis;
     if (total >= 2) {
-      const real64 se = sd / std::sqrt(static_cast<real64>(total));
+      const real64 se = sd / std::sqrt(total);
       if (se > 0.0) {
-        const real64 t = DTPER(static_cast<real64>(total - 1));
+        const real64 t = DTPER(total - 1.0);
         lower = gmean[k - 1] - t * se;
         upper = gmean[k - 1] + t * se;
       }

@@ -315,15 +315,12 @@ void CASERD(real64* ssres, real64* sswth, const int32& ndep, real64* cellm, real
     else
       totsd[j - 1] = totsd[j - 1] > 0.0 ? std::sqrt(totsd[j - 1] / (C.TOTWGT - 1.0)) : 0.0;
   }
-  // Counts and degrees of freedom are int32 in the blocks: a total weight past their range
-  // would wrap round and give wrong mean squares, so the group is refused instead.
-  if (!(C.TOTWGT + 0.5 < 2147483647.0)) {
-    ERROR(12207, 1, 3);
-    C.ABORT = C.LTRUE;
-    return;
-  }
-  C.NCASUS = static_cast<int32>(C.TOTWGT + 0.5);
-  C.DFWITH = C.NCASUS - C.NCELFD;
+  // A total weight may pass the int32 range: the real fields carry the count and the
+  // within-cells degrees of freedom, the int32 ones a copy held in range.
+  C.NCASR = std::floor(C.TOTWGT + 0.5);
+  C.DFWTHR = C.NCASR - C.NCELFD;
+  C.NCASUS = CAPCNT(C.NCASR);
+  C.DFWITH = CAPCNT(C.DFWTHR);
   if (!C.DUMFAC) {
     flag first = C.LTRUE;
     for (int32 k = 1; k <= nbfac; ++k)

@@ -22,7 +22,7 @@ void put_real(real64 x, int32 width, int32 decimals) {
 }  // namespace
 
 UnivariateHomogeneity HOMSTA(const real64* xnobs, const real64* sd, const int32& ncelne,
-                             const int32& dfwith, const real64& sswth) {
+                             const real64& dfwith, const real64& sswth) {
   UnivariateHomogeneity h;
   real64 sumn = 0.0, suminv = 0.0, sumvar = 0.0, sumlog = 0.0;
   real64 smax = CMNMCH.R4LOW;
@@ -50,10 +50,13 @@ UnivariateHomogeneity HOMSTA(const real64* xnobs, const real64* sd, const int32&
   h.f1 = static_cast<int32>(f1);
   if (sumvar >= TINY) {
     h.cochran = smax / sumvar;
-    h.dfc = static_cast<int32>(sumn / h.k - 0.5);
+    h.dfc = std::trunc(sumn / h.k - 0.5);
     if (1.0 - h.cochran >= TINY) {
       const real64 x = f1 * h.cochran / (1.0 - h.cochran);
-      const real64 p = mnv::probability(SIGF(x, h.dfc, h.dfc * f1));
+      // Weighted cells may hold more cases than an int32 degrees of freedom can count.
+      const real64 p = mnv::probability(
+          h.dfc < COUNTCAP ? SIGF(x, static_cast<int32>(h.dfc), h.dfc * f1)
+                           : DSIGFR(x, h.dfc, h.dfc * f1));
       h.pcochran = p == MNVCTL.MISVAL ? p : std::min(1.0, h.k * p);
     }
   }
@@ -97,7 +100,7 @@ void UNIHOM(real64* Wr, int32* Wi) {
     for (int32 v = 1; v <= C.NVARTE; ++v) {
       const real64* sd = Wr + (K.ICELSD - 1) + (v - 1) * C.NCELMX;
       const real64 ss = Wr[(K.ISSWTH - 1) + (v - 1) + (v - 1) * C.NDEP];
-      const UnivariateHomogeneity h = HOMSTA(xnobs, sd, C.NCELNE, C.DFWITH, ss);
+      const UnivariateHomogeneity h = HOMSTA(xnobs, sd, C.NCELNE, C.DFWTHR, ss);
 
       if (v == 1 && h.nlow > 0) {
         PSBSET(C.PLINE, C.PLEN);
@@ -142,7 +145,7 @@ void UNIHOM(real64* Wr, int32* Wi) {
       if (C.PHCOCH) {
         PSBSET(C.PLINE, C.PLEN);
         PSBH(C.PLINE, C.PLEN, "       Cochrans C(", 18);
-        PSBI(C.PLINE, C.PLEN, h.dfc);
+        PSBCNT(C.PLINE, C.PLEN, h.dfc);
         PSBH(C.PLINE, C.PLEN, &sep, 1);
         PSBI(C.PLINE, C.PLEN, h.k);
         PSBH(C.PLINE, C.PLEN, ") = ", 4);
@@ -159,7 +162,7 @@ void UNIHOM(real64* Wr, int32* Wi) {
         PSBH(C.PLINE, C.PLEN, "       Bartlett-Box F(", 22);
         PSBI(C.PLINE, C.PLEN, h.f1);
         PSBH(C.PLINE, C.PLEN, &sep, 1);
-        PSBI(C.PLINE, C.PLEN, static_cast<int32>(h.f2 + 0.5));
+        PSBCNT(C.PLINE, C.PLEN, std::floor(h.f2 + 0.5));
         PSBH(C.PLINE, C.PLEN, ") = ", 4);
         PSBT(C.PLINE, C.PLEN, 42);
         put_real(h.bartlett, 16, 5);

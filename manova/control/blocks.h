@@ -28,6 +28,10 @@
 constexpr int32 WKSLOTS = 119;
 // Number of design steps a command may have (DSGCON, DSGMD2).
 constexpr int32 MAXDSG = 160;
+// Largest value an int32 count made from case weights is held at: far enough below the int32
+// limit that sums and products of a few such counts (WITHIN+RESIDUAL, averaged passes) stay
+// in range. The real fields beside these counts carry the true values.
+constexpr int32 COUNTCAP = 1000000000;
 
 struct MnvCtl {
   // ---- dimensions, counts and codes
@@ -47,7 +51,7 @@ struct MnvCtl {
   int32 MXCOL1;           // largest design column count plus one over all designs
   int32 NCELLS;           // cells of the between factorial; during a design, its column count
   int32 NBFAC;            // between-subjects factors (1 with the implicit DUMMYFAC)
-  int32 NCASUS;           // cases used: TOTWGT rounded
+  int32 NCASUS;           // cases used: TOTWGT rounded, held at COUNTCAP past it (see NCASR)
   int32 NREJRG;           // cases of the group rejected for a factor value out of range
   int32 NREJMS;           // cases of the group rejected for missing data
   int32 NEFFCT;           // effects of the design being parsed or run
@@ -58,7 +62,7 @@ struct MnvCtl {
   union {
     int32 DFTERM[15];
     struct {
-      int32 DFWITH;       // degrees of freedom of WITHIN CELLS: NCASUS - NCELFD
+      int32 DFWITH;       // degrees of freedom of WITHIN CELLS: NCASUS - NCELFD (see DFWTHR)
       int32 DFRES;        // degrees of freedom of RESIDUAL: NCELNE - NRANK
       int32 DFWRES;       // degrees of freedom of WITHIN+RESIDUAL: DFRES + DFWITH
       int32 ERRDEF[10];   // effect that defines numbered error term n (0 none)
@@ -118,6 +122,10 @@ struct MnvCtl {
   real64 PWRALF;          // power level for F tests (-1 none)
   real64 PWRTAL;          // power level for t tests (-1 none)
   real64 CIALPH;          // confidence level of CINTERVAL
+  // Case weights may add up past the int32 range, so every count made from them is also held
+  // as a real: results are computed from these, the int32 fields only gate small branches.
+  real64 NCASR;           // cases used: TOTWGT rounded
+  real64 DFWTHR;          // degrees of freedom of WITHIN CELLS: NCASR - NCELFD
 
   // ---- option and state flags
   flag ANLPND;            // an implicit ANALYSIS opens the next later pass

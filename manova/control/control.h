@@ -90,6 +90,13 @@ void RESWRD(const void* names, const int32& n, flag& stop);
 void CONDEF(int32* size, int32* start, const real64* sizes, const int32& n, const int32& k,
             const void* unused);
 int32 ISSYSM(const real64& x);
+// A count or degrees of freedom held as a real, as an int32 held at +-COUNTCAP.
+int32 CAPCNT(const real64& x);
+// Degrees of freedom of error-term code 1 to 3 (WITHIN CELLS, RESIDUAL, WITHIN+RESIDUAL) as a
+// real, true past the int32 range.
+real64 TRMDFR(const int32& code);
+// Appends a whole count held as a real, in the form PSBI gives an int32 (10 characters at most).
+void PSBCNT(char* line, int32& pos, const real64& x);
 
 // ---- triangular inverse: upper triangle of a inverted in place; pivots within tol give zero columns
 void DOTMAT(real64* a, const int32& lda, const int32& n, const real64& tol);

@@ -248,7 +248,7 @@ void DECOMP(real64* Wr, int32* Wi) {
   }
 
   C.DFRES = C.NCELNE - rank;
-  C.DFWRES = C.DFRES + C.DFWITH;
+  C.DFWRES = CAPCNT(C.DFRES + C.DFWTHR);
 
   if (C.PPORTH) {
     const int32 numbered = 0;

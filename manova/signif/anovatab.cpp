@@ -201,7 +201,7 @@ void UNIANV(real64* Wr, int32* Wi, int32* indfpw, const int32& ncells, const rea
     real64 f = miss, sig = miss;
     if (msE != 0.0) {
       f = ms / msE;
-      sig = significance(f, regDF, static_cast<real64>(H.DFERR));
+      sig = significance(f, regDF, H.ERRDFR);
     }
     values(regSS, regDF, ms, f, sig);
     UNIROW(5);
@@ -265,7 +265,7 @@ void UNIANV(real64* Wr, int32* Wi, int32* indfpw, const int32& ncells, const rea
         ms = ss / df;
         if (msE > 0.0) {
           effF = ms / msE;
-          sig = significance(effF, df, static_cast<real64>(H.DFERR));
+          sig = significance(effF, df, H.ERRDFR);
         }
       }
       values(ss, df, ms, effF, sig);
@@ -294,7 +294,7 @@ void UNIANV(real64* Wr, int32* Wi, int32* indfpw, const int32& ncells, const rea
           v[2] = s1 / df;
           if (msE > 0.0) {
             v[3] = v[2] / msE;
-            v[4] = significance(v[3], df, static_cast<real64>(H.DFERR));
+            v[4] = significance(v[3], df, H.ERRDFR);
           }
         }
         UNIROW(5);
@@ -354,8 +354,8 @@ void UNIANV(real64* Wr, int32* Wi, int32* indfpw, const int32& ncells, const rea
       label("(Corrected Total)", 17);
     else
       label("(Total)", 7);
-    const int32 df = H.DFERR + modelDF;
-    const real64 ms2 = modelDF > 0 ? total / (std::max(H.DFERR, 0) + modelDF) : miss;
+    const real64 df = errDF + modelDF;
+    const real64 ms2 = modelDF > 0 ? total / (std::max(errDF, 0.0) + modelDF) : miss;
     values(total, df, ms2);
     UNIROW(3);
 

@@ -82,9 +82,12 @@ void COVREG(real64* Wr, int32* Wi, real64* T, const int32& ldt) {
     const int32 code = H.ERRCDS[s - 1];
     if (code < 1 || code > NCODES) continue;
     // The entries count design columns only, the RESIDUAL one too.
-    int32 d = C.DFTERM[code - 1];
-    if (code > 3) d = d >= 1 && d <= C.NEFFCT ? Wi[K.INDFT1 - 1 + d - 1] : 0;
-    const int32 f = d - nq;
+    real64 d = TRMDFR(code);
+    if (code > 3) {
+      const int32 e = C.DFTERM[code - 1];
+      d = e >= 1 && e <= C.NEFFCT ? Wi[K.INDFT1 - 1 + e - 1] : 0;
+    }
+    const real64 f = d - nq;
     if (f <= 0) continue;
 
     real64 crit = cache[code - 1];

@@ -26,7 +26,7 @@ real64 POWRMV(const real64& df1, const real64& df2, const real64& ncp, const fla
 }
 
 void MVCRIT(real64* R, void* LBL, real64* C, real64* ev, real64* P, const int32& n,
-            const int32& p, const int32& q, const int32& dfe, const int32& s, real64* ES,
+            const int32& p, const int32& q, const real64& dfe, const int32& s, real64* ES,
             const flag& flg) {
   MnvCtl& c = MNVCTL;
   MnvHdg& h = MNVHDG;
@@ -81,7 +81,8 @@ void MVCRIT(real64* R, void* LBL, real64* C, real64* ev, real64* P, const int32&
   h.MVCN = (dfe - p - 1) / 2.0;
 
   // Pillai
-  const int32 pdf1 = s * std::max(p, q), pdf2 = s * (dfe - p + s);
+  const int32 pdf1 = s * std::max(p, q);
+  const real64 pdf2 = s * (dfe - p + s);
   crit(1, 1) = pillai;
   crit(1, 2) = miss;
   crit(1, 3) = pdf1;

@@ -164,7 +164,7 @@ void CANREG(real64* V, real64* M, real64* R, const real64* B, const real64* S, r
   auto s = [S, ndep](int32 i, int32 k) { return S[(i - 1) + (k - 1) * ndep]; };
   auto v = [V, ndep](int32 i, int32 j) { return V[(i - 1) + (j - 1) * ndep]; };
   for (int32 i = 1; i <= n; ++i) d[i - 1] = std::sqrt(std::max(s(i, i), 0.0));
-  const real64 c = std::sqrt(static_cast<real64>(H.DFERR + H.DFHYP));
+  const real64 c = std::sqrt(H.ERRDFR + H.DFHYP);
 
   // Dependent side.
   if (C.DSRAW) {

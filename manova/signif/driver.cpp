@@ -141,25 +141,25 @@ void ANLTST(real64* Wr, int32* Wi, int32* /*Wc*/, int32* /*Wp*/) {
 
       if (kerr > 3) {
         error_name(H.ERRNAM[slot - 1], kerr);
-        H.DFERR = 0;
+        H.ERRDFR = 0.0;
         H.HCFRST = 0;
         H.HCLAST = 0;
         const int32 e = C.DFTERM[kerr - 1];
         if (e >= 1 && e <= neffs) {
-          H.DFERR = I4(Wi, K.INDFT1)[e - 1];
+          H.ERRDFR = I4(Wi, K.INDFT1)[e - 1];
           H.HCFRST = I4(Wi, K.INDFCU)[e - 1];
           H.HCLAST = H.HCFRST + I4(Wi, K.INDFTS)[e - 1] - 1;
         }
       } else {
         error_name(H.ERRNAM[slot - 1], kerr);
-        H.DFERR = C.DFTERM[kerr - 1];
+        H.ERRDFR = TRMDFR(kerr);
       }
       if (!C.AVGPAS) H.ERRCDS[slot - 1] = kerr;
-      if (C.AVGPAS) H.DFERR *= blk;
+      if (C.AVGPAS) H.ERRDFR *= blk;
       // Every error term gives up one degree of freedom per covariate: the decomposition's
       // RESIDUAL count (cells less rank) does not leave them out either.
-      H.DFERR -= C.NCOV;
-      H.ERRDFR = H.DFERR;
+      H.ERRDFR -= C.NCOV;
+      H.DFERR = CAPCNT(H.ERRDFR);
 
       if (H.DFERR < C.NVARTE) {
         PSBSET(C.PLINE, C.PLEN);

@@ -110,7 +110,7 @@ void ERRSTA(real64* sserr, real64* ssead, real64* svsde, real64* stdev, const vo
 
   H.ERRDFS = std::sqrt(t);
   if (!ISSYSM(C.RACCUM)) C.RACCUM = at(sserr, 1, 1);
-  C.NNZERR = static_cast<int32>(H.ERRDFR);
+  C.NNZERR = CAPCNT(H.ERRDFR);
   // The singular count belongs to this error term: a count left by an earlier hypothesis
   // must not cancel the regression test of this one.
   H.NCVREJ = 0;
@@ -182,7 +182,7 @@ void ERRSTA(real64* sserr, real64* ssead, real64* svsde, real64* stdev, const vo
         logdet = 0.0;
         for (int32 i = 1; i <= p; ++i) logdet += std::log(at(ssead, i, i));
         logdet *= 2.0;
-        chi = ((2.0 * p + 5.0) / 6.0 - H.DFERR) * logdet;
+        chi = ((2.0 * p + 5.0) / 6.0 - H.ERRDFR) * logdet;
         const real32 s = SIGCHI(chi, dfb);
         sig = s <= 1.0f ? static_cast<real64>(s) : C.MISVAL;
       }
@@ -225,7 +225,7 @@ void ERRSTA(real64* sserr, real64* ssead, real64* svsde, real64* stdev, const vo
       PSBH(C.PLINE, C.PLEN, "(", 1);
       PSBI(C.PLINE, C.PLEN, p);
       PSBH(C.PLINE, C.PLEN, &CMNLOC.SEPCHR, 1);
-      PSBI(C.PLINE, C.PLEN, H.DFERR);
+      PSBCNT(C.PLINE, C.PLEN, H.ERRDFR);
       PSBH(C.PLINE, C.PLEN, ") D. F.", 7);
       print_line();
       NEEDLN(9);

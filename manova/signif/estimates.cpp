@@ -47,11 +47,11 @@ void interval_heading(char* line, int32& len, bool indiv, bool multiv, int32 met
 
 // Error degrees of freedom of error-term code `code` once the nq covariates left in it are
 // taken out (the entries count design columns only, the RESIDUAL one too).
-int32 error_df(int32 code, const int32* Wi) {
+real64 error_df(int32 code, const int32* Wi) {
   const MnvCtl& C = MNVCTL;
-  int32 d = C.DFTERM[code - 1];
+  real64 d = TRMDFR(code);
   if (code > 3) {
-    const int32 e = d;
+    const int32 e = C.DFTERM[code - 1];
     d = e >= 1 && e <= C.NEFFCT ? Wi[MNVWKA.INDFT1 - 1 + e - 1] : 0;
   }
   const int32 nq = C.NCOV - C.NCOVDR;
@@ -121,7 +121,7 @@ void PAREST(real64* Wr, int32* Wi) {
         H.HCFRST = indfcu[j - 1];
         H.HCLAST = H.HCFRST + indfts[j - 1] - 1;
 
-        const int32 dfa = error_df(code, Wi);
+        const real64 dfa = error_df(code, Wi);
         real64 crit = cache[code - 1];
         if (!(crit > 0.0 && indiv)) {
           crit = indiv ? 1.0 : static_cast<real64>(indft1[j - 1]);
@@ -151,7 +151,7 @@ void PAREST(real64* Wr, int32* Wi) {
   }
 }
 
-void PESTAB(real64* Wr, int32* Wi, const int32& k, const int32& e, const int32& dfa,
+void PESTAB(real64* Wr, int32* Wi, const int32& k, const int32& e, const real64& dfa,
             const real64& crit) {
   MnvCtl& C = MNVCTL;
   const MnvHdg& H = MNVHDG;

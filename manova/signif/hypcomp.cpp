@@ -16,7 +16,8 @@ void HYPTST(real64* Z, real64* H, const real64* E, real64* F, real64* UT, void* 
   MnvCtl& c = MNVCTL;
   MnvHdg& h = MNVHDG;
   MnvWka& w = MNVWKA;
-  const int32 q = h.DFHYP, dfe = h.DFERR;
+  const int32 q = h.DFHYP;
+  const real64 dfe = h.ERRDFR;
   const int32 s = std::min(p, q);
   const bool usable = !ISSYSM(c.RACCUM);   // the error matrix could be factored
   auto at = [n](int32 i, int32 j) { return (i - 1) + static_cast<long>(j - 1) * n; };
@@ -27,7 +28,7 @@ void HYPTST(real64* Z, real64* H, const real64* E, real64* F, real64* UT, void* 
 
   h.NROOTS = s;
   ierr = 0;
-  h.ERRDFS = std::sqrt(static_cast<real64>(std::max(dfe, 0)));
+  h.ERRDFS = std::sqrt(std::max(dfe, 0.0));
   for (int32 j = 1; j <= 6; ++j) R[at(1, j)] = c.MISVAL;
 
   if (q != 0) {

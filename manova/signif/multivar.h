@@ -35,7 +35,7 @@ void GENBAK(const int32& nm, const int32& n, const real64* B, const real64* DL, 
 // ---- criteria of the roots ev(1..s): dimension reduction and roots into R (columns 2..13),
 // their labels, the criteria table C (4 x 5), effect sizes and power ES(9); P is work.
 void MVCRIT(real64* R, void* LBL, real64* C, real64* ev, real64* P, const int32& n,
-            const int32& p, const int32& q, const int32& dfe, const int32& s, real64* ES,
+            const int32& p, const int32& q, const real64& dfe, const int32& s, real64* ES,
             const flag& flg);
 // Upper-tail probability of F, system-missing where the host cannot evaluate it.
 real64 FSIGMV(const real64& f, const int32& df1, const real64& df2);
@@ -45,14 +45,14 @@ real64 POWRMV(const real64& df1, const real64& df2, const real64& ncp, const fla
 
 // ---- Roy-Bargman stepdown tests into S (column 14 of the result table on), from the
 // diagonals w of the factor of H + E and u of the factor of E
-void STPDWN(real64* S, const int32& n, const int32& p, const int32& q, const int32& dfe,
+void STPDWN(real64* S, const int32& n, const int32& p, const int32& q, const real64& dfe,
             const real64* w, const real64* u);
 // ---- averaged F tests: rows p + 1 .. p + NAVTST of the univariate table, with their labels
 void AVGFTS(real64* TAB, void* LBL, const int32& nt, const int32& p, const int32& q,
-            const int32& dfe);
+            const real64& dfe);
 // ---- univariate F tests of one hypothesis from the diagonals of H, E (adjusted) and X
 void UNIFTS(const real64* H, const real64* E, real64* TAB, const int32& n, const int32& nt,
-            const int32& p, const int32& q, const int32& dfe, const real64* X);
+            const int32& p, const int32& q, const real64& dfe, const real64* X);
 
 // ---- the tables of one hypothesis, full or brief form
 void MVRSLT(const real64* Z, const real64* HS, const real64* E, const real64* F,

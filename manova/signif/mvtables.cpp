@@ -2,6 +2,7 @@
 // by PRINT SIGNIF; the brief form one line per hypothesis under a heading kept for the whole
 // error term, so that a page break inside the list repeats it.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -37,11 +38,11 @@ void put(char* line, int32& pos, const char (&text)[N]) {
 }
 
 // "(q<separator>dfe) D. F." of the test titles.
-void degrees(char* line, int32& pos, int32 q, int32 dfe) {
+void degrees(char* line, int32& pos, int32 q, real64 dfe) {
   put(line, pos, " with (");
   PSBI(line, pos, q);
   PSBH(line, pos, &CMNLOC.SEPCHR, 1);
-  PSBI(line, pos, dfe);
+  PSBCNT(line, pos, dfe);
   put(line, pos, ") D. F.");
 }
 
@@ -191,7 +192,7 @@ void full_form(const real64* HS, const real64* UT, const real64* R, const void* 
     if (!fresh) HDCONT(1);
     PSBSET(c.PLINE, c.PLEN);
     put(c.PLINE, c.PLEN, "Univariate F-tests");
-    degrees(c.PLINE, c.PLEN, h.DFHYP, h.DFERR);
+    degrees(c.PLINE, c.PLEN, h.DFHYP, h.ERRDFR);
     PSBEND(c.PLINE, c.PLEN);
     if (!h.REGEFF) {
       const std::vector<char> cols = univariate_columns(false);
@@ -216,7 +217,7 @@ void full_form(const real64* HS, const real64* UT, const real64* R, const void* 
     PSBSET(c.PLINE, c.PLEN);
     put(c.PLINE, c.PLEN, "Averaged F-test");
     if (c.NAVTST > 1) put(c.PLINE, c.PLEN, "s");
-    degrees(c.PLINE, c.PLEN, h.DFHYP * per, h.DFERR * per);
+    degrees(c.PLINE, c.PLEN, h.DFHYP * per, h.ERRDFR * per);
     PSBEND(c.PLINE, c.PLEN);
     const std::vector<char> cols = univariate_columns(false);
     PRTMAT(UT + p + nt, nt, c.NAVTST, 6, 2, Wi + (MNVWKA.IUTABH - 1) + 2 * p, 8, 3, cols.data(),
@@ -328,10 +329,12 @@ void MVRSLT(const real64* Z, const real64* HS, const real64* E, const real64* F,
 }
 
 void HALFPR(char* line, int32& pos, const real64& x) {
-  const int32 a = static_cast<int32>(10.0 * x + 0.5);
-  const int32 k = a / 10;
+  // In reals: N comes from the error degrees of freedom, which case weights may take past
+  // the int32 range.
+  const real64 a = std::trunc(10.0 * x + 0.5);
+  const real64 k = std::trunc(a / 10.0);
   if (k != 0) {
-    PSBI(line, pos, k);
+    PSBCNT(line, pos, k);
     PSBX(line, pos, 1);
   }
   if (k == 0 && a == 0) put(line, pos, "0");

@@ -51,7 +51,7 @@ void ERRPRM(int32* Wi, const real64* X, const int32& ndep, const void* colnames,
             const int32& kind);
 // Mauchly's test and the epsilons of the within-subject effect (a step of ERRSTA).
 void SPHTST(real64* sserr, real64* ssvec, const int32& ndep, const real64* Wr);
-void SPHEPS(const real64* S, const int32& ld, const int32& p, const int32& n, const int32& g,
+void SPHEPS(const real64* S, const int32& ld, const int32& p, const real64& n, const int32& g,
             real64& gg, real64& hf, real64& lb);
 void ERRSDV(real64* Wr, int32* Wi);
 
@@ -95,6 +95,6 @@ real64 RTTAIL(const real64& x, const real64& s, const real64& m, const real64& n
 void PAREST(real64* Wr, int32* Wi);
 // The table of the effect in progress for dependent variable k and error slot e, with error
 // degrees of freedom dfa and interval multiplier crit (not positive: no limits).
-void PESTAB(real64* Wr, int32* Wi, const int32& k, const int32& e, const int32& dfa,
+void PESTAB(real64* Wr, int32* Wi, const int32& k, const int32& e, const real64& dfa,
             const real64& crit);
 void COVREG(real64* Wr, int32* Wi, real64* T, const int32& ldt);

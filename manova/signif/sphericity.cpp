@@ -70,7 +70,7 @@ void SPHTST(real64* sserr, real64* ssvec, const int32& ndep, const real64* /*Wr*
     real64 lnw = 0.0;
     for (int32 i = 1; i <= p; ++i) lnw += std::log(at(ssvec, i, i));
     lnw = 2.0 * lnw - p * std::log(tr / p);
-    chi = -(H.DFERR - (2.0 * p * p + p + 2.0) / (6.0 * p)) * lnw;
+    chi = -(H.ERRDFR - (2.0 * p * p + p + 2.0) / (6.0 * p)) * lnw;
     if (dfm > 0) {
       const real32 s = SIGCHI(chi, dfm);
       sig = s <= 1.0f ? static_cast<real64>(s) : C.MISVAL;
@@ -104,7 +104,7 @@ void SPHTST(real64* sserr, real64* ssvec, const int32& ndep, const real64* /*Wr*
 
   // The groups of the Huynh-Feldt correction are the cells that hold cases: empty cells of
   // the full factorial would give a negative epsilon.
-  SPHEPS(sserr, n, p, C.NCASUS, C.NCELNE, C.EPSGG, C.EPSHF, C.EPSLB);
+  SPHEPS(sserr, n, p, C.NCASR, C.NCELNE, C.EPSGG, C.EPSHF, C.EPSLB);
 
   PRTBLK(1);
   static constexpr const char* LABEL[3] = {" Greenhouse-Geisser Epsilon =   ",
@@ -134,7 +134,7 @@ void SPHTST(real64* sserr, real64* ssvec, const int32& ndep, const real64* /*Wr*
   }
 }
 
-void SPHEPS(const real64* S, const int32& ld, const int32& p, const int32& n, const int32& g,
+void SPHEPS(const real64* S, const int32& ld, const int32& p, const real64& n, const int32& g,
             real64& gg, real64& hf, real64& lb) {
   const real64 miss = CMNGLB.SYSMVL;
   const real64 eps = CMNMCH.EPSMCH;

@@ -4,12 +4,12 @@
 #include "manova/control/control.h"
 #include "manova/signif/multivar.h"
 
-void STPDWN(real64* S, const int32& n, const int32& p, const int32& q, const int32& dfe,
+void STPDWN(real64* S, const int32& n, const int32& p, const int32& q, const real64& dfe,
             const real64* w, const real64* u) {
   const real64 miss = MNVCTL.MISVAL;
   auto s = [&](int32 i, int32 j) -> real64& { return S[(i - 1) + static_cast<long>(j - 1) * n]; };
   for (int32 i = 1; i <= p; ++i) {
-    const int32 dfi = dfe - i + 1;   // one error df less per variable stepped out
+    const real64 dfi = dfe - i + 1;   // one error df less per variable stepped out
     s(i, 4) = q;
     s(i, 5) = dfi;
     for (int32 j = 1; j <= 3; ++j) s(i, j) = miss;
@@ -25,7 +25,7 @@ void STPDWN(real64* S, const int32& n, const int32& p, const int32& q, const int
 }
 
 void AVGFTS(real64* TAB, void* LBL, const int32& nt, const int32& p, const int32& q,
-            const int32& dfe) {
+            const real64& dfe) {
   MnvCtl& c = MNVCTL;
   const real64 miss = c.MISVAL;
   const int32 m = c.NAVTST, b = c.NAVBLK;
@@ -51,7 +51,7 @@ void AVGFTS(real64* TAB, void* LBL, const int32& nt, const int32& p, const int32
     if (he > 0.0) tab(row, 5) = tab(row, 3) * m / he;
     if (!ISSYSM(tab(row, 4)) && !ISSYSM(tab(row, 5)) && tab(row, 5) != 0.0) {
       tab(row, 6) = tab(row, 4) / tab(row, 5);
-      tab(row, 7) = FSIGMV(tab(row, 6), q * b, static_cast<real64>(dfe) * b);
+      tab(row, 7) = FSIGMV(tab(row, 6), q * b, dfe * b);
     }
   }
 }

@@ -7,7 +7,7 @@
 #include "manova/signif/multivar.h"
 
 void UNIFTS(const real64* H, const real64* E, real64* TAB, const int32& n, const int32& nt,
-            const int32& p, const int32& q, const int32& dfe, const real64* X) {
+            const int32& p, const int32& q, const real64& dfe, const real64* X) {
   const MnvCtl& c = MNVCTL;
   const real64 miss = c.MISVAL;
   const bool power = c.PWRALF > 0.0;
@@ -16,7 +16,7 @@ void UNIFTS(const real64* H, const real64* E, real64* TAB, const int32& n, const
   const bool rsquared = MNVHDG.REGEFF && c.NWFAC < 1 && c.DUMFAC;
   auto tab = [&](int32 i, int32 j) -> real64& { return TAB[(i - 1) + static_cast<long>(j - 1) * nt]; };
   auto diag = [n](const real64* A, int32 i) { return A[(i - 1) + static_cast<long>(i - 1) * n]; };
-  const real64 ratio = q == 0 ? 0.0 : static_cast<real64>(dfe) / q;
+  const real64 ratio = q == 0 ? 0.0 : dfe / q;
 
   for (int32 i = 1; i <= p; ++i) {
     for (int32 j = 1; j <= used; ++j) tab(i, j) = miss;

@@ -2,6 +2,7 @@
 // and continued headings, warning boxes, the labelled matrix printer and effect names.
 #include <gtest/gtest.h>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -551,6 +552,24 @@ TEST_F(Effects, ReservedWords) {
   const std::string text = all();
   EXPECT_NE(text.find("Error 12040"), std::string::npos);
   EXPECT_EQ(text.find("Error 12040"), text.rfind("Error 12040"));   // once
+}
+
+// Counts made from case weights: the int32 copy is held in range, the printed form is whole
+// digits as PSBI gives them while they fit in 10 characters.
+TEST_F(Services, WeightedCountsHoldTheirRangeAndPrintInFull) {
+  const struct { real64 x; int32 held; const char* text; } cases[] = {
+      {0, 0, "0"}, {7, 7, "7"}, {-3, -3, "-3"}, {2147483646, COUNTCAP, "2147483646"},
+      {4000000005, COUNTCAP, "4000000005"}, {-4e9, -COUNTCAP, "-4.000E+09"},
+      {4.8e19, COUNTCAP, "4.8000E+19"}};
+  for (const auto& k : cases) {
+    EXPECT_EQ(CAPCNT(k.x), k.held) << k.x;
+    char line[256];
+    int32 pos = 0;
+    PSBSET(line, pos);
+    PSBCNT(line, pos, k.x);
+    EXPECT_EQ(std::string(line, pos), k.text) << k.x;
+  }
+  EXPECT_EQ(CAPCNT(std::nan("")), 0);
 }
 
 }  // namespace

@@ -266,6 +266,7 @@ class Estimation : public ::testing::Test {
         sv[(j - 1) + i * q] = 100.0 * j + i;
       }
     C.DFWITH = dfwith;
+    C.DFWTHR = dfwith;
   }
 };
 

@@ -376,6 +376,7 @@ void one_covariate(Discrim& t, const OneCovariate& o) {
   MnvHdg& h = MNVHDG;
   h.NSIGRT = h.NDISFN = 1;
   h.DFERR = 10;
+  h.ERRDFR = 10.0;
   h.DFHYP = 1;
   h.REGEFF = 1;
 }

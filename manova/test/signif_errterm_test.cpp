@@ -422,6 +422,7 @@ TEST_F(ErrorTerm, SphericityOfAWithinSubjectEffect) {
   C.PSAVER = 1;
   C.NAVBLK = 3;
   C.NCASUS = 8;
+  C.NCASR = 8.0;
   C.NCELMX = 2;
   C.NCELNE = 2;   // both groups hold cases
   K.WSFGIV = 1;

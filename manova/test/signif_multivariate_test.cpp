@@ -528,7 +528,9 @@ TEST_F(Tests, EigenproblemOfOneVariableAndOfARejectedPivot) {
 
 TEST_F(Tests, HalfIntegersPrintAsWholesAndHalves) {
   const struct { real64 x; const char* text; } cases[] = {
-      {12.5, "12 1/2"}, {2, "2 "}, {0.5, "1/2"}, {0, "0"}, {-0.5, "-1/2"}, {3, "3 "}};
+      {12.5, "12 1/2"}, {2, "2 "}, {0.5, "1/2"}, {0, "0"}, {-0.5, "-1/2"}, {3, "3 "},
+      // N of an error df that case weights took past the int32 range
+      {2000000000, "2000000000 "}, {2999999999.5, "2999999999 1/2"}};
   for (const auto& k : cases) {
     char line[256];
     int32 pos = 0;

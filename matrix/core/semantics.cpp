@@ -94,7 +94,10 @@ void SMUYOP(int32 p, int32 q, void* W) {
   const int32 op = SEV1(W, p);
   const int32 operand = SEV1(W, q);
   int32 result = 0;
-  if ((op == OP_UPLUS || op == OP_UMINUS) && ISCNST(operand, W)) {
+  // Only numeric constants fold; a string constant is negated at run time like any operand.
+  const bool numeric = ISCNST(operand, W) &&
+                       (ENCOD(W, operand) == OK_INT || ENCOD(W, operand) == OK_REAL);
+  if ((op == OP_UPLUS || op == OP_UMINUS) && numeric) {
     result = operand;
     if (op == OP_UMINUS) {
       const int32 kind = ENCOD(W, operand);
@@ -107,13 +110,11 @@ void SMUYOP(int32 p, int32 q, void* W) {
         } else {
           ENAR1(W, operand) = -ENAR1(W, operand);
         }
-      } else if (kind == OK_REAL) {
+      } else {
         real64 v;
         std::memcpy(&v, ENRV(W, operand), 8);
         v = -v;
         std::memcpy(ENRV(W, operand), &v, 8);
-      } else {
-        INTER1("SMUYOP: BAD OPERAND TYPE=", 25, kind);
       }
     }
   } else {

@@ -400,6 +400,9 @@ void MXPFMT(const real64* values, const int32& rows, const int32& cols, const ch
   const int32 cw = ccount > 0 ? MXCMN.OPTBLK.OBPWK1 : 0;
   int32 cwid = std::min(width + 1, 40);
   if (cw + 1 > cwid) cwid = cw + 1;
+  // A field that cannot stand beside the row labels is narrowed to the room there; else
+  // every row would print its label alone.
+  if (cwid > pw - rw) cwid = std::max(2, pw - rw);
   const int32 pad = cwid > width ? cwid - width : 0;
   int32 p = std::clamp((pw - rw) / cwid, 1, 44);
   if (repeat > 0) p = std::min(p, repeat);

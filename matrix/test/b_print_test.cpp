@@ -448,3 +448,33 @@ TEST_F(Print, ControlBytesOfCharacterCellsPrintAsBlanks) {
 
 }  // namespace
 }  // namespace mtc::test
+
+namespace mtc::test {
+namespace {
+
+// A FORMAT field wider than the room beside the row labels is narrowed to that room: the
+// values still print, within the page.
+TEST_F(Print, AFieldWiderThanTheRoomBesideTheLabelsIsNarrowedToIt) {
+  fresh();
+  CMNGLB.PAGWID = 40;
+  set(A, 1, 2, {1, 2});
+  real64 label;
+  std::memcpy(&label, "LONGNAME", 8);
+  set(L, 1, 1, {label});
+  EMTVAR(A, W);
+  text8("F35.2");
+  EMTOPR(OP_FORP, 1, W);
+  EMTVAR(L, W);
+  EMTOPR(OP_ROWL, 1, W);
+  EMTOPR(OP_PRNT, 1, W);
+  run();
+  ASSERT_FALSE(failed()) << text();
+  // 40 columns less the 8 of the label: one field of 32, the value at its right end.
+  const std::string pad(28, ' ');
+  const std::vector<std::string> expect = {"A", "Columns   1 -   1", "LONGNAME" + pad + "1.00",
+                                           "Columns   2 -   2", "LONGNAME" + pad + "2.00"};
+  EXPECT_EQ(lines(), expect);
+}
+
+}  // namespace
+}  // namespace mtc::test

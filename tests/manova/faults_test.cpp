@@ -138,18 +138,6 @@ TEST(BadData, SmallMauchlyWShowsItsValue) {
   EXPECT_TRUE(r.has(" Mauchly sphericity test, W =  3.1119E-08\n")) << r.out;
 }
 
-// A total case weight past the int32 range would wrap the case count and the within-cells
-// degrees of freedom round: the command stops with a message instead of printing wrong tests.
-TEST(BadData, TotalWeightPastTheCountRangeIsRefused) {
-  const Result r = run(
-      "DATA LIST FREE / G Y W.\nBEGIN DATA\n"
-      "1 2 1E9  1 3 1E9  1 4 1E9  2 5 1E9  2 6 1E9  2 8 1E9\nEND DATA.\n"
-      "WEIGHT BY W.\nMANOVA Y BY G(1,2) /DESIGN.\n");
-  EXPECT_TRUE(r.has("Error 12207")) << r.out;
-  EXPECT_FALSE(r.has("*****")) << r.out;
-  EXPECT_FALSE(r.has("Tests of Significance")) << r.out;
-}
-
 // The variable-order list of a repeated-measures analysis names the transformed variables it
 // says are in the variates column: T1 for the between-subjects analysis, T2 and T3 for the
 // within-subjects effect, not the measured RT1 to RT3.

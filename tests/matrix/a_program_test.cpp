@@ -187,3 +187,13 @@ TEST(MatrixProgram, TextAfterTheMatrixCommandIsIgnored) {
 }
 
 }  // namespace
+
+// A sign before a string constant is applied at run time, as to any operand, instead of
+// failing the compiler; a plus sign leaves the text as it was.
+TEST(MatrixProgram, ASignBeforeAStringConstantIsNoInternalFailure) {
+  const koratest::Result r = koratest::run(
+      "MATRIX.\nCOMPUTE X=-'abc'.\nCOMPUTE Y=+'abc'.\nPRINT Y /FORMAT=A8.\nEND MATRIX.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(r.has("Error 12301")) << r.out;
+  EXPECT_TRUE(r.has("\n abc\n")) << r.out;
+}

@@ -103,6 +103,34 @@ TEST(Cnlr, LossFunctionIsMinimisedUnderItsBound) {
   EXPECT_NEAR(e[2], 0.6, 1e-6);
 }
 
+// Without bootstrap samples the loss and the estimates still reach the listing (the values
+// are those of the test above, solved apart).
+TEST(Cnlr, LossFunctionWithoutBootstrapPrintsTheEstimates) {
+  const koratest::Result r = koratest::run(
+      kData + "MODEL PROGRAM A=1 B=1 C=0.7.\nCOMPUTE PRED = A*EXP(-B*X) + C.\n" + kLoss +
+      "CNLR Y /LOSS L /BOUNDS C >= 0.6.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(r.has("Summary Statistics")) << r.out;
+  EXPECT_FALSE(r.has("Bootstrap")) << r.out;
+  std::smatch m;
+  const std::regex value(R"(  Loss function value:\s+(\S+))");
+  std::vector<double> loss;
+  for (const std::string& line : r.lines)
+    if (std::regex_match(line, m, value)) loss.push_back(std::stod(m[1]));
+  ASSERT_EQ(loss.size(), 1u) << r.out;
+  EXPECT_NEAR(loss[0], 0.4467718849, 1e-7);
+  const struct { const char* name; double value; } want[] = {
+      {"A", 1.9475440765}, {"B", 1.4719411844}, {"C", 0.6}};
+  for (const auto& w : want) {
+    const std::regex row(std::string("  ") + w.name + R"(\s+(\S+))");
+    std::vector<double> got;
+    for (const std::string& line : r.lines)
+      if (std::regex_match(line, m, row)) got.push_back(std::stod(m[1]));
+    ASSERT_EQ(got.size(), 1u) << w.name << "\n" << r.out;
+    EXPECT_NEAR(got[0], w.value, 1e-6) << w.name;
+  }
+}
+
 // DIFINTER takes the values of a derivative level; it does not become a step of whole units
 // in the optimiser's differences, so the solution stays the same.
 TEST(Cnlr, DifinterDoesNotWidenTheDifferences) {
@@ -179,6 +207,17 @@ TEST(Cnlr, WeightedSplitGroupsWithABound) {
   EXPECT_NEAR(a[1], 6.0, 1e-9);   // unconstrained the group would go to 7.05
 }
 
+// Linear constraints that no point satisfies: the optimiser says so, whichever way the search
+// ends.
+TEST(Cnlr, InconsistentLinearConstraintsAreReported) {
+  const char* const kInconsistent[] = {"A + C >= 10; A + C <= 5", "A - A >= 1"};
+  for (const char* bounds : kInconsistent) {
+    const koratest::Result r = koratest::run(kData + kModel + "CNLR Y /BOUNDS " + bounds + ".\n");
+    EXPECT_TRUE(r.has("No point satisfies the linear constraints.")) << bounds << "\n" << r.out;
+    EXPECT_FALSE(r.has("Too many major iterations.")) << bounds;
+  }
+}
+
 struct Bad {
   const char* subcommands;
   int message;
@@ -196,6 +235,9 @@ const Bad kBad[] = {
     {"/BOUNDS A", 16670},
     {"/BOUNDS 2 * Q <= 1", 16671},
     {"/BOUNDS 2 <= A <= 1", 16676},
+    // Bounds on one parameter from separate constraints that cannot both hold.
+    {"/BOUNDS A >= 10; A <= 5", 16676},
+    {"/BOUNDS C = 0.7; C >= 0.8", 16676},
     {"/BOOTSTRAP 1.5", 16681},
     {"/LOSS Q /LOSS Q", 16672},
     {"/SAVE LOSS", 16682},

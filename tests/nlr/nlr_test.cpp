@@ -103,6 +103,22 @@ TEST(Nlr, DerivativeReportsAndCheck) {
   EXPECT_FALSE(matching(wrong, R"(    D\.A\s+(1\.0000))").empty()) << wrong.out;
 }
 
+// Derivatives saved by one run are data in the next: without a DERIVATIVES program that
+// computes them, the next fits take numerical derivatives and say so.
+TEST(Nlr, SavedDerivativesAreNotTakenForAnalyticOnes) {
+  const koratest::Result r =
+      koratest::run(kGroups + "NLR Y /SAVE DERIVATIVES.\nNLR Y.\nCNLR Y.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.count("All the derivatives will be calculated numerically."), 3) << r.out;
+  EXPECT_FALSE(r.has("analytically")) << r.out;
+  const std::vector<Row> a = rows(r, "A");
+  ASSERT_EQ(a.size(), 6u) << r.out;
+  for (size_t k = 0; k < a.size(); k += 2) {
+    EXPECT_NEAR(a[k].estimate, 4.874314435, 1e-6) << k;
+    EXPECT_NEAR(a[k + 1].estimate, 7.046630602, 1e-6) << k;
+  }
+}
+
 TEST(Nlr, SharedDerivativeVariableIsUsedForNone) {
   const koratest::Result r = koratest::run(
       "DATA LIST FREE / X Y.\nBEGIN DATA\n1 2.1 2 3.9 3 6.2 4 7.8\nEND DATA.\n"
@@ -132,6 +148,8 @@ TEST(Nlr, ModelsWithoutValuesStopCleanly) {
       {"MODEL PROGRAM A=1000.\nCOMPUTE PRED = EXP(A*X).\n", 16623},   // overflow everywhere
       {"MODEL PROGRAM A=0.\nCOMPUTE PRED = X / A.\n", 16623},          // division by zero
       {"MODEL PROGRAM A=-1.\nCOMPUTE PRED = LN(A) * X.\n", 16623},     // no logarithm
+      // predictions that exist but whose squared residuals overflow
+      {"MODEL PROGRAM A=1E300 B=1E300.\nCOMPUTE PRED = A*X + B.\n", 16694},
   };
   for (const Case& c : cases) {
     const koratest::Result r = koratest::run(data + c.model + "NLR Y.\n");
@@ -139,6 +157,7 @@ TEST(Nlr, ModelsWithoutValuesStopCleanly) {
     const std::vector<int> got = koratest::numbers(r.out);
     EXPECT_NE(std::find(got.begin(), got.end(), c.message), got.end()) << c.model << r.out;
     EXPECT_FALSE(r.has("nan")) << r.out;
+    EXPECT_FALSE(r.has("Summary Statistics")) << c.model << r.out;
   }
 }
 

@@ -2,6 +2,9 @@
 // them), the file of estimates, and starting values read back from it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -180,6 +183,23 @@ TEST(NlrSave, SaveAndFileErrorsAreNumbered) {
       "MODEL PROGRAM NCASES=1.\nCOMPUTE PRED = NCASES*X.\nNLR Y /OUTFILE 'never.csv'.\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(koratest::numbers(r.out), std::vector<int>{16643}) << r.out;
+}
+
+// A second FILE is refused; the first file and its table are given back.
+TEST(NlrSave, FileGivenTwiceIsRefusedCleanly) {
+  char dir[] = "/tmp/kora_nlrfile_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/start.csv";
+  std::ofstream(path) << "A,B\n2,0.1\n";
+  for (const char* command : {"NLR", "CNLR"}) {
+    const koratest::Result r = koratest::run(kLines + command + " Y /FILE '" + path +
+                                             "' /FILE '" + path + "'.\n");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(koratest::numbers(r.out), std::vector<int>{16695}) << r.out;
+    EXPECT_FALSE(r.has("Run stopped")) << r.out;
+  }
+  std::remove(path.c_str());
+  ::rmdir(dir);
 }
 
 }  // namespace

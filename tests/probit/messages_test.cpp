@@ -33,6 +33,15 @@ const char* kHugeCounts =
 const char* kText =
     "DATA LIST FREE / dose n r (A4).\nBEGIN DATA\n1 20 a\n2 20 b\n4 20 c\nEND DATA.\n";
 
+// 501 levels of two doses each: more intercepts than a joint fit is tried with.
+const std::string kManyLevels = [] {
+  std::string d = "DATA LIST FREE / g dose n r.\nBEGIN DATA\n";
+  for (int g = 1; g <= 501; ++g)
+    d += std::to_string(g) + " 1 20 " + std::to_string(3 + g % 5) + "\n" + std::to_string(g) +
+         " 4 20 " + std::to_string(12 + g % 4) + "\n";
+  return d + "END DATA.\n";
+}();
+
 const Case kCases[] = {
     {"PROBIT r OF n WITH dose.", 13502, 1, nullptr, "--workspace 1200"},
     {"PROBIT r OF n WITH dose.", 13503, 1, kOneCase},
@@ -73,6 +82,7 @@ const Case kCases[] = {
     {"PROBIT r OF n BY g(1 2) WITH dose /LOG NONE.", 13530, 0},
     {"PROBIT r OF n WITH dose /PRINT NONE.", 13531, 0, kHugeCounts},   // no finite likelihood
     {"PROBIT r OF n WITH dose dose /PRINT NONE.", 13532, 0},       // collinear covariates
+    {"PROBIT r OF n BY g(1 501) WITH dose /PRINT NONE.", 13533, 1, kManyLevels.c_str()},
     {"PROBIT rr OF n WITH dose.", 701, 1},
     {"PROBIT 3 OF n WITH dose.", 702, 1},
     {"PROBIT r OF n WITH dose.", 705, 1, kText},

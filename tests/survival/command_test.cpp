@@ -224,3 +224,50 @@ TEST(SurvivalCommand, ComparisonsThatCannotBeMade) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the usual work area the count of observations has eight digits: it must stay apart
+// from the text before it, as a smaller count is.
+TEST(SurvivalCommand, MemoryReportKeepsTheCountApart) {
+  for (const char* options : {"", "--workspace 200K"}) {
+    SCOPED_TRACE(options);
+    const auto r = koratest::run(std::string(kData) +
+                                     "SURVIVAL TABLES=t BY g(0,1) /INTERVALS=THRU 8 BY 2 /STATUS=s(1)"
+                                     " /COMPARE=t BY g.\n",
+                                 options);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const size_t at = r.out.find("exact comparisons of");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_EQ(r.out[at + 20], ' ') << r.out.substr(at, 50);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Start times take the decimals their limits need: a quarter-year interval does not print as
+// 0.2 and 0.8, and widths of a tenth keep the usual single decimal.
+TEST(SurvivalCommand, StartTimesShowTheirLimits) {
+  struct Case {
+    const char* intervals;
+    std::vector<std::string> starts;
+  };
+  const Case cases[] = {
+      {"THRU 1 BY 0.25", {"\n  0.00 ", "\n  0.25 ", "\n  0.50 ", "\n  0.75 ", "\n  1.00+"}},
+      {"THRU 0.3 BY 0.1", {"\n   0.0 ", "\n   0.1 ", "\n   0.2 ", "\n   0.3+"}},
+      {"THRU 0.1 BY 0.05", {"\n  0.00 ", "\n  0.05 ", "\n  0.10+"}},
+  };
+  const std::string data = "DATA LIST FREE / t s.\nBEGIN DATA\n0.01 1\n0.04 0\n0.07 1\n0.12 1\n"
+                           "0.2 1\n0.33 0\n0.4 1\n0.6 1\n0.8 1\n1.2 1\n1.5 0\nEND DATA.\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.intervals);
+    const auto r = koratest::run(data + "SURVIVAL TABLES=t /INTERVALS=" + c.intervals +
+                                 " /STATUS=s(1).\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const std::string& start : c.starts) EXPECT_EQ(r.count(start), 1) << start << r.out;
+  }
+}
+
+}  // namespace

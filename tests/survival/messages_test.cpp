@@ -128,6 +128,7 @@ TEST(SurvivalMessages, DataPassNotesAndWarnings) {
       {"1 1 1 -2\n2 1 1 1\n3 0 2 1\n4 1 2 1\n", 13170},    // a negative weight
       {"-1 1 1 1\n2 1 1 1\n3 0 2 1\n4 1 2 1\n", 13166},    // a negative time
       {"1 1 1 0.5\n2 1 1 0.5\n", 13169},                   // no case enters the analysis
+      {"", 13169},                                           // a file without cases
   };
   for (const DataCase& d : rows) {
     const auto r = koratest::run(std::string("DATA LIST FREE / t s g w.\nBEGIN DATA\n") + d.data +
