@@ -114,13 +114,16 @@ extern "C" KORA_EXPORT void MATRIX(void* W) {
   if (pending) {
     TRCHKE(W, trerror);
     TRFINL(W);
-    TRRDIC(W);
-    if (trerror == 0) {
-      OBINIT(W);
-      if (!at_entry && CMNGLB.ERRFLG) trerror = 12549;
-    }
-    if (trerror != 0) ERROR(trerror, 2, -4);
   }
+  TRRDIC(W);
+  // The data pass is opened whenever there is an active file, so that its split variables
+  // (NSPLIT) are the file's own now and the program runs once per group.
+  if (trerror == 0 && (pending || CMNDIC.CURDIC > 0)) {
+    OBINIT(W);
+    if (!at_entry && CMNGLB.ERRFLG) trerror = 12549;
+  }
+  if (trerror != 0) ERROR(trerror, 2, -4);
+  if (trerror == 0 && CMNDIC.CURDIC <= 0) CMNGLB.NSPLIT = 0;
   if (CMNGLB.STMODE) CMNMCS.MCSSTA = 1;
   flag first = 1, done = 0;
   if (trerror == 0) {

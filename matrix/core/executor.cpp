@@ -1,6 +1,7 @@
 // The executor: runs the instruction list once, or once per split-file group, interpreting the
 // fourteen instruction types and handing every operator to the class dispatch.
 #include <cstring>
+#include "matrix/core/groups.h"
 #include "matrix/core/runtime.h"
 #include "support/linebuf.h"
 
@@ -138,50 +139,67 @@ void MXEXEC(void* W) {
   } else if (top > 0) {
     ERRLIN(1, 3, W);
   }
-  MXCMN.GRPRUN = CMNSYS.TRPEND && CMNGLB.NSPLIT > 0 && !statement;
+  // With split variables in force a program runs once per group, whether or not
+  // transformations were pending at entry (they are applied there). Statement mode runs each
+  // statement once; its GET of a split active file is refused instead.
+  MXCMN.GRPRUN = CMNGLB.NSPLIT > 0 && CMNDIC.CURDIC > 0 && !statement;
   if (failed()) {
     display(statement ? CText("-- Cannot execute the statement because of error(s).")
                       : CText("-- Cannot execute the program because of error(s)."),
             2, 1);
     return;
   }
-  // Without a run per group the program sees the cases of every group at once: the listing
-  // says so before the first statement runs, since the split headers suggest otherwise.
-  if (!MXCMN.GRPRUN && CMNGLB.NSPLIT > 0 && MXCMN.ITPC == 1)
-    display(CText("Note: the program runs once over the cases of every split-file group."), 2,
-            1);
-  bool end_pass = false;
-  if (MXCMN.GRPRUN) {
-    CMNGLB.MORPAS = 1;
-    OBPINI(W);
-    MXCMN.OPTBLK.OBCVAL = -1;
-    if (failed()) return;
-  }
-  for (;;) {
-    if (MXCMN.GRPRUN) {
-      // A group position held back by GET goes to the host before the next group.
-      MXCMN.OPTBLK.OBCVAL = -1;
-      if (CMNGLB.EODATA) break;
-      OBSERV(W);
-      if (CMNGLB.EODATA || failed()) {
-        end_pass = true;
-        break;
-      }
-    }
+  if (!MXCMN.GRPRUN) {
     MXCMN.RUNFLG = 1;
     XQTPRG(W);
     MXCMN.RUNFLG = 0;
     if (statement) MXCMN.ENCNT = 0;
-    if (!MXCMN.GRPRUN) break;
-    MXCMN.ITPC = 1;
-    // A failing group ends the program: the later groups would only repeat the error.
-    if (failed()) {
-      end_pass = true;
-      break;
-    }
+    return;
   }
-  if (MXCMN.GRPRUN && end_pass) OBPEND(W);
+  GroupCases& g = group_cases();
+  CMNGLB.MORPAS = 1;
+  OBPINI(W);
+  MXCMN.OPTBLK.OBCVAL = -1;
+  if (failed()) return;
+  g.active = true;
+  int64_t groups = 0;
+  for (;;) {
+    // The whole group is read first (the host prints its heading at its first case).
+    g.width = CMNOBV.CASLEN;
+    g.n = 0;
+    g.values.clear();
+    for (;;) {
+      OBSERV(W);
+      if (failed() || CMNGLB.EODATA || CMNGLB.EOGRP) break;
+      ATNJMP(W);
+      if (failed()) break;
+      const real64* x = WLOC(W, CMNGLB.CASEIX);
+      g.values.insert(g.values.end(), x, x + g.width);
+      ++g.n;
+    }
+    if (failed()) break;
+    // An active file without cases still runs the program once: its GET says there are none.
+    if (g.n == 0 && groups > 0) break;
+    ++groups;
+    MXCMN.ITPC = 1;
+    MXCMN.RUNFLG = 1;
+    XQTPRG(W);
+    MXCMN.RUNFLG = 0;
+    // A failing group ends the program: the later groups would only repeat the error.
+    if (failed() || CMNGLB.EODATA) break;
+  }
+  OBPEND(W);
+  g.active = false;
+  g.n = 0;
+  std::vector<real64>().swap(g.values);
 }
+
+namespace mtc {
+GroupCases& group_cases() {
+  static GroupCases cases;
+  return cases;
+}
+}  // namespace mtc
 
 void XQTPRG(void* W) {
   if (EMTHLT(0, W) <= 0) return;

@@ -2,11 +2,12 @@
 // active file or a saved data file, with the MISSING and SYSMIS rules for cases with missing
 // values; NAMES receives the selected variables' names. The cases are read in one pass and
 // kept until the matrix is made, so the target's old value goes only when the new one is
-// ready. The active file is read whenever one is defined, all of its split groups.
+// ready. With split groups the program runs once per group and GET reads that group's cases.
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
+#include "matrix/core/groups.h"
 #include "matrix/functions/frame.h"
 #include "matrix/functions/operands.h"
 #include "matrix/io/textfiles.h"
@@ -174,16 +175,30 @@ bool GETSAV(Source& s, void* W) {
   const OptBlk& o = MXCMN.OPTBLK;
   const bool active = o.OBFILE == kActive;
   if (active) {
-    if (MXCMN.GRPRUN) {
-      interr("XQTGET: GET OF THE ACTIVE FILE PER SPLIT GROUP IS NOT AVAILABLE");
-      return false;
-    }
     TRRDIC(W);
     if (CMNDIC.CURDIC <= 0) {
       error(254, W);
       return false;
     }
+    // A statement runs once, so it cannot take one split group at a time.
+    if (CMNGLB.STMODE && CMNGLB.NSPLIT > 0) {
+      ERROR(14324, 1, 3);
+      return false;
+    }
     if (!GETVAR(s, W)) return false;
+    const GroupCases& g = group_cases();
+    if (MXCMN.GRPRUN && g.active) {
+      // In a run per split group only the current group's cases, read by the executor.
+      for (int64_t k = 0; k < g.n; ++k) {
+        ATNJMP(W);
+        if (failed() || !judge(s, g.row(k), W)) return false;
+      }
+      if (s.n == 0) {
+        error(272, W);
+        return false;
+      }
+      return true;
+    }
     CMNGLB.MORPAS = 1;
     OBPINI(W);
     if (failed()) return false;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "matrix/core/groups.h"
 #include "matrix/functions/frame.h"
 #include "matrix/functions/operands.h"
 #include "support/linebuf.h"
@@ -208,10 +209,6 @@ bool read_file(File& f, void* W) {
   const OptBlk& o = MXCMN.OPTBLK;
   const bool active = o.OBFILE == kActive;
   if (active) {
-    if (MXCMN.GRPRUN) {
-      interr("XQTMGT: MGET OF THE ACTIVE FILE PER SPLIT GROUP IS NOT AVAILABLE");
-      return false;
-    }
     TRRDIC(W);
     if (CMNDIC.CURDIC <= 0) {
       error(2025, W);
@@ -253,7 +250,16 @@ bool read_file(File& f, void* W) {
     error(2015, W);
     good = false;
   }
-  if (good && active) {
+  const GroupCases& g = group_cases();
+  if (good && active && MXCMN.GRPRUN && g.active) {
+    // In a run per split group only the current group's records, read by the executor.
+    for (int64_t k = 0; k < g.n && !failed(); ++k) {
+      ATNJMP(W);
+      const real64* x = g.row(k);
+      f.records.emplace_back(x, x + std::min(f.length, g.width));
+      f.records.back().resize(static_cast<size_t>(f.length), CMNGLB.SYSMVL);
+    }
+  } else if (good && active) {
     CMNGLB.MORPAS = 1;
     OBPINI(W);
     while (!failed()) {

@@ -2,6 +2,7 @@
 // default titles and DISPLAY.
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #include "kora_run.h"
 
 namespace {
@@ -173,24 +174,32 @@ namespace {
 
 // A split file whose groups are not run one at a time: the listing says, once, that the
 // program sees the cases of every group, in both modes; without a split file it says nothing.
-TEST(MatrixRun, AProgramNotRunPerSplitGroupSaysItSeesEveryGroup) {
+// A split file runs the program once per group; a statement runs once, so its GET of the
+// split active file is refused; without SPLIT FILE one run sees every case.
+TEST(MatrixRun, ASplitFileRunsTheProgramPerGroupButNotAStatement) {
   const std::string data =
       "DATA LIST FREE / G X.\nBEGIN DATA\n1 10\n1 11\n2 20\nEND DATA.\n";
   const std::string program =
       "MATRIX.\nGET A /VARIABLES=X /MISSING=OMIT.\nCOMPUTE S=CSUM(A).\nPRINT S.\nEND MATRIX.\n";
-  const char* note = "Note: the program runs once over the cases of every split-file group.";
   struct Case {
     const char* name;
     bool split;
     const char* options;
+    std::vector<std::string> sums;   // the line under each S, in order
+    bool refused;
   };
-  for (const Case& c : {Case{"split", true, ""}, Case{"split, statements", true, "--statements"},
-                        Case{"no split", false, ""}}) {
+  for (const Case& c : {Case{"split", true, "", {"  21", "  20"}, false},
+                        Case{"split, statements", true, "--statements", {}, true},
+                        Case{"no split", false, "", {"  41"}, false}}) {
     const koratest::Result r =
         koratest::run(data + (c.split ? "SPLIT FILE BY G.\n" : "") + program, c.options);
-    EXPECT_EQ(r.status, 0) << c.name << "\n" << r.out;
-    EXPECT_EQ(line_after(r, "S"), "  41") << c.name << "\n" << r.out;   // 10 + 11 + 20
-    EXPECT_EQ(r.count(note), c.split ? 1 : 0) << c.name << "\n" << r.out;
+    std::vector<std::string> sums;
+    for (size_t k = 0; k + 1 < r.lines.size(); ++k)
+      if (r.lines[k] == "S") sums.push_back(r.lines[k + 1]);
+    EXPECT_EQ(sums, c.sums) << c.name << "\n" << r.out;
+    EXPECT_EQ(r.has("Error 14324"), c.refused) << c.name << "\n" << r.out;
+    EXPECT_EQ(r.status == 0, !c.refused) << c.name << "\n" << r.out;
+    EXPECT_FALSE(r.has("runs once over the cases")) << c.name << "\n" << r.out;
   }
 }
 

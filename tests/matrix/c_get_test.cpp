@@ -116,10 +116,12 @@ TEST(MatrixGet, SavedDataFile) {
 }
 
 // A program that is not run per split group sees the cases of every group.
-TEST(MatrixGet, EverySplitGroup) {
+// Under SPLIT FILE each run's GET sees its own group: the first A holds group 1 only.
+TEST(MatrixGet, OneSplitGroupPerRun) {
   const koratest::Result r = koratest::run(
       "DATA LIST FREE / G X.\nBEGIN DATA\n1 10\n1 11\n2 20\n2 21\n2 22\nEND DATA.\n"
       "SPLIT FILE BY G.\nMATRIX.\nGET A /VARIABLES=X /MISSING=OMIT.\nPRINT A.\nEND MATRIX.\n");
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(printed(r, "A"), (std::vector<double>{10, 11, 20, 21, 22}));
+  EXPECT_EQ(printed(r, "A"), (std::vector<double>{10, 11}));
+  EXPECT_EQ(r.count("Split file: G = "), 2) << r.out;
 }
