@@ -2,24 +2,14 @@
 // the default output, read from CSV and run through kora as a user would: the target is
 // 0.5 s wall for the whole run (two models).
 //   bench_probit [CASES] [DIR] [keep]   (keep: leave the CSV in DIR for profiling)
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include "kora_bench.h"
 
 namespace {
-
-constexpr double kTargetSeconds = 0.5;
-
-double now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 // Levels differ in potency; responses are binomial around a probit curve in log10 dose.
 bool generate(const std::string& path, long cases) {
@@ -39,12 +29,6 @@ bool generate(const std::string& path, long cases) {
   return std::fclose(f) == 0;
 }
 
-std::string kora_path(const char* argv0) {
-  std::string self = argv0;
-  const size_t slash = self.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/kora";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,31 +40,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write %s\n", data.c_str());
     return 2;
   }
-  if (FILE* f = std::fopen(commands.c_str(), "w")) {
-    std::fprintf(f, "GET FILE='%s'.\nPROBIT R OF N BY LEVEL(1,10) WITH DOSE /MODEL BOTH.\n",
+  char text[1024];
+  std::snprintf(text, sizeof text, "GET FILE='%s'.\nPROBIT R OF N BY LEVEL(1,10) WITH DOSE /MODEL BOTH.\n",
                  data.c_str());
-    std::fclose(f);
-  }
-  const std::string kora = kora_path(argv[0]);
-  const double start = now();
-  const pid_t child = fork();
-  if (child == 0) {
-    execl(kora.c_str(), kora.c_str(), "-o", listing.c_str(), commands.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  wait4(child, &status, 0, &usage);
-  const double seconds = now() - start;
-  const bool ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const bench::Run run = bench::run_kora(argv[0], commands, text, listing);
   std::printf("cases           %ld dose groups (10 levels, 1 covariate, logit and probit)\n",
               cases);
-  std::printf("kora run        %s\n", ran ? "ran" : "FAILED (see the listing)");
-  std::printf("wall            %.3f s   target %.1f s   %s\n", seconds, kTargetSeconds,
-              seconds < kTargetSeconds ? "met" : "NOT met");
-  std::printf("peak RSS        %.1f MB\n", usage.ru_maxrss / 1024.0);
-  std::printf("listing         %s\n", listing.c_str());
+  bench::report(run, 0.5, 0, listing);
   if (argc <= 3) std::remove(data.c_str());   // a third argument keeps the data for profiling
-  return ran ? 0 : 1;
+  return run.ran ? 0 : 1;
 }

@@ -1,0 +1,69 @@
+// What the benchmarks share: the clock, where kora is, and one timed run of kora on a
+// command file with the wall time and the peak memory of the run.
+#pragma once
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace bench {
+
+inline double now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// kora sits beside the benchmark's own program.
+inline std::string kora_path(const char* argv0) {
+  std::string self = argv0;
+  const size_t slash = self.rfind('/');
+  return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/kora";
+}
+
+// Writes the command file, then runs kora on it with its listing in `listing`.
+struct Run {
+  bool ran = false;        // kora exited with status 0
+  double seconds = 0;      // wall time of the whole run
+  double mb = 0;           // peak resident memory of the kora process
+};
+inline Run run_kora(const char* argv0, const std::string& commands, const std::string& text,
+                    const std::string& listing) {
+  Run r;
+  if (FILE* f = std::fopen(commands.c_str(), "w")) {
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+  }
+  const std::string kora = kora_path(argv0);
+  const double start = now();
+  const pid_t child = fork();
+  if (child == 0) {
+    execl(kora.c_str(), kora.c_str(), "-o", listing.c_str(), commands.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(child, &status, 0, &usage);
+  r.seconds = now() - start;
+  r.mb = usage.ru_maxrss / 1024.0;
+  r.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return r;
+}
+
+// The report's common lines: whether kora ran, its time against the target, its memory.
+inline void report(const Run& r, double target_seconds, double target_mb,
+                   const std::string& listing) {
+  std::printf("kora run        %s\n", r.ran ? "ran" : "FAILED (see the listing)");
+  std::printf("wall            %.3f s   target %.2f s   %s\n", r.seconds, target_seconds,
+              r.seconds < target_seconds ? "met" : "NOT met");
+  if (target_mb > 0)
+    std::printf("peak RSS        %.1f MB   target %.0f MB   %s\n", r.mb, target_mb,
+                r.mb < target_mb ? "met" : "NOT met");
+  else
+    std::printf("peak RSS        %.1f MB\n", r.mb);
+  std::printf("listing         %s\n", listing.c_str());
+}
+
+}  // namespace bench
