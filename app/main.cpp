@@ -319,13 +319,14 @@ struct Invocation {
 };
 
 // GNU conventions: "-oFILE", "-o FILE", "--output=FILE", "--workspace=N", "--" before a
-// file name that starts with "-". Returns 0 or the exit status of a bad invocation.
+// file name that starts with "-"; options may follow the file name. Returns 0 or the exit
+// status of a bad invocation.
 int parse_options(int argc, char** argv, Session& session, Invocation& how) {
   opterr = 0;   // the messages are ours
   optind = 1;
   for (;;) {
     const int previous = optind;
-    const int code = getopt_long(argc, argv, "+:ho:", kOptions, nullptr);
+    const int code = getopt_long(argc, argv, ":ho:", kOptions, nullptr);
     if (code == -1) break;
     const std::string given = previous < argc ? argv[previous] : "";
     switch (code) {

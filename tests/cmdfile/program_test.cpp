@@ -40,6 +40,7 @@ TEST(Program, OptionsFollowTheGnuConventions) {
       {{"-o" + w.path("l1.txt"), w.path("a.cmd")}, "l1.txt"},
       {{"--output=" + w.path("l2.txt"), "--workspace=1M", w.path("a.cmd")}, "l2.txt"},
       {{"-o", w.path("l3.txt"), "--", "-dash.cmd"}, "l3.txt"},
+      {{w.path("a.cmd"), "-o", w.path("l4.txt")}, "l4.txt"},   // options after the file too
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
