@@ -167,4 +167,32 @@ TEST(MatrixGroups, EachRunStartsWithoutTheLastRunsMatrices) {
   EXPECT_FALSE(r.has(kLeak)) << r.out;
 }
 
+// Transformations pending at MATRIX are applied first, and the runs per group still follow.
+TEST(MatrixGroups, PendingTransformationsThenOneRunPerGroup) {
+  const koratest::Result r = koratest::run(
+      std::string(kData) + "SPLIT FILE BY G.\nCOMPUTE Z = X * 10 - Y.\n"
+      "MATRIX.\nGET M /VARIABLES=Z /MISSING=OMIT.\nPRINT CSUM(M) /FORMAT=F10.2 /TITLE=\"S\".\nEND MATRIX.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  // 10005 - 2 + 10012.5 - 3; 50 + 1 + 60 - 4 + 70 - 8 (Z missing where Y is); 1000 - 200.
+  struct Group {
+    const char* heading;
+    double sum;
+  };
+  for (const Group& g : {Group{"Split file: G = 1", 20012.5}, Group{"Split file: G = 2", 169},
+                         Group{"Split file: G = 3", 800}})
+    EXPECT_EQ(printed(section(r, g.heading), "S"), (std::vector<double>{g.sum})) << r.out;
+}
+
+// A split file without cases runs the program once, and its GET says there are none.
+TEST(MatrixGroups, ASplitFileWithoutCasesRunsOnce) {
+  const koratest::Result r = koratest::run(
+      "DATA LIST FREE / G X.\nBEGIN DATA\nEND DATA.\nSPLIT FILE BY G.\n"
+      "MATRIX.\nGET M /VARIABLES=X.\nEND MATRIX.\n");
+  EXPECT_NE(r.status, 0) << r.out;
+  EXPECT_EQ(r.count("Error 12572"), 1) << r.out;
+  EXPECT_FALSE(r.has("Split file:")) << r.out;
+  EXPECT_TRUE(r.has("------ END MATRIX -----")) << r.out;
+  EXPECT_FALSE(r.has(kLeak)) << r.out;
+}
+
 }  // namespace
