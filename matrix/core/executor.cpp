@@ -180,6 +180,16 @@ void MXEXEC(void* W) {
     if (failed()) break;
     // An active file without cases still runs the program once: its GET says there are none.
     if (g.n == 0 && groups > 0) break;
+    // Each group's run starts as a fresh program: a matrix left by the previous group would
+    // pass for this group's (MGET, for one, keeps a matrix that already exists).
+    if (groups > 0) {
+      for (int32 k = 1; k <= MXCMN.OTNVAR; ++k) {
+        if (ODKIND(W, k) != OD_DIRECT) continue;
+        ODLOCK(W, k) = 0;
+        FREEOD(k, W);
+      }
+      if (failed()) break;
+    }
     ++groups;
     MXCMN.ITPC = 1;
     MXCMN.RUNFLG = 1;

@@ -133,3 +133,66 @@ TEST(MatrixGroups, AnErrorInOneGroupEndsTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// MGET of a split matrix-format active file: each run makes the vector from its own group's
+// record, not the one an earlier group's run left behind.
+TEST(MatrixGroups, MgetReadsTheGroupsOwnRecords) {
+  const koratest::Result r = koratest::run(
+      "DATA LIST FREE / G ROWTYPE_ (A8) VARNAME_ (A8) A B.\nBEGIN DATA\n"
+      "1 MEAN \"\" 1 2\n1 N \"\" 3 3\n2 MEAN \"\" 5 6\n2 N \"\" 4 4\nEND DATA.\n"
+      "SPLIT FILE BY G.\nMATRIX.\nMGET /FILE=* /TYPE=MEAN.\nPRINT MNS1.\nEND MATRIX.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(r.has("Warning 14321")) << r.out;
+  EXPECT_EQ(printed(section(r, "Split file: G = 1"), "MNS1"), (std::vector<double>{1, 2}));
+  EXPECT_EQ(printed(section(r, "Split file: G = 2"), "MNS1"), (std::vector<double>{5, 6}));
+  EXPECT_FALSE(r.has(kLeak)) << r.out;
+}
+
+// A matrix computed in one group's run is not there in the next: the run starts afresh.
+TEST(MatrixGroups, EachRunStartsWithoutTheLastRunsMatrices) {
+  const koratest::Result r = koratest::run(std::string(kData) +
+                                           "SPLIT FILE BY G.\nMATRIX.\n"
+                                           "GET M /VARIABLES=X.\n"
+                                           "DO IF NROW(M) = 2.\nCOMPUTE K = {7}.\nEND IF.\n"
+                                           "PRINT K.\nEND MATRIX.\n");
+  // Only group 1 (two cases) makes K; group 2 finds it undefined and the error ends the run.
+  EXPECT_NE(r.status, 0) << r.out;
+  EXPECT_EQ(printed(section(r, "Split file: G = 1"), "K"), (std::vector<double>{7})) << r.out;
+  std::string second;
+  for (const std::string& line : section(r, "Split file: G = 2")) second += line + "\n";
+  EXPECT_NE(second.find("'K       ' is undefined"), std::string::npos) << r.out;
+  EXPECT_FALSE(r.has("Split file: G = 3")) << r.out;
+  EXPECT_FALSE(r.has(kLeak)) << r.out;
+}
+
+// Transformations pending at MATRIX are applied first, and the runs per group still follow.
+TEST(MatrixGroups, PendingTransformationsThenOneRunPerGroup) {
+  const koratest::Result r = koratest::run(
+      std::string(kData) + "SPLIT FILE BY G.\nCOMPUTE Z = X * 10 - Y.\n"
+      "MATRIX.\nGET M /VARIABLES=Z /MISSING=OMIT.\nPRINT CSUM(M) /FORMAT=F10.2 /TITLE=\"S\".\nEND MATRIX.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  // 10005 - 2 + 10012.5 - 3; 50 + 1 + 60 - 4 + 70 - 8 (Z missing where Y is); 1000 - 200.
+  struct Group {
+    const char* heading;
+    double sum;
+  };
+  for (const Group& g : {Group{"Split file: G = 1", 20012.5}, Group{"Split file: G = 2", 169},
+                         Group{"Split file: G = 3", 800}})
+    EXPECT_EQ(printed(section(r, g.heading), "S"), (std::vector<double>{g.sum})) << r.out;
+}
+
+// A split file without cases runs the program once, and its GET says there are none.
+TEST(MatrixGroups, ASplitFileWithoutCasesRunsOnce) {
+  const koratest::Result r = koratest::run(
+      "DATA LIST FREE / G X.\nBEGIN DATA\nEND DATA.\nSPLIT FILE BY G.\n"
+      "MATRIX.\nGET M /VARIABLES=X.\nEND MATRIX.\n");
+  EXPECT_NE(r.status, 0) << r.out;
+  EXPECT_EQ(r.count("Error 12572"), 1) << r.out;
+  EXPECT_FALSE(r.has("Split file:")) << r.out;
+  EXPECT_TRUE(r.has("------ END MATRIX -----")) << r.out;
+  EXPECT_FALSE(r.has(kLeak)) << r.out;
+}
+
+}  // namespace
