@@ -58,8 +58,8 @@ const host::MessageText TEXTS[] = {
     {14302, "MGET TYPE takes COV, CORR, MEAN, STDDEV, N or COUNT."},
     {14306, "All MSAVE statements of a program write one file."},
     {14323, "Too many PRINT statements to keep their texts: later ones get no default title."},
-    {14324, "GET of the active file with split groups and pending transformations cannot run "
-            "in statement mode."},
+    {14324, "GET of the active file under SPLIT FILE cannot run in statement mode: a program "
+            "that reads a split file runs once per group."},
     {14329, "INLINE is not a file of the MATRIX language."},
     {14330, "An operator or keyword where a name or value was expected."},
     {14342, "SAVE has no OUTFILE and no earlier SAVE named one."},

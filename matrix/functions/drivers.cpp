@@ -107,39 +107,39 @@ void solve_columns(real64* b, int32 n, int32 m, real64* z, Solve solve) {
 }
 }  // namespace
 
-void GENSLV(real64* a, real64* b, const int32& n, const int32& m, real64& rcond, int32& status,
-            int32* ipvt, real64* z) {
+namespace {
+// The solve drivers share one road: condition estimate, the singularity floor, then each
+// right-hand column in turn. Status 2 bad sizes, 1 singular, 0 solved.
+template <class Condition, class Solve>
+void solve_system(real64* b, const int32& n, const int32& m, real64& rcond, int32& status,
+                  real64* z, Condition condition, Solve solve) {
   status = 2;
   if (m < 0 || n < 0) return;
   status = 0;
   if (n == 0) return;
   real64 r = 0.0;
-  GECOND(a, n, ipvt, r, z);
+  condition(r);
   rcond = floored(r);
   if (rcond == 0.0) {
     status = 1;
     return;
   }
   if (m == 0) return;
+  solve_columns(b, n, m, z, solve);
+}
+}  // namespace
+
+void GENSLV(real64* a, real64* b, const int32& n, const int32& m, real64& rcond, int32& status,
+            int32* ipvt, real64* z) {
   const int32 job = 0;
-  solve_columns(b, n, m, z, [&](real64* v) { GESOLV(a, n, ipvt, v, job); });
+  solve_system(b, n, m, rcond, status, z, [&](real64& r) { GECOND(a, n, ipvt, r, z); },
+               [&](real64* v) { GESOLV(a, n, ipvt, v, job); });
 }
 
 void SYMSLV(real64* a, real64* b, const int32& n, const int32& m, real64& rcond, int32& status,
             int32* kpvt, real64* z) {
-  status = 2;
-  if (m < 0 || n < 0) return;
-  status = 0;
-  if (n == 0) return;
-  real64 r = 0.0;
-  SICOND(a, n, kpvt, r, z);
-  rcond = floored(r);
-  if (rcond == 0.0) {
-    status = 1;
-    return;
-  }
-  if (m == 0) return;
-  solve_columns(b, n, m, z, [&](real64* v) { SISOLV(a, n, kpvt, v); });
+  solve_system(b, n, m, rcond, status, z, [&](real64& r) { SICOND(a, n, kpvt, r, z); },
+               [&](real64* v) { SISOLV(a, n, kpvt, v); });
 }
 
 void CHLUPR(real64* a, const int32& n, int32& info) {
