@@ -8,6 +8,8 @@
 #define KORA_WEAK __attribute__((weak))
 KORA_WEAK void XQTSDU(const int32& subclass, real64* W);
 KORA_WEAK void XQTSDB(const int32& subclass, real64* W);
+// The scalar path of the elementwise binary operators: true when it did the whole operator.
+KORA_WEAK flag XQTSDS(const int32& subclass, real64* W);
 KORA_WEAK void XQT2UN(const int32& subclass, real64* W, int32* IW);
 KORA_WEAK void XQT3UN(const int32& subclass, real64* W, int32* IW);
 KORA_WEAK void XQTRNG(real64* W);
@@ -87,6 +89,7 @@ void call(Two f, int32 cls, void* W) {
 
 // "*": a 1 x 1 operand on either side makes it the elementwise product.
 void product(void* W) {
+  if (::XQTSDS && ::XQTSDS(OPRCODE(OP_EMUL) % 100, RV(W))) return;
   const int32 top = MXCMN.OTTOP;
   const int32 right = GETOPD(top, W);
   if (CMNGLB.ERRFLG) return;
@@ -107,14 +110,19 @@ void product(void* W) {
 void MXQTO1(const int32& cls, const int32& subclass, void* W) {
   switch (cls) {
     case 1: call(::XQTSDU, cls, subclass, W); break;
-    case 2: call(::XQTSDB, cls, subclass, W); break;
+    case 2:
+      if (!::XQTSDS || !::XQTSDS(subclass, RV(W))) call(::XQTSDB, cls, subclass, W);
+      break;
     case 3: call(::XQT2UN, cls, subclass, W); break;
     case 4: call(::XQT3UN, cls, subclass, W); break;
     case 5: XQTASG(W); break;
     case 6: ASSERT("MXQTO1", "CLASS .NE. 6"); break;
     case 7: call(::XQTRNG, cls, W); break;
     case 8: call(::XQTTRN, cls, W); break;
-    case 9: call(::XQTPOW, cls, W); break;
+    case 9:
+      // Of two 1 by 1 operands the power is the elementwise one.
+      if (!::XQTSDS || !::XQTSDS(1, RV(W))) call(::XQTPOW, cls, W);
+      break;
     case 10: product(W); break;
     case 11: XQTCON(W); break;
     case 12: case 13: case 23: break;   // no run-time action

@@ -23,6 +23,17 @@ inline int32& ARFWD(void* W, int32 r) { return COL(W, MXCMN.ARFWD, r); }
 inline int32& ARBACK(void* W, int32 r) { return COL(W, MXCMN.ARBACK, r); }
 inline int32& ARASGN(void* W, int32 r) { return COL(W, MXCMN.ARASGN, r); }
 
+// Data location of scratch-area slot rec (1..NSLOTS), the one GTWLOC gives; 0 when rec is
+// no slot or the area is not resident. Slots are never paged or pinned, so a location is
+// good until the slot is given back.
+inline int32 SCRLOC(int32 rec, void* W) {
+  const int32 r = MXCMN.ATSCR - NSLOTS;
+  if (rec < 1 || rec > NSLOTS || r <= 3 || MXCMN.ARTYPE <= 0 || r > MXCMN.ATCAP ||
+      ARTYPE(W, r) != AR_RESIDENT)
+    return 0;
+  return ARLOC(W, r) + rec - 1;
+}
+
 // Operand descriptors: named variables 1..OTNVAR, the operand stack above them.
 enum OdKind : int32 { OD_UNUSED = 0, OD_UNDEF = 1, OD_INDIRECT = 2, OD_DIRECT = 3,
                       OD_EMPTY = 4, OD_ROWMARK = 5 };

@@ -2,6 +2,7 @@
 // operators and one-argument functions, and the functions of an element and scalar parameters.
 // Results reuse a temporary first operand's record (MKREUS), so chains copy data only once.
 #include <cmath>
+#include <cstring>
 #include "matrix/functions/frame.h"
 #include "matrix/functions/kernels.h"
 #include "matrix/functions/operands.h"
@@ -27,54 +28,106 @@ inline bool whole_power(real64 a, real64 b, real64& out) {
   return true;
 }
 
+// a op b into out: 0, or the number of the message a failing element gets (power,
+// division). The matrix kernel and the scalar path share it, so both give the same values.
+inline int32 binary_element(int32 subclass, real64 a, real64 b, real64& out, real64 missing) {
+  switch (subclass) {
+    case 1: {
+      if (whole_power(a, b, out)) return 0;
+      real64 value = 0.0;
+      int32 status = 0;
+      YPOWER(a, b, value, status, missing, missing);
+      out = value;
+      return status == 0 ? 0 : status == 5 ? 270 : 271;
+    }
+    case 2: out = a * b; return 0;
+    case 3:
+      if (b == 0.0) {
+        out = missing;
+        return 281;
+      }
+      out = a / b;
+      return 0;
+    case 4: out = a + b; return 0;
+    case 5: out = a - b; return 0;
+    case 6: out = truth(a < b); return 0;
+    case 7: out = truth(a <= b); return 0;
+    case 8: out = truth(a > b); return 0;
+    case 9: out = truth(a >= b); return 0;
+    case 10: out = truth(a == b); return 0;
+    case 11: out = truth(a != b); return 0;
+    case 12: out = truth(a > 0.0 && b > 0.0); return 0;
+    case 13: out = truth(a > 0.0 || b > 0.0); return 0;
+    case 14: out = truth((a > 0.0) != (b > 0.0)); return 0;
+  }
+  return 0;
+}
+
 // R(k) := R(k) op S(k step); a set flag marks a failing element (power, division).
 bool binary_kernel(int32 subclass, real64* r, int64_t n, const real64* s, int32 step, void* W) {
   bool bad = false;
   const real64 missing = CMNGLB.SYSMVL;
   for (int64_t k = 0; k < n; ++k) {
-    const real64 a = r[k];
-    const real64 b = s[k * step];
-    real64& out = r[k];
-    switch (subclass) {
-      case 1: {
-        if (whole_power(a, b, out)) break;
-        real64 value = 0.0;
-        int32 status = 0;
-        YPOWER(a, b, value, status, missing, missing);
-        out = value;
-        if (status != 0) {
-          error(status == 5 ? 270 : 271, W);
-          bad = true;
-        }
-        break;
-      }
-      case 2: out = a * b; break;
-      case 3:
-        if (b == 0.0) {
-          out = missing;
-          error(281, W);
-          bad = true;
-        } else {
-          out = a / b;
-        }
-        break;
-      case 4: out = a + b; break;
-      case 5: out = a - b; break;
-      case 6: out = truth(a < b); break;
-      case 7: out = truth(a <= b); break;
-      case 8: out = truth(a > b); break;
-      case 9: out = truth(a >= b); break;
-      case 10: out = truth(a == b); break;
-      case 11: out = truth(a != b); break;
-      case 12: out = truth(a > 0.0 && b > 0.0); break;
-      case 13: out = truth(a > 0.0 || b > 0.0); break;
-      case 14: out = truth((a > 0.0) != (b > 0.0)); break;
+    const int32 message = binary_element(subclass, r[k], s[k * step], r[k], missing);
+    if (message != 0) {
+      error(message, W);
+      bad = true;
     }
   }
   return bad;
 }
 
+// The direct descriptor behind stack entry k, found without reporting anything: 0 for an
+// undefined operand or a bad chain, which the general path then reports.
+inline int32 quiet_direct(int32 k, void* W) {
+  for (int32 steps = 0; steps <= MXCMN.OTCAP; ++steps) {
+    if (k < 1 || k > MXCMN.OTCAP) return 0;
+    const int32 kind = ODKIND(W, k);
+    if (kind == OD_DIRECT) return k;
+    if (kind != OD_INDIRECT || ODROWS(W, k) == k) return 0;
+    k = ODROWS(W, k);
+  }
+  return 0;
+}
+
+inline bool one_by_one(int32 od, void* W) { return ODROWS(W, od) == 1 && ODCOLS(W, od) == 1; }
+
 }  // namespace
+
+// Two 1 by 1 operands in scratch-area slots, the right one a temporary on top of the stack:
+// the result goes into the right one's slot and takes the left one's place on the stack, so
+// no slot is taken, pinned or copied. The state left is the one the general path leaves (a
+// 1 by 1 temporary, the left temporary given back). False, with nothing changed, wherever
+// the general path could have something to report; it then runs as before.
+flag XQTSDS(const int32& subclass, real64* W) {
+  const int32 top = MXCMN.OTTOP;
+  if (subclass < 1 || subclass > 14 || MXCMN.ODKIND <= 0 || top - 1 <= MXCMN.OTNVAR ||
+      top > MXCMN.OTCAP)
+    return 0;
+  if (ODKIND(W, top) != OD_DIRECT || ODTEMP(W, top) != 1 || !one_by_one(top, W)) return 0;
+  const int32 left = quiet_direct(top - 1, W);
+  if (left == 0 || left == top || !one_by_one(left, W)) return 0;
+  const int32 rrec = ODALR(W, top);
+  const int32 lloc = SCRLOC(ODALR(W, left), W), rloc = SCRLOC(rrec, W);
+  if (lloc == 0 || rloc == 0) return 0;
+  real64 out = 0.0;
+  if (binary_element(subclass, *WLOC(W, lloc), *WLOC(W, rloc), out, CMNGLB.SYSMVL) != 0)
+    return 0;
+  *WLOC(W, rloc) = out;
+  const int32 below = top - 1;
+  if (ODKIND(W, below) == OD_DIRECT) ODREL(below, W);
+  ODKIND(W, below) = OD_DIRECT;
+  ODNSUB(W, below) = 0;
+  ODROWS(W, below) = 1;
+  ODCOLS(W, below) = 1;
+  std::memset(ODNAME(W, below), ' ', 8);
+  ODALR(W, below) = rrec;
+  ODTEMP(W, below) = 1;
+  ODLOCK(W, below) = 0;
+  ODKIND(W, top) = OD_UNUSED;
+  MXCMN.OTTOP = below;
+  return 1;
+}
 
 void XQTSDB(const int32& subclass, real64* W) {
   const int32 left = GETOPD(slot(1, 2), W);
