@@ -340,7 +340,8 @@ bool cmd_data_list(const CommandText& cmd, const CommandText* inline_data, bool&
       if (fields.empty()) continue;
       if (static_cast<int32>(fields.size()) != nvars)
         return fail(104, cases.where(line.line) + " has " + std::to_string(fields.size()) +
-                             " values, not " + std::to_string(nvars));
+                             (fields.size() == 1 ? " value, not " : " values, not ") +
+                             std::to_string(nvars));
     }
     for (const DataField& f : fields)
       if (!cases.put(f, line.line)) return false;

@@ -1,6 +1,6 @@
 * Growth of a seedling: height (cm) by week, fitted by a logistic curve.
 * NLR fits it freely; CNLR keeps the final height within what the species reaches
-* (at most 60 cm) and the growth scale positive, and gives bootstrap standard errors.
+* (at most 56 cm) and the growth scale positive, and gives bootstrap standard errors.
 DATA LIST FREE / WEEK HEIGHT.
 BEGIN DATA
 1 2.1   2 3.4   3 5.6   4 8.9   5 13.2   6 19.1   7 25.8   8 32.4

@@ -21,7 +21,7 @@ constexpr host::MessageText HOST_TEXTS[] = {
     {13, "A numerical error occurred in a mathematical function."},
     {14, "Text after FINISH is not read."},
     {15, "The command has no period at its end: it ends where the next command begins."},
-    {16, "Matrix-format input and output are not available yet."},
+    {16, "Matrix-format input and output are not available in this version."},
     {33, "The file is already used by the program in a conflicting way."},
     {100, "The variable list of DATA LIST is missing or not valid."},
     {101, "A variable name is defined twice."},

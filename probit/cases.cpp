@@ -296,6 +296,14 @@ void PBREAD(void* W, flag& skip) {
       pbprint();
       PBPAGE(5);
     }
+  } else if (b.PBNRAT > 0.0) {
+    // A rate given with NATRESP is held fixed in the fit: the reader must see which one.
+    PRTBLK(2);
+    pbstart();
+    pbtext("Natural Response rate held at");
+    pbputr(b.PBNRAT, 10, 6);
+    pbprint();
+    PBPAGE(2);
   }
   const real64* r = pbreal(W, b.PBLRSP);
   const real64* n = pbreal(W, b.PBLSUB);

@@ -196,6 +196,7 @@ TEST(ProbitFit, NaturalResponseRateHeldAtTheGivenValue) {
                {kPearson, 0, 0, 1, 3, 0},
            });
   EXPECT_FALSE(r.has("Natural Response Rate ="));
+  EXPECT_TRUE(r.has("Natural Response rate held at  0.100000")) << r.out;   // the fixed rate shows
   EXPECT_FALSE(r.has("Covariance(below)"));   // one slope and no rate: no matrix
 }
 
