@@ -51,6 +51,11 @@ void push_constant(void* W) {
   const int32 rec = GETWS(1, W);
   ODALR(W, k) = rec;
   if (rec == 0 || failed()) return;
+  // A slot of the scratch area is never paged: it needs no pinning.
+  if (const int32 at = SCRLOC(rec, W)) {
+    std::memcpy(WLOC(W, at), INRV(W, MXCMN.ITPC), 8);
+    return;
+  }
   ASGNWS(rec, W);
   if (failed()) return;
   const int32 loc = GTWLOC(rec, W);

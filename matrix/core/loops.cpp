@@ -238,11 +238,15 @@ void XQTLPJ(flag& running, void* W) {
       ERRLIN(42, 3, W);
     } else {
       const int32 rec = GODWST(var, W);
-      ASGNWS(rec, W);
-      if (failed()) return;
-      const int32 loc = GTWLOC(rec, W);
-      if (loc > 0) *WLOC(W, loc) = static_cast<real64>(CRCUR(W, k));
-      FREEWS(rec, W);
+      if (const int32 at = SCRLOC(rec, W)) {
+        *WLOC(W, at) = static_cast<real64>(CRCUR(W, k));   // a slot needs no pinning
+      } else {
+        ASGNWS(rec, W);
+        if (failed()) return;
+        const int32 loc = GTWLOC(rec, W);
+        if (loc > 0) *WLOC(W, loc) = static_cast<real64>(CRCUR(W, k));
+        FREEWS(rec, W);
+      }
       const int32 step = CRSTEP(W, k);
       finished = step > 0 ? CRCUR(W, k) > CREND(W, k) : CRCUR(W, k) < CREND(W, k);
     }

@@ -29,7 +29,9 @@ void UNDLIN(const int32& k, void* W) {
   LBPRT(2, 1, line);
 }
 
-void INITOD(const int32& k, void* W) {
+namespace {
+// Every push starts a descriptor afresh; kept inline, as pushes come several per statement.
+inline void init_od(int32 k, void* W) {
   ODNSUB(W, k) = 0;
   switch (ODKIND(W, k)) {
     case OD_INDIRECT:
@@ -47,13 +49,16 @@ void INITOD(const int32& k, void* W) {
       break;
   }
 }
+}  // namespace
+
+void INITOD(const int32& k, void* W) { init_od(k, W); }
 
 int32 PSHOPS(const int32& kind, void* W) {
   if (MXCMN.ODKIND <= 0) return 0;
   if (MXCMN.OTTOP >= MXCMN.OTCAP && ODGROW(W) <= 0) return 0;
   const int32 k = ++MXCMN.OTTOP;
   ODKIND(W, k) = kind;
-  INITOD(k, W);
+  init_od(k, W);
   std::memset(ODNAME(W, k), ' ', 8);   // stack entries have no name
   return k;
 }

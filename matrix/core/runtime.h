@@ -26,7 +26,7 @@ inline int32& ARASGN(void* W, int32 r) { return COL(W, MXCMN.ARASGN, r); }
 // Data location of scratch-area slot rec (1..NSLOTS), the one GTWLOC gives; 0 when rec is
 // no slot or the area is not resident. Slots are never paged or pinned, so a location is
 // good until the slot is given back.
-inline int32 SCRLOC(int32 rec, void* W) {
+[[gnu::always_inline]] inline int32 SCRLOC(int32 rec, void* W) {
   const int32 r = MXCMN.ATSCR - NSLOTS;
   if (rec < 1 || rec > NSLOTS || r <= 3 || MXCMN.ARTYPE <= 0 || r > MXCMN.ATCAP ||
       ARTYPE(W, r) != AR_RESIDENT)
