@@ -41,10 +41,6 @@ struct Extents {
 };
 Extents extents;
 
-// The objective as the optimiser sees it is divided by this: about the size of the
-// information on one parameter at the start, so that its unit first Hessian fits the problem.
-real64 objscale = 1;
-
 void measure(const real64* design, int32 R, int32 m, int32 k) {
   extents.design = design;
   extents.R = R;
@@ -158,83 +154,6 @@ void PBLIKE(const int32& R, const int32& m, const int32& k, const real64* design
   objf = -objf;
 }
 
-// Start values: the weighted least-squares fit of the empirical probits (or logits) to the
-// design, the classic first step of the fit. Near the maximum the optimiser needs far fewer
-// passes over the cases than from zero. Zero where that fit cannot be had.
-void PBSTRT(const int32& R, const int32& m, const int32& k, const real64* design,
-            const real64* subjects, const real64* responses, const flag& logit,
-            const real64& c0, real64* X) {
-  LRZERO(X, k);
-  if (k <= 0 || m <= k || !(c0 >= 0 && c0 < 1)) return;
-  // Counts near the top of the real range leave no room for the sums of the fit.
-  real64 total = 0;
-  for (int32 i = 0; i < m; ++i) total += subjects[i];
-  if (!(total < 1e100)) return;
-  std::vector<real64> z(m), w(m);
-  for (int32 i = 0; i < m; ++i) {
-    const real64 n = subjects[i];
-    const real64 lo = 0.5 / (n + 1), p = (responses[i] + 0.5) / (n + 1);
-    const real64 q = std::clamp((p - c0) / (1 - c0), lo, 1 - lo);
-    real64 F, f;
-    if (logit) {
-      z[i] = std::log(q / (1 - q));
-      f = q * (1 - q);
-    } else {
-      z[i] = CNPER(q);
-      PROBTF(z[i], F, f);
-    }
-    w[i] = std::isfinite(z[i]) ? n * f * f / (q * (1 - q)) : 0;
-    if (!std::isfinite(z[i])) z[i] = 0;
-  }
-  const bool known = extents.fits(design, R, m, k);
-  std::vector<real64> A(static_cast<size_t>(k) * k), b(k), col(m);
-  for (int32 s = 0; s < k; ++s) {
-    const real64* xs = design + static_cast<int64_t>(s) * R;
-    const int32 a0 = known ? extents.lo[s] : 0, b0 = known ? extents.hi[s] + 1 : m;
-    for (int32 i = 0; i < m; ++i) col[i] = i >= a0 && i < b0 ? w[i] * xs[i] : 0;
-    b[s] = b0 > a0 ? dot4(b0 - a0, col.data() + a0, z.data() + a0) : 0;
-    for (int32 t = 0; t <= s; ++t) {
-      const real64* xt = design + static_cast<int64_t>(t) * R;
-      int32 a = a0, e = b0;
-      if (known) {
-        a = std::max(a, extents.lo[t]);
-        e = std::min(e, extents.hi[t] + 1);
-      }
-      A[s * k + t] = e > a ? dot4(e - a, col.data() + a, xt + a) : 0;
-    }
-  }
-  // Cholesky in place (lower triangle); a matrix that is not positive definite keeps zero.
-  for (int32 j = 0; j < k; ++j) {
-    real64 d = A[j * k + j];
-    for (int32 t = 0; t < j; ++t) d -= A[j * k + t] * A[j * k + t];
-    if (!(d > 1e-12 * std::fabs(A[j * k + j])) || !(d > 0)) return;
-    d = std::sqrt(d);
-    A[j * k + j] = d;
-    for (int32 s = j + 1; s < k; ++s) {
-      real64 v = A[s * k + j];
-      for (int32 t = 0; t < j; ++t) v -= A[s * k + t] * A[j * k + t];
-      A[s * k + j] = v / d;
-    }
-  }
-  std::vector<real64> y(k);
-  for (int32 s = 0; s < k; ++s) {
-    real64 v = b[s];
-    for (int32 t = 0; t < s; ++t) v -= A[s * k + t] * y[t];
-    y[s] = v / A[s * k + s];
-  }
-  for (int32 s = k - 1; s >= 0; --s) {
-    real64 v = y[s];
-    for (int32 t = s + 1; t < k; ++t) v -= A[t * k + s] * y[t];
-    y[s] = v / A[s * k + s];
-  }
-  for (int32 s = 0; s < k; ++s)
-    if (!std::isfinite(y[s])) return;
-  for (int32 s = 0; s < k; ++s) X[s] = y[s];
-  real64 top = 0;
-  for (int32 s = 0; s < k; ++s) top = std::max(top, A[s * k + s] * A[s * k + s]);
-  if (std::isfinite(top) && top > 1) objscale = top;
-}
-
 void PBCHSQ(const int32& R, const int32& m, const int32& k, const real64* design,
             const real64* subjects, const real64* responses, const flag& logit,
             const flag& rate, const real64* X, real64& chisq, int32& df) {
@@ -271,8 +190,6 @@ extern "C" KORA_EXPORT void PBEOBJ(int32& MODE, const int32& N, real64* X, real6
   const PbtBlk& b = PBTBLK;
   PBLIKE(b.PBFROW, b.PBFNCS, b.PBFNPR, pbreal(W, b.PBFDSL), pbreal(W, b.PBFSBL),
          pbreal(W, b.PBFRSL), b.PBFLGT, b.PBFNRS, X, OBJF, OBJGRD, pbreal(W, b.PBFWKL));
-  OBJF /= objscale;
-  for (int32 s = 0; s < N; ++s) OBJGRD[s] /= objscale;
 }
 
 extern "C" KORA_EXPORT void PBECON(int32& MODE, const int32& NCNLN, const int32& N,
@@ -352,18 +269,16 @@ void PBFIT(const int32& R, const int32& m, const int32& k, const int32& desloc,
     }
     BL[k] = rate ? 0.0 : c0;
     BU[k] = rate ? 1.0 : c0;
+    LRZERO(X, k);
     X[k] = c0;
     int32 inform = 0, iter = 0;
     const int32 nclin = 0, ncnln = 0, one = 1, leniw = 3 * N, lenw = 20 * N, zero = 0;
     real64 A[1] = {0}, C[1] = {0}, CJAC[1] = {0}, objf = 0;
     measure(pbreal(W, desloc), R, m, k);
-    objscale = 1;
-    PBSTRT(R, m, k, pbreal(W, desloc), pbreal(W, subloc), pbreal(W, rsploc), logit, c0, X);
     NPSOL(N, nclin, ncnln, one, one, N, A, BL, BU, PBECON, PBEOBJ, inform, iter,
           pbint(W, istate), C, CJAC, pbreal(W, clamda), objf, pbreal(W, grd), pbreal(W, rr), X,
           pbint(W, iw), leniw, pbreal(W, w), lenw, zero, zero, zero, W);
     extents = Extents{};
-    objscale = 1;
     if (report) {
       if (inform == 0) {
         PRTBLK(1);

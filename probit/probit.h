@@ -120,9 +120,6 @@ void PBCHSQ(const int32& R, const int32& m, const int32& k, const real64* design
             const real64* subjects, const real64* responses, const flag& logit,
             const flag& rate, const real64* X, real64& chisq, int32& df);
 void PBSOPT(const real64& bound);
-void PBSTRT(const int32& R, const int32& m, const int32& k, const real64* design,
-            const real64* subjects, const real64* responses, const flag& logit,
-            const real64& c0, real64* X);
 
 // Information matrix and covariance.
 void PBDDEN(const int32& R, const int32& m, const int32& k, const real64* design,
