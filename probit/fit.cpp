@@ -193,6 +193,34 @@ real64 dot4(int32 n, const real64* x, const real64* y) {
   return (a + b) + (c + d);
 }
 
+namespace {
+
+// The log-likelihood terms of a block of cases, their weights in the gradient of the
+// coefficients (in place of f) and in that of the rate. Without branches, so that the
+// compiler takes the cases several at a time (the divisions dominate); no fused
+// multiply-adds, so every term comes out as it does one case at a time.
+__attribute__((target_clones("avx2", "default"), optimize("no-trapping-math")))
+void caseTerms(int32 rows, const real64* __restrict r, const real64* __restrict n,
+               const real64* __restrict P, const real64* __restrict F,
+               const real64* __restrict lp, const real64* __restrict lq, real64 c,
+               real64* __restrict f, real64* __restrict term, real64* __restrict rateTerm) {
+  for (int32 i = 0; i < rows; ++i) {
+    const real64 p = P[i];
+    const real64 low = r[i] == 0 ? 0 : -1e20, high = n[i] - r[i] != 0 ? -1e20 : 0;
+    const real64 a = r[i] * lp[i], b = (n[i] - r[i]) * lq[i];
+    const real64 t = p > 0 ? a : low;
+    term[i] = p < 1 ? t + b : (high != 0 ? high : t);
+    const bool inside = (p > 0) & (p < 1);
+    const real64 q = inside ? p : 0.5;
+    const real64 ratio = (r[i] - n[i] * q) / q / (1 - q);
+    const real64 w = inside ? ratio : 0;
+    rateTerm[i] = (1 - F[i]) * w;
+    f[i] = -(1 - c) * f[i] * w;   // the case's weight in the coefficients' gradient
+  }
+}
+
+}  // namespace
+
 void PBLIKE(const int32& R, const int32& m, const int32& k, const real64* design,
             const real64* subjects, const real64* responses, const flag& logit,
             const flag& rate, const real64* X, real64& objf, real64* objgrd, real64* work) {
@@ -218,18 +246,13 @@ void PBLIKE(const int32& R, const int32& m, const int32& k, const real64* design
     }
     mapMaths(Maths::log, rows, lp);
     mapMaths(Maths::log, rows, lq);
-    for (int32 i = first; i < first + rows; ++i) {
-      const real64 r = responses[i], n = subjects[i], p = P[i];
-      real64 term;
-      if (p > 0) term = r * lp[i - first];
-      else term = r == 0 ? 0 : -1e20;
-      if (p < 1) term += (n - r) * lq[i - first];
-      else if (n - r != 0) term = -1e20;
-      objf += term;
-      const real64 w = (p > 0 && p < 1) ? (r - n * p) / p / (1 - p) : 0;
-      if (rate) G += (1 - F[i]) * w;
-      f[i] = -(1 - c) * f[i] * w;   // the case's weight in the coefficients' gradient
-    }
+    real64 term[kBlock], rateTerm[kBlock];
+    caseTerms(rows, responses + first, subjects + first, P + first, F + first, lp, lq, c,
+              f + first, term, rateTerm);
+    // The sums run in case order, as the terms were always added.
+    for (int32 i = 0; i < rows; ++i) objf += term[i];
+    if (rate)
+      for (int32 i = 0; i < rows; ++i) G += rateTerm[i];
     for (int32 s = 0; s < k; ++s) {
       int32 a = first, b = first + rows;
       if (known) {
