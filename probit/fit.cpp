@@ -266,17 +266,12 @@ void PBLIKE(const int32& R, const int32& m, const int32& k, const real64* design
   objf = -objf;
 }
 
-void PBCHSQ(const int32& R, const int32& m, const int32& k, const real64* design,
-            const real64* subjects, const real64* responses, const flag& logit,
-            const flag& rate, const real64* X, real64& chisq, int32& df) {
-  const real64 c = X[k];
+// The Pearson test of the fit from the cases' fitted probabilities P.
+void PBCHSQ(const int32& m, const int32& k, const real64* subjects, const real64* responses,
+            const flag& rate, const real64* P, real64& chisq, int32& df) {
   chisq = 0;
   for (int32 i = 0; i < m; ++i) {
-    const real64 eta = DDOT(k, design + i, R, X, 1);
-    real64 F, f;
-    if (logit) LOGITF(eta, F, f);
-    else PROBTF(eta, F, f);
-    const real64 p = c + (1 - c) * F, e = subjects[i] * p;
+    const real64 p = P[i], e = subjects[i] * p;
     if (p < 1 && e > 0) chisq += (responses[i] - e) * (responses[i] - e) / e / (1 - p);
   }
   df = m - k - (rate ? 1 : 0);
@@ -420,12 +415,12 @@ void PBFIT(const int32& R, const int32& m, const int32& k, const int32& desloc,
     const real64* design = pbreal(W, desloc);
     const real64* subjects = pbreal(W, subloc);
     const real64* responses = pbreal(W, rsploc);
-    PBCHSQ(R, m, k, design, subjects, responses, logit, rate, X, chisq, df);
+    real64* F = pbreal(W, work);
+    real64* f = F + m;
+    real64* P = F + 2 * m;
+    PBCASE(R, m, k, design, logit, X, F, f, P);
+    PBCHSQ(m, k, subjects, responses, rate, P, chisq, df);
     if (report) {
-      real64* F = pbreal(W, work);
-      real64* f = F + m;
-      real64* P = F + 2 * m;
-      PBCASE(R, m, k, design, logit, X, F, f, P);
       PBDDEN(R, m, k, design, logit, X, F, f, pbreal(W, f2));
       PBINFM(R, m, k, design, subjects, responses, rate, X, F, f, P, pbreal(W, f2), packed);
       PBCOVM(status, packed, rate, k, W);
