@@ -327,9 +327,42 @@ void pbputi(int32 value, int32 width) {
   PBTBLK.PBPPOS += width;
 }
 
+namespace {
+
+// Whole numbers (the counts of the frequency table, a row per case) written straight into
+// the field: the digits, then the decimal character and zeros, as the encoder writes them.
+// False where the encoder must judge (too wide, missing, below the zero threshold).
+bool putWhole(real64 x, char* out, int32 width, int32 decimals) {
+  if (!(std::fabs(x) < 1e9) || x != std::trunc(x) || decimals < 0 || decimals > 9) return false;
+  if (x == CMNGLB.SYSMVL || (x != 0 && std::fabs(x) < PBTBLK.PBENCT)) return false;
+  char text[24];
+  int32 n = 0;
+  uint32_t v = static_cast<uint32_t>(std::fabs(x));
+  char digits[12];
+  int32 d = 0;
+  do {
+    digits[d++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (x < 0) text[n++] = '-';
+  while (d > 0) text[n++] = digits[--d];
+  if (decimals > 0) {
+    const char c = CMNLOC.DECCHR;
+    text[n++] = (c == '\0' || c == ' ') ? '.' : c;
+    for (int32 i = 0; i < decimals; ++i) text[n++] = '0';
+  }
+  if (n > width) return false;
+  std::memset(out, ' ', static_cast<size_t>(width - n));
+  std::memcpy(out + width - n, text, static_cast<size_t>(n));
+  return true;
+}
+
+}  // namespace
+
 void pbputr(real64 x, int32 width, int32 decimals) {
   if (PBTBLK.PBPPOS + width > 255) return;
-  ENCDCC(x, PBTBLK.PBLINE, PBTBLK.PBPPOS + 1, width, decimals, PBTBLK.PBENCT);
+  if (!putWhole(x, PBTBLK.PBLINE + PBTBLK.PBPPOS, width, decimals))
+    ENCDCC(x, PBTBLK.PBLINE, PBTBLK.PBPPOS + 1, width, decimals, PBTBLK.PBENCT);
   PBTBLK.PBPPOS += width;
 }
 

@@ -8,6 +8,61 @@
 #include "probit/probit.h"
 #include "support/version.h"
 
+// The likelihood spends most of its time in log, exp and erfc: where the processor has AVX2
+// they are taken four at a time from the vector variants of the maths library.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KORA_VECTOR_MATHS 1
+extern "C" {
+__attribute__((target("avx2,fma"))) __m256d _ZGVdN4v_log(__m256d);
+__attribute__((target("avx2,fma"))) __m256d _ZGVdN4v_exp(__m256d);
+__attribute__((target("avx2,fma"))) __m256d _ZGVdN4v_erfc(__m256d);
+}
+#endif
+
+namespace {
+
+enum class Maths { log, exp, erfc };
+
+real64 scalar(Maths fn, real64 x) {
+  switch (fn) {
+    case Maths::log: return std::log(x);
+    case Maths::exp: return std::exp(x);
+    default: return std::erfc(x);
+  }
+}
+
+#ifdef KORA_VECTOR_MATHS
+__attribute__((target("avx2,fma"))) void vectorMap(Maths fn, int32 n, real64* x) {
+  int32 i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d v = _mm256_loadu_pd(x + i);
+    __m256d y;
+    switch (fn) {
+      case Maths::log: y = _ZGVdN4v_log(v); break;
+      case Maths::exp: y = _ZGVdN4v_exp(v); break;
+      default: y = _ZGVdN4v_erfc(v); break;
+    }
+    _mm256_storeu_pd(x + i, y);
+  }
+  for (; i < n; ++i) x[i] = scalar(fn, x[i]);
+}
+const bool kVector = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#endif
+
+// x[i] = fn(x[i]) for i < n.
+void mapMaths(Maths fn, int32 n, real64* x) {
+#ifdef KORA_VECTOR_MATHS
+  if (kVector) {
+    vectorMap(fn, n, x);
+    return;
+  }
+#endif
+  for (int32 i = 0; i < n; ++i) x[i] = scalar(fn, x[i]);
+}
+
+}  // namespace
+
 void LOGITF(const real64& eta, real64& F, real64& f) {
   if (eta < -708) F = 0;
   else if (eta > 709) F = 1;
@@ -78,10 +133,36 @@ void caseBlock(int32 R, int32 first, int32 rows, int32 cols, const real64* desig
     if (xs != 0)
       for (int32 i = a; i < b; ++i) eta[i] += xs * col[i];
   }
-  for (int32 i = first; i < first + rows; ++i) {
-    if (logit) LOGITF(P[i], F[i], f[i]);
-    else PROBTF(P[i], F[i], f[i]);
-    P[i] = c + (1 - c) * F[i];
+  // F and f as LOGITF and PROBTF give them, their exp and erfc taken a chunk at a time.
+  constexpr int32 kChunk = 512;
+  real64 u[kChunk], v[kChunk];
+  const real64 root2 = std::sqrt(2.0), norm = std::sqrt(2 * M_PI);
+  for (int32 at = first; at < first + rows; at += kChunk) {
+    const int32 n = std::min(kChunk, first + rows - at);
+    const real64* e = P + at;
+    real64* Fa = F + at;
+    real64* fa = f + at;
+    if (logit) {
+      for (int32 i = 0; i < n; ++i) u[i] = e[i] < -708 || e[i] > 709 ? 0 : e[i];
+      mapMaths(Maths::exp, n, u);
+      for (int32 i = 0; i < n; ++i) {
+        Fa[i] = e[i] < -708 ? 0 : e[i] > 709 ? 1 : u[i] / (1 + u[i]);
+        fa[i] = Fa[i] * (1 - Fa[i]);
+      }
+    } else {
+      for (int32 i = 0; i < n; ++i) {
+        u[i] = -e[i] / root2;
+        const real64 t = -e[i] * e[i] / 2;
+        v[i] = t < -708 ? 0 : t;
+      }
+      mapMaths(Maths::erfc, n, u);
+      mapMaths(Maths::exp, n, v);
+      for (int32 i = 0; i < n; ++i) {
+        Fa[i] = std::isnan(e[i]) ? CDFNRM(e[i]) : 0.5 * u[i];
+        fa[i] = -e[i] * e[i] / 2 < -708 ? 0 : v[i] / norm;
+      }
+    }
+    for (int32 i = 0; i < n; ++i) P[at + i] = c + (1 - c) * Fa[i];
   }
 }
 
@@ -112,6 +193,34 @@ real64 dot4(int32 n, const real64* x, const real64* y) {
   return (a + b) + (c + d);
 }
 
+namespace {
+
+// The log-likelihood terms of a block of cases, their weights in the gradient of the
+// coefficients (in place of f) and in that of the rate. Without branches, so that the
+// compiler takes the cases several at a time (the divisions dominate); no fused
+// multiply-adds, so every term comes out as it does one case at a time.
+__attribute__((target_clones("avx2", "default"), optimize("no-trapping-math")))
+void caseTerms(int32 rows, const real64* __restrict r, const real64* __restrict n,
+               const real64* __restrict P, const real64* __restrict F,
+               const real64* __restrict lp, const real64* __restrict lq, real64 c,
+               real64* __restrict f, real64* __restrict term, real64* __restrict rateTerm) {
+  for (int32 i = 0; i < rows; ++i) {
+    const real64 p = P[i];
+    const real64 low = r[i] == 0 ? 0 : -1e20, high = n[i] - r[i] != 0 ? -1e20 : 0;
+    const real64 a = r[i] * lp[i], b = (n[i] - r[i]) * lq[i];
+    const real64 t = p > 0 ? a : low;
+    term[i] = p < 1 ? t + b : (high != 0 ? high : t);
+    const bool inside = (p > 0) & (p < 1);
+    const real64 q = inside ? p : 0.5;
+    const real64 ratio = (r[i] - n[i] * q) / q / (1 - q);
+    const real64 w = inside ? ratio : 0;
+    rateTerm[i] = (1 - F[i]) * w;
+    f[i] = -(1 - c) * f[i] * w;   // the case's weight in the coefficients' gradient
+  }
+}
+
+}  // namespace
+
 void PBLIKE(const int32& R, const int32& m, const int32& k, const real64* design,
             const real64* subjects, const real64* responses, const flag& logit,
             const flag& rate, const real64* X, real64& objf, real64* objgrd, real64* work) {
@@ -129,18 +238,21 @@ void PBLIKE(const int32& R, const int32& m, const int32& k, const real64* design
   for (int32 first = 0; first < m; first += kBlock) {
     const int32 rows = std::min(kBlock, m - first);
     caseBlock(R, first, rows, k, design, logit, X, F, f, P, lo, hi);
-    for (int32 i = first; i < first + rows; ++i) {
-      const real64 r = responses[i], n = subjects[i], p = P[i];
-      real64 term;
-      if (p > 0) term = r * std::log(p);
-      else term = r == 0 ? 0 : -1e20;
-      if (p < 1) term += (n - r) * std::log(1 - p);
-      else if (n - r != 0) term = -1e20;
-      objf += term;
-      const real64 w = (p > 0 && p < 1) ? (r - n * p) / p / (1 - p) : 0;
-      if (rate) G += (1 - F[i]) * w;
-      f[i] = -(1 - c) * f[i] * w;   // the case's weight in the coefficients' gradient
+    real64 lp[kBlock], lq[kBlock];   // log p and log (1 - p) where they are finite
+    for (int32 i = 0; i < rows; ++i) {
+      const real64 p = P[first + i];
+      lp[i] = p > 0 ? p : 1;
+      lq[i] = p < 1 ? 1 - p : 1;
     }
+    mapMaths(Maths::log, rows, lp);
+    mapMaths(Maths::log, rows, lq);
+    real64 term[kBlock], rateTerm[kBlock];
+    caseTerms(rows, responses + first, subjects + first, P + first, F + first, lp, lq, c,
+              f + first, term, rateTerm);
+    // The sums run in case order, as the terms were always added.
+    for (int32 i = 0; i < rows; ++i) objf += term[i];
+    if (rate)
+      for (int32 i = 0; i < rows; ++i) G += rateTerm[i];
     for (int32 s = 0; s < k; ++s) {
       int32 a = first, b = first + rows;
       if (known) {
@@ -154,17 +266,12 @@ void PBLIKE(const int32& R, const int32& m, const int32& k, const real64* design
   objf = -objf;
 }
 
-void PBCHSQ(const int32& R, const int32& m, const int32& k, const real64* design,
-            const real64* subjects, const real64* responses, const flag& logit,
-            const flag& rate, const real64* X, real64& chisq, int32& df) {
-  const real64 c = X[k];
+// The Pearson test of the fit from the cases' fitted probabilities P.
+void PBCHSQ(const int32& m, const int32& k, const real64* subjects, const real64* responses,
+            const flag& rate, const real64* P, real64& chisq, int32& df) {
   chisq = 0;
   for (int32 i = 0; i < m; ++i) {
-    const real64 eta = DDOT(k, design + i, R, X, 1);
-    real64 F, f;
-    if (logit) LOGITF(eta, F, f);
-    else PROBTF(eta, F, f);
-    const real64 p = c + (1 - c) * F, e = subjects[i] * p;
+    const real64 p = P[i], e = subjects[i] * p;
     if (p < 1 && e > 0) chisq += (responses[i] - e) * (responses[i] - e) / e / (1 - p);
   }
   df = m - k - (rate ? 1 : 0);
@@ -308,12 +415,12 @@ void PBFIT(const int32& R, const int32& m, const int32& k, const int32& desloc,
     const real64* design = pbreal(W, desloc);
     const real64* subjects = pbreal(W, subloc);
     const real64* responses = pbreal(W, rsploc);
-    PBCHSQ(R, m, k, design, subjects, responses, logit, rate, X, chisq, df);
+    real64* F = pbreal(W, work);
+    real64* f = F + m;
+    real64* P = F + 2 * m;
+    PBCASE(R, m, k, design, logit, X, F, f, P);
+    PBCHSQ(m, k, subjects, responses, rate, P, chisq, df);
     if (report) {
-      real64* F = pbreal(W, work);
-      real64* f = F + m;
-      real64* P = F + 2 * m;
-      PBCASE(R, m, k, design, logit, X, F, f, P);
       PBDDEN(R, m, k, design, logit, X, F, f, pbreal(W, f2));
       PBINFM(R, m, k, design, subjects, responses, rate, X, F, f, P, pbreal(W, f2), packed);
       PBCOVM(status, packed, rate, k, W);

@@ -116,9 +116,8 @@ void PBCASE(const int32& R, const int32& m, const int32& k, const real64* design
             const flag& logit, const real64* X, real64* F, real64* f, real64* P);
 void LOGITF(const real64& eta, real64& F, real64& f);
 void PROBTF(const real64& eta, real64& F, real64& f);
-void PBCHSQ(const int32& R, const int32& m, const int32& k, const real64* design,
-            const real64* subjects, const real64* responses, const flag& logit,
-            const flag& rate, const real64* X, real64& chisq, int32& df);
+void PBCHSQ(const int32& m, const int32& k, const real64* subjects, const real64* responses,
+            const flag& rate, const real64* P, real64& chisq, int32& df);
 void PBSOPT(const real64& bound);
 
 // Information matrix and covariance.

@@ -2,6 +2,8 @@
 // functions, the likelihood's gradient and the observed information against differences of
 // the likelihood, the logit closed form, and the covariance sweep with its stop.
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 #include <gtest/gtest.h>
 #include "hostlib/memory.h"
@@ -158,3 +160,29 @@ TEST_F(ProbitSweep, CovarianceIsTheInverseOrTheSweepStops) {
 }
 
 }  // namespace
+
+// The print line's number field takes a short road for whole numbers: every field it writes
+// must be the one the host encoder writes, whatever the sign, width, decimals and decimal
+// character.
+TEST(ProbitRoutines, NumberFieldsMatchTheHostEncoder) {
+  const real64 values[] = {0, -0.0, 7, -12, 20, 123456789, -999999999, 1e9, 3.5, -0.25, 1e-9};
+  const char saved = CMNLOC.DECCHR;
+  PBTBLK.PBENCT = 1e-8;
+  for (const char dec : {'.', ','}) {
+    CMNLOC.DECCHR = dec;
+    for (const real64 x : values)
+      for (const int32 decimals : {0, 1, 3})
+        for (const int32 width : {2, 5, 11}) {
+          std::memset(PBTBLK.PBLINE, 'x', sizeof PBTBLK.PBLINE);
+          PBTBLK.PBPPOS = 0;
+          pbputr(x, width, decimals);
+          char want[64];
+          std::memset(want, 'x', sizeof want);
+          ENCDCC(x, want, 1, width, decimals, 1e-8);
+          EXPECT_EQ(std::string(PBTBLK.PBLINE, width), std::string(want, width))
+              << x << " " << width << "." << decimals << " " << dec;
+          EXPECT_EQ(PBTBLK.PBPPOS, width);
+        }
+  }
+  CMNLOC.DECCHR = saved;
+}
