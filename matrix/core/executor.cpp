@@ -219,6 +219,7 @@ GroupCases& group_cases() {
 void XQTPRG(void* W) {
   if (EMTHLT(0, W) <= 0) return;
   settle(W);
+  SCRKEP(1, W);
   MXCMN.ITNEXT = MXCMN.ITPC;
   const bool statement = CMNGLB.STMODE != 0;
   flag running = 1;
@@ -246,6 +247,7 @@ void XQTPRG(void* W) {
   MXCMN.ITPC = MXCMN.ITCNT;
   MXCMN.ITCNT = MXCMN.ITCNT - 1;
   settle(W);
+  SCRKEP(0, W);
 }
 
 void MXQTOP(void* W) {

@@ -83,7 +83,7 @@ void FREEOD(const int32& k, void* W) {
     inter1("FREEOD: CALLED WITH NON-DIRECT OD NUMBER", k);
     return;
   }
-  const int32 rec = GODWST(k, W);
+  const int32 rec = ODALR(W, k);   // what GODWST gives for a direct descriptor
   if (rec != 0) {
     ODALR(W, k) = 0;
     DALCWS(rec, W);
@@ -91,11 +91,15 @@ void FREEOD(const int32& k, void* W) {
   ODKIND(W, k) = OD_UNDEF;
 }
 
+// The record of a direct descriptor, taken from it; the descriptor is left undefined.
 int32 ODDTCH(const int32& k, void* W) {
-  const int32 rec = GODWST(k, W);
-  if (!is_direct(k, W)) return 0;
+  if (!is_direct(k, W)) {
+    GODWST(k, W);   // reports the bad descriptor
+    return 0;
+  }
+  const int32 rec = ODALR(W, k);
   ODALR(W, k) = 0;
-  FREEOD(k, W);
+  ODKIND(W, k) = OD_UNDEF;
   return rec;
 }
 

@@ -129,6 +129,7 @@ void PAGOUT(const int32& r, void* W);
 void PAGEIN(const int32& r, void* W);
 int32 SCRGET(void* W);
 void SCRFRE(const int32& slot, void* W);
+void SCRKEP(const flag& on, void* W);   // keeps a given-back slot while on; off gives it back
 
 // Paging scratch file: word addresses and location addresses count from 0.
 constexpr int32 SSBLOCKS = 100;

@@ -399,9 +399,33 @@ void PAGEIN(const int32& r, void* W) {
 
 // --- Scratch-area slots --------------------------------------------------------------------
 
+namespace {
+// While a program runs, the slot given back last is kept for the next one-location request: a
+// scalar statement gives back one slot and takes another, and the area's heap need see
+// neither. Kept only between SCRKEP's start and stop, so it never outlives the area.
+struct SlotKeep {
+  bool on = false;
+  int32 slot = 0;
+};
+SlotKeep keep;
+}  // namespace
+
+void SCRKEP(const flag& on, void* W) {
+  if (keep.slot > 0) {
+    if (void* area = scratch_area(W)) FREMEM(keep.slot, 8, 8, 1, area);
+    keep.slot = 0;
+  }
+  keep.on = on != 0;
+}
+
 int32 SCRGET(void* W) {
   void* area = scratch_area(W);
   if (area == nullptr) return 0;
+  if (keep.slot > 0) {
+    const int32 kept = keep.slot;
+    keep.slot = 0;
+    return kept;
+  }
   int32 slot = 0, got = 0;
   GETMEM(slot, 8, 1, 8, got, area);
   return got >= 1 ? slot : 0;
@@ -409,6 +433,11 @@ int32 SCRGET(void* W) {
 
 void SCRFRE(const int32& slot, void* W) {
   void* area = scratch_area(W);
-  if (area != nullptr) FREMEM(slot, 8, 8, 1, area);
+  if (area == nullptr) return;
+  if (keep.on && keep.slot == 0) {
+    keep.slot = slot;
+    return;
+  }
+  FREMEM(slot, 8, 8, 1, area);
 }
 

@@ -202,3 +202,37 @@ TEST_F(ScalarPath, LongChainKeepsTheSlotsItNeeds) {
   // 1**2 + ... + 1000**2, exactly.
   EXPECT_EQ(read(s).values, Values{333833500.0});
 }
+
+namespace {
+// One-location requests the scratch area can still meet.
+int32 free_slots(real64* W) {
+  std::vector<int32> taken;
+  for (int32 slot = ::SCRGET(W); slot > 0; slot = ::SCRGET(W)) taken.push_back(slot);
+  for (const int32 slot : taken) ::SCRFRE(slot, W);
+  return static_cast<int32>(taken.size());
+}
+}  // namespace
+
+// The slot kept while a program runs is handed out again, and given back when keeping stops:
+// the area ends with every slot it started with.
+TEST_F(Handlers, AKeptSlotIsReusedAndGivenBack) {
+  const int32 all = free_slots(W);
+  ASSERT_GT(all, 1);
+  ::SCRKEP(1, W);
+  const int32 a = ::GETWS(1, W);
+  ASSERT_GE(a, 1);
+  ASSERT_LE(a, mtc::NSLOTS);
+  ::DALCWS(a, W);
+  const int32 b = ::GETWS(1, W);
+  EXPECT_EQ(b, a);
+  const int32 c = ::GETWS(1, W);
+  EXPECT_NE(c, a);
+  ::DALCWS(b, W);
+  ::DALCWS(c, W);   // only one is kept: this one goes back to the area
+  ::SCRKEP(0, W);
+  EXPECT_EQ(free_slots(W), all);
+  // With keeping off a slot given back goes straight to the area.
+  const int32 d = ::GETWS(1, W);
+  ::DALCWS(d, W);
+  EXPECT_EQ(free_slots(W), all);
+}
