@@ -329,31 +329,44 @@ void pbputi(int32 value, int32 width) {
 
 namespace {
 
-// Whole numbers (the counts of the frequency table, a row per case) written straight into
-// the field: the digits, then the decimal character and zeros, as the encoder writes them.
-// False where the encoder must judge (too wide, missing, below the zero threshold).
-bool putWhole(real64 x, char* out, int32 width, int32 decimals) {
-  if (!(std::fabs(x) < 1e9) || x != std::trunc(x) || decimals < 0 || decimals > 9) return false;
-  if (x == CMNGLB.SYSMVL || (x != 0 && std::fabs(x) < PBTBLK.PBENCT)) return false;
-  char text[24];
-  int32 n = 0;
-  uint32_t v = static_cast<uint32_t>(std::fabs(x));
-  char digits[12];
-  int32 d = 0;
-  do {
-    digits[d++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  if (x < 0) text[n++] = '-';
-  while (d > 0) text[n++] = digits[--d];
+// Numbers of moderate size written straight into the field, with the digits the encoder
+// writes: the exact binary value rounded to the decimals, halves to even. The frequency
+// table writes a row per case, which makes this the listing's most frequent work. False
+// where the encoder must judge (too wide, too large, missing).
+bool putFixed(real64 x, char* out, int32 width, int32 decimals) {
+  static constexpr real64 kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+  if (!(std::fabs(x) < 1e9) || decimals < 0 || decimals > 6) return false;
+  if (x == CMNGLB.SYSMVL) return false;
+  const real64 v = std::fabs(x) < PBTBLK.PBENCT ? 0.0 : x;
+  const real64 scale = kScale[decimals];
+  const real64 y = v * scale;
+  const real64 err = std::fma(v, scale, -y);   // v * scale is exactly y + err
+  const real64 floor = std::floor(y);
+  const real64 beyond = (y - floor - 0.5) + err;  // the sign of what lies beyond the half
+  int64_t q = static_cast<int64_t>(floor);
+  if (beyond > 0 || (beyond == 0 && (q & 1) != 0)) ++q;
+  uint64_t whole = static_cast<uint64_t>(q < 0 ? -q : q);
+  const bool negative = std::signbit(v) && whole != 0;
+  // The digits from the right: the decimals, the decimal character, the integer part.
+  char text[32];
+  int32 at = 32;
+  for (int32 k = 0; k < decimals; ++k) {
+    text[--at] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  }
   if (decimals > 0) {
     const char c = CMNLOC.DECCHR;
-    text[n++] = (c == '\0' || c == ' ') ? '.' : c;
-    for (int32 i = 0; i < decimals; ++i) text[n++] = '0';
+    text[--at] = (c == '\0' || c == ' ') ? '.' : c;
   }
+  do {
+    text[--at] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (negative) text[--at] = '-';
+  const int32 n = 32 - at;
   if (n > width) return false;
   std::memset(out, ' ', static_cast<size_t>(width - n));
-  std::memcpy(out + width - n, text, static_cast<size_t>(n));
+  std::memcpy(out + width - n, text + at, static_cast<size_t>(n));
   return true;
 }
 
@@ -361,7 +374,7 @@ bool putWhole(real64 x, char* out, int32 width, int32 decimals) {
 
 void pbputr(real64 x, int32 width, int32 decimals) {
   if (PBTBLK.PBPPOS + width > 255) return;
-  if (!putWhole(x, PBTBLK.PBLINE + PBTBLK.PBPPOS, width, decimals))
+  if (!putFixed(x, PBTBLK.PBLINE + PBTBLK.PBPPOS, width, decimals))
     ENCDCC(x, PBTBLK.PBLINE, PBTBLK.PBPPOS + 1, width, decimals, PBTBLK.PBENCT);
   PBTBLK.PBPPOS += width;
 }

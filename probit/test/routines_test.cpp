@@ -3,6 +3,7 @@
 // the likelihood, the logit closed form, and the covariance sweep with its stop.
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
@@ -161,18 +162,25 @@ TEST_F(ProbitSweep, CovarianceIsTheInverseOrTheSweepStops) {
 
 }  // namespace
 
-// The print line's number field takes a short road for whole numbers: every field it writes
-// must be the one the host encoder writes, whatever the sign, width, decimals and decimal
-// character.
+// The print line's number field takes a short road: every field it writes must be the one
+// the host encoder writes, whatever the sign, width, decimals and decimal character, at
+// halves (to even), below the zero threshold and at the edges of its range.
 TEST(ProbitRoutines, NumberFieldsMatchTheHostEncoder) {
-  const real64 values[] = {0, -0.0, 7, -12, 20, 123456789, -999999999, 1e9, 3.5, -0.25, 1e-9};
+  std::vector<real64> values = {0,      -0.0,   7,      -12,     20,        123456789,
+                                -999999999, 1e9, 3.5,  -0.25,   1e-9,      -1e-9,
+                                0.125,  0.375,  2.5,    -2.5,    1.5,       0.0625,
+                                -0.005, 0.995,  9.9995, 999999.9999995, 1.0 / 3, -2.0 / 3,
+                                0.15,   0.45,   1e-5,   5e-7,    -4.5e-6,   999999999.5};
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<real64> unit(-1, 1);
+  for (int32 i = 0; i < 1000; ++i) values.push_back(unit(random) * std::pow(10.0, i % 11 - 2));
   const char saved = CMNLOC.DECCHR;
   PBTBLK.PBENCT = 1e-8;
   for (const char dec : {'.', ','}) {
     CMNLOC.DECCHR = dec;
     for (const real64 x : values)
-      for (const int32 decimals : {0, 1, 3})
-        for (const int32 width : {2, 5, 11}) {
+      for (const int32 decimals : {0, 1, 2, 3, 5, 6})
+        for (const int32 width : {2, 5, 11, 16}) {
           std::memset(PBTBLK.PBLINE, 'x', sizeof PBTBLK.PBLINE);
           PBTBLK.PBPPOS = 0;
           pbputr(x, width, decimals);
