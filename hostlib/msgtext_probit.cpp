@@ -11,7 +11,7 @@ const host::MessageText TEXTS[] = {
     {13506, "This is not a PROBIT subcommand."},
     {13507, "A number is expected here."},
     {13508, "The base of the logarithms must be greater than 0 and not 1."},
-    {13509, "Something follows a complete specification."},
+    {13509, "Something follows a complete subcommand: a slash or the end of the command was expected."},
     {13510, "A CRITERIA keyword or its value is missing or not known (OPTOL, CONVERGE, STEPLIMIT, "
             "ITERATE, P)."},
     {13511, "The factor must be followed by its range in parentheses."},

@@ -156,7 +156,7 @@ void past(void* W) {
   if (atCode(TC_EQ)) next(W);
 }
 
-// The end or a slash must follow a complete specification.
+// The end or a slash must follow a complete variable list or keyword value.
 void finished() {
   if (!atStop()) fault(13509);
 }

@@ -221,7 +221,7 @@ void MNSPEC(int32* Wi, real64* Wr, const int32& tabloc, const int32& varloc, int
   vargiven = 0;
   bool open = false;
   // The host's error flag may stand from an earlier subcommand's error, which the first pass
-  // reported and read past: only an error raised here ends the specification.
+  // reported and read past: only an error raised here ends the request.
   const flag errflg = CMNGLB.ERRFLG;
   auto failed = [errflg]() { return MNVCTL.ABORT || (CMNGLB.ERRFLG && !errflg); };
   while (!at_slash_or_end() && !stop1 && !stop2) {
