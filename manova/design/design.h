@@ -2,6 +2,7 @@
 // bases, the design arrays, and the decomposition and estimation of one DESIGN.
 // Matrices are real64, column by column; packed triangles hold (i, j), i <= j, at i + j(j-1)/2.
 #pragma once
+#include <cstddef>
 #include "host/koratypes.h"
 
 // Contrast and basis generators: a K x K matrix, rows = levels, leading dimension LDA.
@@ -54,6 +55,9 @@ void TRNSYM(const real64* X, real64* S, real64* work, const int32& ndep, const i
 // Design-matrix prints of PRINT DESIGN: the columns of each effect, and the design matrix
 // with the factor levels of each row (cells: 0-based cell numbers, not read for a WSDESIGN).
 void EFFCOL(real64* Wr, int32* Wi);
+// One row of a cell table: the factor levels, then values `stride` apart (design prints).
+void print_level_row(const int32* levels, int32 factors, const real64* first, std::ptrdiff_t stride,
+                     int32 count, int32 decimals);
 void DSNPRT(const real64* X, const int32& ldx, const int32& ncol, const int32* cells, int32* Wi);
 
 // Decomposition and estimation of one DESIGN, and its small companions.

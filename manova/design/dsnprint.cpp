@@ -43,6 +43,30 @@ int32 columns_per_block(int32 factors) {
 
 }  // namespace
 
+// One row of a cell table: the cell's factor levels in fields of 4, then `count` values in
+// fields of 10 taken `stride` apart, values below the zero threshold shown as 0.
+void print_level_row(const int32* levels, int32 factors, const real64* first, std::ptrdiff_t stride,
+                     int32 count, int32 decimals) {
+  MnvCtl& C = MNVCTL;
+  PSBSET(C.PLINE, C.PLEN);
+  PSBX(C.PLINE, C.PLEN, 1);
+  for (int32 i = 1; i <= factors; ++i) {
+    ENCDIC(levels[i - 1], C.PFIELD, 1, 4);
+    PSBH(C.PLINE, C.PLEN, C.PFIELD, 4);
+  }
+  PSBX(C.PLINE, C.PLEN, 5);
+  for (int32 k = 0; k < count; ++k) {
+    real64 x = first[k * stride];
+    if (std::fabs(x) < C.DZERO) x = 0.0;
+    ENCDCC(x, C.PFIELD, 1, 10, decimals, 0.0);
+    PSBH(C.PLINE, C.PLEN, C.PFIELD, 10);
+  }
+  PSBEND(C.PLINE, C.PLEN);
+  PRTSTR(C.PLINE, C.PLEN);
+  NEEDLN(1);
+  C.BANJST = C.LFALSE;
+}
+
 void EFFCOL(real64* /*Wr*/, int32* Wi) {
   MnvCtl& C = MNVCTL;
   const MnvWka& K = MNVWKA;
@@ -176,23 +200,8 @@ void DSNPRT(const real64* X, const int32& ldx, const int32& ncol, const int32* c
       } else {
         CELLEV(cells[r - 1], levels, C.LTRUE);
       }
-      PSBSET(C.PLINE, C.PLEN);
-      PSBX(C.PLINE, C.PLEN, 1);
-      for (int32 i = 1; i <= factors; ++i) {
-        ENCDIC(levels[i - 1], C.PFIELD, 1, 4);
-        PSBH(C.PLINE, C.PLEN, C.PFIELD, 4);
-      }
-      PSBX(C.PLINE, C.PLEN, 5);
-      for (int32 j = first; j <= last; ++j) {
-        real64 x = X[(r - 1) + static_cast<std::ptrdiff_t>(j - 1) * ldx];
-        if (std::fabs(x) < C.DZERO) x = 0.0;
-        ENCDCC(x, C.PFIELD, 1, 10, decimals, 0.0);
-        PSBH(C.PLINE, C.PLEN, C.PFIELD, 10);
-      }
-      PSBEND(C.PLINE, C.PLEN);
-      PRTSTR(C.PLINE, C.PLEN);
-      NEEDLN(1);
-      C.BANJST = C.LFALSE;
+      print_level_row(levels, factors, &X[(r - 1) + static_cast<std::ptrdiff_t>(first - 1) * ldx],
+                      ldx, last - first + 1, decimals);
     }
   }
   SETTTL(title, 0);

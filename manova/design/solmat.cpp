@@ -98,23 +98,8 @@ void SOLPRT(const real64* S, const int32& r, const int32& c, const int32* cells,
     for (int32 j = 1; j <= r; ++j) {
       if (CMNGLB.LINLFT <= 1) NEEDLN(0);
       CELLEV(cells[j - 1], levels, C.LTRUE);
-      PSBSET(C.PLINE, C.PLEN);
-      PSBX(C.PLINE, C.PLEN, 1);
-      for (int32 i = 1; i <= factors; ++i) {
-        ENCDIC(levels[i - 1], C.PFIELD, 1, 4);
-        PSBH(C.PLINE, C.PLEN, C.PFIELD, 4);
-      }
-      PSBX(C.PLINE, C.PLEN, 5);
-      for (int32 p = first; p <= m; ++p) {
-        real64 x = S[(j - 1) + static_cast<std::ptrdiff_t>(p - 1) * r];
-        if (std::fabs(x) < C.DZERO) x = 0.0;
-        ENCDCC(x, C.PFIELD, 1, 10, decimals, 0.0);
-        PSBH(C.PLINE, C.PLEN, C.PFIELD, 10);
-      }
-      PSBEND(C.PLINE, C.PLEN);
-      PRTSTR(C.PLINE, C.PLEN);
-      NEEDLN(1);
-      C.BANJST = C.LFALSE;
+      print_level_row(levels, factors, &S[(j - 1) + static_cast<std::ptrdiff_t>(first - 1) * r], r,
+                      m - first + 1, decimals);
     }
   }
   SETTTL(C.PLINE, 0);
