@@ -4,6 +4,7 @@
 
 namespace {
 const host::MessageText TEXTS[] = {
+    {12257, "PLOT: CHI is read, but MANOVA draws no plot for it."},
     {12261, "Not enough memory for a normal probability plot of a variable: the plot is "
             "skipped."},
     {12262, "Not enough memory for a normal probability plot of residuals: the plot is "
