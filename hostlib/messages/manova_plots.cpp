@@ -37,7 +37,7 @@ const host::MessageText TEXTS[] = {
     {61433, "Box Plots of %s %s, %s"},
     {61434, "by %s"},
     {61435, "Box Plots of %s %s"},
-    {61436, "%s%s"},
+    {61436, "%s"},
     {61437, "Number of cells"},
     {61438, "Distribution of the Cell Means of %s"},
     {61439, "Normal reference line"},
