@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -181,6 +182,29 @@ TEST(ManovaPlots, CharacterBoxPlotLayout) {
   EXPECT_TRUE(r.has("\n       Variable---------------------------------------------------------\n"));
   EXPECT_TRUE(r.has("\n        A             1       1       2       2\n")) << r.out;
   EXPECT_TRUE(r.has("\n        B             1       2       1       2\n")) << r.out;
+}
+
+TEST(ManovaPlots, BoxPlotsComeInStripsOfThirteenOrSevenWhenNarrow) {
+  std::string data = "DATA LIST FREE / y a.\nBEGIN DATA\n";
+  for (int a = 1; a <= 14; ++a)
+    data += std::to_string(a) + " " + std::to_string(a) + "\n" + std::to_string(a + 3) + " " +
+            std::to_string(a) + "\n";
+  data += "END DATA.\nSET CHARTS=OFF.\n";
+  struct Case {
+    const char* width;
+    int strips;
+    size_t longest;
+  };
+  // A strip of k boxes is 20 + 8 k characters wide before its trailing blanks.
+  for (const Case c : {Case{"", 2, 20 + 8 * 13 - 3}, Case{"SET WIDTH=80.\n", 2, 20 + 8 * 7 - 3}}) {
+    const auto r = koratest::run(data + c.width + "MANOVA y BY a(1,14) /PLOT=BOXPLOTS /DESIGN.\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.count("   KEY     |"), c.strips) << c.width << r.out;
+    size_t longest = 0;
+    for (const std::string& line : r.lines)
+      if (line.find(" |  ") == 16) longest = std::max(longest, line.size());
+    EXPECT_EQ(longest, c.longest) << c.width << r.out;
+  }
 }
 
 TEST(ManovaPlots, EveryReachableMessage) {
