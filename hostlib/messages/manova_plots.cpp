@@ -15,8 +15,8 @@ const host::MessageText TEXTS[] = {
             "every case once. The high-resolution box plots use the weights."},
     {12284, "Box plots: a cell whose values do not fit the rows of the plot was left out of "
             "the character box plots."},
-    {61401, "Cell Means against Cell Variances of %s"},
-    {61402, "Cell Means against Cell Standard Deviations of %s"},
+    {61401, "Cell Variances against Cell Means of %s"},
+    {61402, "Cell Standard Deviations against Cell Means of %s"},
     {61403, "Normal Q-Q Plot of %s"},
     {61404, "Half-Normal Plot of the Error Correlations"},
     {61405, "Detrended Normal Q-Q Plot of %s"},

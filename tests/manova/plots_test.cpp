@@ -78,8 +78,8 @@ TEST(ManovaPlots, EveryChartIsWrittenAndRenders) {
   ASSERT_EQ(names.size(), 2u * (3 + 2 + 1) + 1) << r.out;
   for (const char* form : kCharacterForms) EXPECT_FALSE(r.has(form)) << form << "\n" << r.out;
   const char* const titles[] = {
-      "Cell Means against Cell Variances of First response",
-      "Cell Means against Cell Standard Deviations of First response",
+      "Cell Variances against Cell Means of First response",
+      "Cell Standard Deviations against Cell Means of First response",
       "Distribution of the Cell Means of First response", "Normal Q-Q Plot of First response",
       "Detrended Normal Q-Q Plot of First response", "Box Plots of Y1 by A by B",
       "Half-Normal Plot of the Error Correlations"};
