@@ -9,7 +9,7 @@ const host::MessageText TRANSFORM_TEXTS[] = {
     {4003, "A right parenthesis is missing in the expression."},
     {4004, "The function is not known."},
     {4005, "A variable used in the expression is not defined."},
-    {4006, "A string variable or text cannot be used in a numeric expression."},
+    {4006, "A string variable or text cannot be used in a numeric expression; it can only be compared with another string (NAME EQ 'text')."},
     {4007, "A function has the wrong number of arguments."},
     {4008, "The expression is complete but more text follows it."},
     {4009, "IF needs a condition in parentheses before the assignment."},
