@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include "host/ctl/messages.h"
 #include "hostlib/files.h"
 #include "hostlib/listing.h"
@@ -120,6 +121,13 @@ void command_context(const std::string& command, int32 line) {
 }
 
 int32 error_count() { return context().errors; }
+
+std::string folder_note(const std::string& path) {
+  if (path.empty() || path[0] == '/') return std::string();
+  char here[4096];
+  if (::getcwd(here, sizeof here) == nullptr) return " (in the current folder)";
+  return " (in the current folder, " + std::string(here) + ")";
+}
 
 }  // namespace host
 
