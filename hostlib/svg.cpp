@@ -133,6 +133,21 @@ void axis_range(const ChartAxis& axis, const std::vector<real64>& data, real64& 
   }
 }
 
+// A given end keeps its tick, but the frame stands a little beyond it, so that points and
+// lines at that end are not drawn on the frame.
+void room(const ChartAxis& axis, Scale& s) {
+  if (!(s.high > s.low)) return;
+  if (s.log) {
+    const real64 f = std::pow(s.high / s.low, 0.03);
+    if (axis.low_given) s.low /= f;
+    if (axis.high_given) s.high *= f;
+  } else {
+    const real64 margin = (s.high - s.low) * 0.03;
+    if (axis.low_given) s.low -= margin;
+    if (axis.high_given) s.high += margin;
+  }
+}
+
 }  // namespace
 
 std::string svg_escape(const std::string& text) {
@@ -209,18 +224,22 @@ std::string svg_chart(const ChartDrawing& chart) {
   Scale x{0, 1, left, right, chart.x.log}, y{0, 1, bottom, top, chart.y.log};
   axis_range(chart.x, xs, x.low, x.high);
   axis_range(chart.y, ys, y.low, y.high);
+  const std::vector<real64> xticks = axis_ticks(x.low, x.high, x.log);
+  const std::vector<real64> yticks = axis_ticks(y.low, y.high, y.log);
+  room(chart.x, x);
+  room(chart.y, y);
 
   // Frame, grid and ticks.
   svg.out += "<rect x=\"" + number(left) + "\" y=\"" + number(top) + "\" width=\"" +
              number(right - left) + "\" height=\"" + number(bottom - top) +
              "\" fill=\"none\" stroke=\"black\" stroke-width=\"1\"/>\n";
-  for (real64 t : axis_ticks(x.low, x.high, x.log)) {
+  for (real64 t : xticks) {
     const real64 px = x.at(t);
     svg.line(px, top, px, bottom, "stroke=\"#e0e0e0\" stroke-width=\"1\"");
     svg.line(px, bottom, px, bottom + 5, "stroke=\"black\" stroke-width=\"1\"");
     svg.text(px, bottom + 18, label(t), "middle", 11);
   }
-  for (real64 t : axis_ticks(y.low, y.high, y.log)) {
+  for (real64 t : yticks) {
     const real64 py = y.at(t);
     svg.line(left, py, right, py, "stroke=\"#e0e0e0\" stroke-width=\"1\"");
     svg.line(left - 5, py, left, py, "stroke=\"black\" stroke-width=\"1\"");
