@@ -32,6 +32,16 @@ int32 trimmed(const char* text, int32 n) {
   return n;
 }
 
+// A text longer than `limit` is held to it with "..." at its end, so the cut shows.
+void hold(char* line, int32& length, int32 limit) {
+  if (length <= limit) return;
+  int32 keep = limit - 3;
+  while (keep > 0 && line[keep - 1] == ' ') --keep;
+  std::memcpy(line + keep, "...", 3);
+  std::memset(line + keep + 3, ' ', static_cast<size_t>(length - keep - 3));
+  length = keep + 3;
+}
+
 real64 MAXCOL(const real64* table, int32 nrow, int32 n, int col) {
   const real64* column = table + (col - 1) * static_cast<int64_t>(nrow);
   real64 most = column[0];
@@ -198,7 +208,9 @@ void SRCHRT(void* W, int32& chart, int32 nser, const real64* frame, int type) {
     XYTITL(chart, text_line(2), text_length(2), 530);
     for (int32 s = 1; s <= nser; ++s) {
       const real64 value = c.CTLMIN[k.GRPVAL] + s - 1;
-      XYVLLB(index, value, 20, text_line(1), text_length(1), 0, W);
+      std::memset(text_line(1), ' ', 255);
+      XYVLLB(index, value, 255, text_line(1), text_length(1), 0, W);
+      hold(text_line(1), text_length(1), 20);
       XYLGND(chart, s, text_line(1), text_length(1));
     }
   }
@@ -408,9 +420,11 @@ void SRPLOT(const real64* starts, void* W, real64* pltwrk, const real64* cntarr,
     const int32 s = c.PLTSVL[e];
     srnames(c.SVDICX[s], t.SVNAM, t.SVLBL, W);
     std::memset(text_line(4), ' ', 255);
-    const int32 nl = trimmed(t.SVLBL, 40);
-    if (nl > 0) std::memcpy(text_line(4), t.SVLBL, static_cast<size_t>(nl));
-    else std::memcpy(text_line(4), t.SVNAM, static_cast<size_t>(trimmed(t.SVNAM, 8)));
+    // The axis title is the label held to 40 characters, with "..." when it is longer.
+    int32 nl = 0;
+    VRLABG(255, text_line(4), nl);
+    hold(text_line(4), nl, 40);
+    if (nl == 0) std::memcpy(text_line(4), t.SVNAM, static_cast<size_t>(trimmed(t.SVNAM, 8)));
     text_length(4) = nl > 0 ? nl : trimmed(t.SVNAM, 8);
     auto firsts = [&](int32 vj, int32 level) {
       for (int32 m = 1; m <= c.PLTNC1; ++m) {
@@ -427,11 +441,16 @@ void SRPLOT(const real64* starts, void* W, real64* pltwrk, const real64* cntarr,
         for (int32 level = 1; level <= static_cast<int32>(c.CTLNLV[vj]); ++level) {
           k.CT2VAL = static_cast<int32>(c.CTLMIN[vj]) + level - 1;
           srvalue(c.CTDICX[vj], k.CT2VAL, k.CT2LAB, W);
-          // "name = label" for the subtitle, "name: label" for the numbered note.
+          // "name = label" for the subtitle, "name: label" for the numbered note; a label
+          // of more than 20 characters ends in "..." within them.
+          char full[256];
+          std::memset(full, ' ', sizeof full);
+          VLBLST(1, static_cast<real64>(k.CT2VAL), full, 255, W);
           char value[20];
-          int32 vlen = trimmed(k.CT2LAB, 20);
+          int32 vlen = trimmed(full, 255);
+          hold(full, vlen, 20);
           if (vlen > 0) {
-            std::memcpy(value, k.CT2LAB, static_cast<size_t>(vlen));
+            std::memcpy(value, full, static_cast<size_t>(vlen));
           } else {
             ENCDIC(k.CT2VAL, value, 1, 5);
             vlen = 5;

@@ -294,3 +294,28 @@ TEST(SurvivalPlots, CurvesShowEveryIntervalEndAndAGroupThatEndsInTheFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// Labels longer than an axis title's 40 characters or a legend entry's or a second-order
+// value's 20 end in "..." within them; shorter ones stand whole.
+TEST(SurvivalPlots, LongLabelsEndInAnEllipsis) {
+  Folder folder;
+  const auto r = koratest::run(
+      "DATA LIST FREE / t s g h.\nBEGIN DATA\n2 1 1 1\n5 1 1 1\n21 1 1 1\n3 1 2 1\n12 0 2 1\n"
+      "END DATA.\nVARIABLE LABELS t 'Months from randomisation to the first relapse or death'.\n"
+      "VALUE LABELS g 1 'Standard chemotherapy regimen' 2 'Short'/ h 1 'Hospitals in the north'.\n"
+      "SURVIVAL TABLES=t BY g(1,2) BY h(1,1) /INTERVALS=THRU 30 BY 5 /STATUS=s(1) /PRINT=NOTABLE"
+      " /PLOTS(SURVIVAL)=t BY g BY h.\n",
+      "--charts " + folder.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto names = written(r);
+  ASSERT_EQ(names.size(), 1u) << r.out;
+  const std::string svg = file_text(names[0]);
+  for (const char* text : {">Months from randomisation to the firs...</text>",
+                           ">Standard chemothe...</text>", ">Short</text>",
+                           ">H = Hospitals in the...</text>"})
+    EXPECT_NE(svg.find(text), std::string::npos) << text << "\n" << svg;
+}
+
+}  // namespace
