@@ -136,6 +136,7 @@ namespace {
 // the command line, and a message about one variable names the dictionary entry in hand.
 constexpr int32 kNoActiveFile = 4096;
 constexpr int32 kStringNotAllowed = 705;
+constexpr int32 kNotInDictionary = 701;
 }  // namespace
 
 void ERROR(const int32& number, const int32& cls, const int32& level) {
@@ -147,6 +148,10 @@ void ERROR(const int32& number, const int32& cls, const int32& level) {
     if (number == kStringNotAllowed && n > 0)
       detail = std::string("variable ").append(CMADIC.VARNAM, static_cast<size_t>(n));
   }
+  // A procedure that looked the current word up itself: the word is the unknown name.
+  if (number == kNotInDictionary && CMNSYM.TOKCLS == TK_WORD)
+    detail.assign(CMASYM.TOKTXT, static_cast<size_t>(host::trimmed(CMASYM.TOKTXT,
+                                                                    std::clamp(CMNSYM.TOKLEN, 0, 255))));
   host::report(number, shown, level, detail);
 }
 

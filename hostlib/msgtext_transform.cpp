@@ -21,6 +21,8 @@ const host::MessageText TRANSFORM_TEXTS[] = {
     {4017, "A variable or parameter name is longer than 8 characters."},
     {4018, "The expression is nested too deeply."},
     {4019, "A model program cannot assign a value to one of its parameters."},
+    {4020, "The model program has errors: NLR and CNLR do not run until MODEL PROGRAM and its "
+           "commands are given again without them."},
 };
 KORA_MESSAGES(TRANSFORM_TEXTS);
 

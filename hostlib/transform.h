@@ -103,7 +103,9 @@ void transform_flush();
 
 // Around an NLR or CNLR call: the parameters and the model program's own variables join
 // the active file for the call and leave it afterwards.
-void model_call_begin();
+// model_call_begin is false, after its message, when commands of the model program had
+// errors: the procedure is not run.
+bool model_call_begin();
 void model_call_end();
 // Whether the variable at this position of the active dictionary is one of the model's for
 // the call (a procedure may save a variable under the same name).
