@@ -271,3 +271,44 @@ TEST(SurvivalCommand, StartTimesShowTheirLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The observation count of a subfile says how many observations entered no table. Counted by
+// hand: a missing or out-of-range control value, a missing time and a missing status each
+// keep one observation out; a case with the two times of which one is missing still counts.
+struct LeftOut {
+  const char* command;
+  const char* says;
+};
+const LeftOut kLeftOut[] = {
+    {"SURVIVAL TABLES=t BY g(1,2) /INTERVALS=THRU 30 BY 5 /STATUS=s(1).",
+     "This subfile contains:      10 observations\n  of which       4 are left out for a missing or out-of-range value\n"},
+    {"SURVIVAL TABLES=t u BY g(1,2) /INTERVALS=THRU 30 BY 5 /STATUS=s(1).",
+     "This subfile contains:      10 observations\n  of which       3 are left out for a missing or out-of-range value\n"},
+    {"SURVIVAL TABLES=t u BY g(1,2) /INTERVALS=THRU 30 BY 5 /STATUS=s(1) /MISSING=LISTWISE.",
+     "This subfile contains:      10 observations\n  of which       4 are left out for a missing or out-of-range value\n"},
+    {"SURVIVAL TABLES=u BY g(1,9) /INTERVALS=THRU 30 BY 5 /STATUS=s(1).",
+     "This subfile contains:      10 observations\n  of which       2 are left out for a missing or out-of-range value\n"},
+};
+
+TEST(SurvivalCommand, TheObservationCountSaysHowManyWereLeftOut) {
+  const std::string data =
+      "DATA LIST FREE / t u s g.\nBEGIN DATA\n"
+      "2 2 1 1\n5 5 1 1\n9 9 0 1\n14 14 1 .\n21 21 1 1\n3 3 1 2\n8 8 1 2\n12 12 0 9\n. 4 1 2\n6 6 . 2\n"
+      "END DATA.\n";
+  for (const LeftOut& c : kLeftOut) {
+    const auto r = koratest::run(data + c.command + "\n");
+    ASSERT_EQ(r.status, 0) << c.command << "\n" << r.out;
+    EXPECT_TRUE(r.has(c.says)) << c.command << "\n" << r.out;
+  }
+  const auto all = koratest::run(data + "SURVIVAL TABLES=u /INTERVALS=THRU 30 BY 5 /STATUS=s(1).\n");
+  // only the observation without a status
+  EXPECT_TRUE(all.has("This subfile contains:      10 observations\n  of which       1 is left out")) << all.out;
+  const auto clean = koratest::run(
+      "DATA LIST FREE / t s.\nBEGIN DATA\n1 1\n2 0\nEND DATA.\nSURVIVAL TABLES=t /INTERVALS=THRU 4 BY 1 /STATUS=s(1).\n");
+  EXPECT_TRUE(clean.has("This subfile contains:       2 observations\n")) << clean.out;
+  EXPECT_FALSE(clean.has("left out")) << clean.out;
+}
+
+}  // namespace
