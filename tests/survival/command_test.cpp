@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <regex>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "kora_run.h"
@@ -309,6 +312,43 @@ TEST(SurvivalCommand, TheObservationCountSaysHowManyWereLeftOut) {
       "DATA LIST FREE / t s.\nBEGIN DATA\n1 1\n2 0\nEND DATA.\nSURVIVAL TABLES=t /INTERVALS=THRU 4 BY 1 /STATUS=s(1).\n");
   EXPECT_TRUE(clean.has("This subfile contains:       2 observations\n")) << clean.out;
   EXPECT_FALSE(clean.has("left out")) << clean.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever the page length, a life table's title and column heading stand on the page of its
+// first row: no page ends with a heading alone.
+TEST(SurvivalCommand, NoPageEndsWithATableHeadingAlone) {
+  std::string data = "DATA LIST FREE / t s g h.\nBEGIN DATA\n";
+  for (int i = 0; i < 40; ++i)
+    data += std::to_string(1 + i * 7 % 29) + " " + std::to_string(i % 3 != 0) + " " +
+            std::to_string(1 + i % 2) + " " + std::to_string(1 + i / 20) + "\n";
+  data += "END DATA.\n";
+  static const std::regex kRow("^ +[0-9]+\\.[0-9]+\\+? +[0-9]+\\.[0-9]");
+  for (int length = 30; length <= 70; ++length) {
+    const auto r = koratest::run(data + "SET LENGTH=" + std::to_string(length) +
+                                 ".\nSURVIVAL TABLES=t BY g(1,2) BY h(1,2) /INTERVALS=THRU 30 BY 3"
+                                 " /STATUS=s(1).\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    // Pages begin with the banner line that ends in "Page n".
+    std::vector<std::vector<std::string>> pages(1);
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("SURVIVAL ", 0) == 0 && line.find("Page ") != std::string::npos) pages.emplace_back();
+      pages.back().push_back(line);
+    }
+    for (const auto& page : pages) {
+      bool heading = false;   // a title or column heading waits for its first row
+      for (const std::string& line : page) {
+        if (line == " Life Table" || line.rfind("------  ------", 0) == 0) heading = true;
+        else if (std::regex_search(line, kRow)) heading = false;
+      }
+      EXPECT_FALSE(heading) << "SET LENGTH=" << length << "\n" << r.out;
+      if (heading) break;
+    }
+  }
 }
 
 }  // namespace
