@@ -95,3 +95,22 @@ TEST(StringRelations, MixedWithNumbersIsRefusedAtTheOperand) {
 
 }  // namespace
 }  // namespace cmdtest
+
+namespace cmdtest {
+namespace {
+
+// A model program may compare strings too: Y is exactly 2 X in group "a" and 3 X in "b".
+TEST(StringRelations, InAModelProgram) {
+  Workspace w;
+  Result r = w.run(
+      "DATA LIST FREE / X Y (F8.2) G (A2).\nBEGIN DATA\n1 2 a\n2 4 a\n3 9 b\n4 12 b\n5 10 a\n"
+      "END DATA.\nMODEL PROGRAM A=1 B=1.\n"
+      "COMPUTE PRED = A * X * (G EQ 'a') + B * X * (G NE 'a').\nNLR Y.\n");
+  ASSERT_TRUE(Clean(r));
+  EXPECT_EQ(r.status, 0) << r.listing;
+  EXPECT_TRUE(r.has("  A          2.000000000  0.000000000")) << r.listing;
+  EXPECT_TRUE(r.has("  B          3.000000000  0.000000000")) << r.listing;
+}
+
+}  // namespace
+}  // namespace cmdtest
