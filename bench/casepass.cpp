@@ -10,9 +10,9 @@
 #include <random>
 #include "app/startup.h"
 #include "host/koractl.h"
-#include "hostlib/casepass.h"
-#include "hostlib/memory.h"
-#include "hostlib/state.h"
+#include "hostlib/cases/casepass.h"
+#include "hostlib/memory/memory.h"
+#include "hostlib/dictionary/state.h"
 
 namespace {
 
