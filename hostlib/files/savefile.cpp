@@ -34,7 +34,7 @@ constexpr int32 kMaxDecimals = 16;        // print decimals of a column read fro
 constexpr int32 kMaxWholeDigits = 15;     // larger values print in exponent form
 constexpr int32 kMaxPrintWidth = 40;
 constexpr size_t kPieceBytes = 4u << 20;  // the least text worth a piece of its own
-constexpr size_t kWindow = 8u << 20;     // mapped text made present at once, given back after
+constexpr size_t kWindow = 2u << 20;     // mapped text made present at once, given back after
 
 std::string os_error() { return std::strerror(errno); }
 
