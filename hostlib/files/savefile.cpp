@@ -534,7 +534,7 @@ Scan scan_plain(const char* text, const char* b, const char* e, bool last) {
     const unsigned c = u[i], p1 = before(i, 1), p2 = before(i, 2);
     s.newlines += c == '\n';
     s.records += (c == '\n') + (c == '\r');
-    s.records -= i > 0 && c == '\n' && p1 == '\r';
+    s.records -= c == '\n' && p1 == '\r';
     s.blank += c == '\n' && (p1 == '\n' || (p1 == '\r' && p2 == '\n'));
     s.quote = s.quote || c == '"';
     s.nul = s.nul || c == 0;

@@ -198,6 +198,21 @@ TEST(Csv, TheFirstFaultInTheFileIsReportedWhereverItLies) {
   EXPECT_EQ(r.messages(), (std::vector<int>{204, 4096})) << r.errors;
 }
 
+TEST(Csv, RecordNumbersCountCrLfOnceWhereverTheFileIsCut) {
+  // Three bytes a record, so that the pieces and the stretches looked at in turn are cut
+  // between \r and \n somewhere: a record counted twice would move the numbers.
+  Workspace w;
+  const int n = 3000000, bad = 2900000;
+  std::string csv = "X\r\n";
+  for (int i = 0; i < n; ++i) csv += i == bad ? "1,2\r\n" : "1\r\n";
+  w.write("short.csv", csv);
+  Result r = w.run("GET FILE='" + w.path("short.csv") + "'.\n");
+  ASSERT_TRUE(Clean(r));
+  EXPECT_TRUE(r.has(w.path("short.csv") + ", line " + std::to_string(bad + 2) + " (record " +
+                    std::to_string(bad + 2) + ") has more than 1 fields, the header 1"))
+      << r.errors;
+}
+
 TEST(Csv, ANulByteAnywhereMakesItNotATextFile) {
   // Past the first 4 MB as at the start: the same error, never a string holding the byte.
   Workspace w;
