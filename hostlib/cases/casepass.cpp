@@ -399,8 +399,9 @@ struct Rules {
   int32 curdic = 0;
   const host::Dictionary* dict = nullptr;
   const Variable* vars = nullptr;
-  size_t nvars = 0;
+  const Variable* vars_end = nullptr;
   int32 nvals = 0;
+  uint64_t stamp = 0;       // counts the resolutions, so that what a list was found to be is kept
   std::vector<Rule> byslot;
   // The numeric rules again, one array per part, for a run of slots tested at once; a
   // slot that holds a string is counted in `strings` up to it, one with a second or third
@@ -419,11 +420,12 @@ __attribute__((noinline)) const Rules& resolve_rules() {
   if (dict == nullptr && host::active().defined) dict = &host::active().dict;
   r.dict = dict;
   r.vars = dict == nullptr ? nullptr : dict->vars.data();
-  r.nvars = dict == nullptr ? 0 : dict->vars.size();
+  r.vars_end = dict == nullptr ? nullptr : dict->vars.data() + dict->vars.size();
+  ++r.stamp;
   r.nvals = dict == nullptr ? 0 : dict->nvals();
   r.byslot.assign(static_cast<size_t>(r.nvals), Rule());
-  for (size_t k = 0; k < r.nvars; ++k) {
-    const Variable& v = r.vars[k];
+  for (const Variable* var = r.vars; var != r.vars_end; ++var) {
+    const Variable& v = *var;
     if (v.slot < 0 || v.slot >= r.nvals) continue;
     Rule& u = r.byslot[static_cast<size_t>(v.slot)];
     u.nmiss = std::clamp(v.nmiss, 0, 3);
@@ -468,7 +470,7 @@ __attribute__((noinline)) const Rules& resolve_rules() {
 inline const Rules& rules() {
   const Rules& r = g_rules;
   if (r.valid && r.curdic == CMNDIC.CURDIC && r.dict->vars.data() == r.vars &&
-      r.dict->vars.size() == r.nvars && r.dict->nvals() == r.nvals)
+      r.dict->vars.data() + r.dict->vars.size() == r.vars_end && r.dict->nvals() == r.nvals)
     return r;
   return resolve_rules();
 }
@@ -543,6 +545,29 @@ bool QAMISS(const real64& value, const int32& index, const flag& include, void* 
   return missing(rules(), value, index, include != 0, CMNGLB.SYSMVL);
 }
 
+namespace {
+
+// What the list of the last call was found to be, kept while the rules stand: a procedure
+// tests the same list case after case.
+struct ListSeen {
+  const int32* list = nullptr;
+  int32 n = 0, first = 0;
+  uint64_t stamp = 0;
+  int parts = -1;   // the parts of the rule its run has; -1 not a run of numeric slots
+};
+
+ListSeen g_list;
+
+int list_parts(const Rules& r, const int32* list, int32 n, int32 first) {
+  if (first < 1 || n > r.nvals - first + 1) return -1;
+  const size_t at = static_cast<size_t>(first - 1), to = at + static_cast<size_t>(n);
+  if (r.strings[to] != r.strings[at]) return -1;
+  return (r.seconds[to] != r.seconds[at] ? 1 : 0) | (r.thirds[to] != r.thirds[at] ? 2 : 0) |
+         (r.ranges[to] != r.ranges[at] ? 4 : 0);
+}
+
+}  // namespace
+
 bool QLMISS(const real64* values, const int32& n, const int32* list, const flag& include,
             void* W) {
   const Rules& r = rules();
@@ -550,14 +575,15 @@ bool QLMISS(const real64* values, const int32& n, const int32* list, const flag&
   const real64 sysmis = CMNGLB.SYSMVL;
   // The usual list: a run of numeric variables side by side, tested at once.
   const int32 first = n > 0 ? list[0] : 0;
-  if (first >= 1 && n <= r.nvals - first + 1) {
-    int32 run = 1;
-    for (int32 k = 0; k < n; ++k) run &= list[k] == first + k;
+  int32 run = first >= 1;
+  for (int32 k = 0; k < n; ++k) run &= list[k] == first + k;
+  if (run) {
+    ListSeen& seen = g_list;
+    if (seen.list != list || seen.n != n || seen.first != first || seen.stamp != r.stamp)
+      seen = {list, n, first, r.stamp, list_parts(r, list, n, first)};
+    const int parts = seen.parts;
     const size_t at = static_cast<size_t>(first - 1);
-    if (run && r.strings[at + static_cast<size_t>(n)] == r.strings[at]) {
-      const size_t to = at + static_cast<size_t>(n);
-      const int parts = (r.seconds[to] != r.seconds[at] ? 1 : 0) |
-                        (r.thirds[to] != r.thirds[at] ? 2 : 0) | (r.ranges[to] != r.ranges[at] ? 4 : 0);
+    if (parts >= 0) {
       const real64* v = values + at;
       if (accept) return run_missing<0>(r, v, at, n, sysmis);
       switch (parts) {
