@@ -460,8 +460,10 @@ __attribute__((noinline)) const Rules& resolve_rules() {
     r.m0[k] = u.miss[0];
     r.m1[k] = u.miss[1];
     r.m2[k] = u.miss[2];
-    r.lo[k] = u.lo;
-    r.hi[k] = u.hi;
+    if (u.lo <= u.hi) {   // else no number lies inside, NaN ends included
+      r.lo[k] = u.lo;
+      r.hi[k] = u.hi;
+    }
   }
   r.valid = dict != nullptr;   // without one, looked for again at every test
   return r;
@@ -504,33 +506,35 @@ template <int kParts>
 bool run_missing(const Rules& r, const real64* v, size_t at, int32 n, real64 sysmis) {
   const real64 *a = r.m0.data() + at, *b = r.m1.data() + at, *c = r.m2.data() + at;
   const real64 *lo = r.lo.data() + at, *hi = r.hi.data() + at;
-  bool gone = false, kept = false;
+  bool gone = false;
   int32 k = 0;
 #ifdef __SSE2__
-  // Two values at a time: each test gives a mask of all ones where it holds.
+  // Two values at a time: each test gives a mask of all ones where it holds. Inside the
+  // range tests "not below lo and not above hi" also holds for NaN, which is no value.
   const __m128d sys = _mm_set1_pd(sysmis);
-  __m128d none = _mm_setzero_pd(), user = _mm_setzero_pd();
+  __m128d out = _mm_setzero_pd();
   for (; k + 2 <= n; k += 2) {
     const __m128d x = _mm_loadu_pd(v + k);
-    none = _mm_or_pd(none, _mm_or_pd(_mm_cmpeq_pd(x, sys), _mm_cmpunord_pd(x, x)));
-    if (kParts & 1) user = _mm_or_pd(user, _mm_cmpeq_pd(x, _mm_loadu_pd(a + k)));
-    if (kParts & 2)
-      user = _mm_or_pd(user, _mm_or_pd(_mm_cmpeq_pd(x, _mm_loadu_pd(b + k)),
-                                       _mm_cmpeq_pd(x, _mm_loadu_pd(c + k))));
+    out = _mm_or_pd(out, _mm_cmpeq_pd(x, sys));
     if (kParts & 4)
-      user = _mm_or_pd(user, _mm_and_pd(_mm_cmpge_pd(x, _mm_loadu_pd(lo + k)),
-                                        _mm_cmple_pd(x, _mm_loadu_pd(hi + k))));
+      out = _mm_or_pd(out, _mm_and_pd(_mm_cmpnlt_pd(x, _mm_loadu_pd(lo + k)),
+                                      _mm_cmpngt_pd(x, _mm_loadu_pd(hi + k))));
+    else
+      out = _mm_or_pd(out, _mm_cmpunord_pd(x, x));
+    if (kParts & 1) out = _mm_or_pd(out, _mm_cmpeq_pd(x, _mm_loadu_pd(a + k)));
+    if (kParts & 2)
+      out = _mm_or_pd(out, _mm_or_pd(_mm_cmpeq_pd(x, _mm_loadu_pd(b + k)),
+                                     _mm_cmpeq_pd(x, _mm_loadu_pd(c + k))));
   }
-  gone = _mm_movemask_pd(none) != 0;
-  kept = _mm_movemask_pd(user) != 0;
+  gone = _mm_movemask_pd(out) != 0;
 #endif
   for (; k < n; ++k) {
     const real64 x = v[k];
     gone = gone || x == sysmis || x != x;
     if (kParts != 0)
-      kept = kept || x == a[k] || x == b[k] || x == c[k] || (x >= lo[k] && x <= hi[k]);
+      gone = gone || x == a[k] || x == b[k] || x == c[k] || (x >= lo[k] && x <= hi[k]);
   }
-  return gone || kept;
+  return gone;
 }
 
 }  // namespace
