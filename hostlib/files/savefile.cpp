@@ -917,8 +917,9 @@ inline const char* plain_record_marked(const char* p, const char* end, const Lay
     }
     const uint64_t ahead = stops >> off;
     const int n = ahead == 0 ? 64 : __builtin_ctzll(ahead);
+    if (n > 16) return plain_record(start, end, lay, row, cols, newlines);
     const uint64_t dots = (points >> off) & ((uint64_t{1} << n) - 1);
-    if (n > 16 || (dots & (dots - 1)) != 0) return plain_record(start, end, lay, row, cols, newlines);
+    if ((dots & (dots - 1)) != 0) return plain_record(start, end, lay, row, cols, newlines);
     const int whole = dots == 0 ? n : __builtin_ctzll(dots);
     const int digits = n - (dots != 0);
     const int decimals = digits - whole;
