@@ -2,6 +2,7 @@
 // counts as zero: its column, and its row in the inverted columns, come out zero.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include "host/koractl.h"
 #include "manova/control/control.h"
 
@@ -17,14 +18,29 @@ void DOTMAT(real64* a, const int32& lda, const int32& n, const real64& tol) {
     for (int32 i = 1; i <= j; ++i) at(i, j) = 0.0;
   }
   at(1, 1) = std::fabs(at(1, 1)) > zero ? 1.0 / at(1, 1) : 0.0;
-  for (int32 j = 2; j <= n; ++j) {
-    const real64 r = std::fabs(at(j, j)) > zero ? 1.0 / at(j, j) : 0.0;
-    at(j, j) = r;
-    // Rows from the top: row i uses the inverted leading columns and the entries of column j
-    // below it, which are not replaced yet.
-    for (int32 i = 1; i <= j - 1; ++i) {
-      const int32 terms = j - i;
-      at(i, j) = -r * DOTP(0.0, &at(i, j), 1, terms, &at(i, i), lda);
+  // Entry (i, j) of the inverse is -r times the sum over t from i to j - 1 of the original (t, j)
+  // by the inverse's (i, t), from zero in t order. A band of columns is inverted at once, each
+  // inverted column t walked down while it is in cache: first the columns left of the band for
+  // all of it, then the band's own columns as they are done.
+  constexpr int32 kBand = 8;
+  std::vector<real64> sums(static_cast<size_t>(kBand) * n);
+  for (int32 j0 = 2; j0 <= n; j0 += kBand) {
+    const int32 j1 = std::min(n, j0 + kBand - 1);
+    std::fill(sums.begin(), sums.end(), 0.0);
+    auto add = [&](int32 t, int32 j) {
+      const real64 u = at(t, j);
+      const real64* column = &at(1, t);
+      real64* sum = &sums[static_cast<size_t>(j - j0) * n];
+      for (int32 i = 0; i < t; ++i) sum[i] += u * column[i];
+    };
+    for (int32 t = 1; t < j0; ++t)
+      for (int32 j = j0; j <= j1; ++j) add(t, j);
+    for (int32 j = j0; j <= j1; ++j) {
+      for (int32 t = j0; t < j; ++t) add(t, j);
+      const real64 r = std::fabs(at(j, j)) > zero ? 1.0 / at(j, j) : 0.0;
+      at(j, j) = r;
+      const real64* sum = &sums[static_cast<size_t>(j - j0) * n];
+      for (int32 i = 1; i <= j - 1; ++i) at(i, j) = -r * (0.0 + sum[i - 1]);
     }
   }
 }
