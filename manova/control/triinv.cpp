@@ -6,7 +6,7 @@
 #include "host/koractl.h"
 #include "manova/control/control.h"
 
-void DOTMAT(real64* a, const int32& lda, const int32& n, const real64& tol) {
+__attribute__((target_clones("avx2", "default"))) void DOTMAT(real64* a, const int32& lda, const int32& n, const real64& tol) {
   if (n <= 0) return;
   // A negative tolerance would let an exact zero pivot through to the division.
   const real64 zero = std::max(tol, 0.0);

@@ -279,7 +279,7 @@ void SOLBAS(real64* B, const real64* M, const real64* U, const int32& r, const i
     }
 }
 
-void VCFACT(real64* U, const int32& ld, const int32& n, real64* S) {
+__attribute__((target_clones("avx2", "default"))) void VCFACT(real64* U, const int32& ld, const int32& n, real64* S) {
   (void)S;
   auto at = [&](int32 i, int32 j) -> real64& { return U[(i - 1) + static_cast<long>(j - 1) * ld]; };
   // V(i, j) = sum over m from j to n of U(i, m) U(j, m), i <= j, each sum from zero in m order.
