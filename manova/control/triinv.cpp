@@ -33,7 +33,31 @@ __attribute__((target_clones("avx2", "default"))) void DOTMAT(real64* a, const i
       real64* sum = &sums[static_cast<size_t>(j - j0) * n];
       for (int32 i = 0; i < t; ++i) sum[i] += u * column[i];
     };
-    for (int32 t = 1; t < j0; ++t)
+    // Four inverted columns at a time into each sum, their terms still added in t order; a
+    // row below the first of the four takes only the columns that reach it.
+    int32 t = 1;
+    for (; t + 3 < j0; t += 4) {
+      const real64 *c0 = &at(1, t), *c1 = &at(1, t + 1), *c2 = &at(1, t + 2), *c3 = &at(1, t + 3);
+      for (int32 j = j0; j <= j1; ++j) {
+        const real64 u0 = at(t, j), u1 = at(t + 1, j), u2 = at(t + 2, j), u3 = at(t + 3, j);
+        real64* sum = &sums[static_cast<size_t>(j - j0) * n];
+        for (int32 i = 0; i < t; ++i) {
+          real64 s = sum[i];
+          s += u0 * c0[i];
+          s += u1 * c1[i];
+          s += u2 * c2[i];
+          s += u3 * c3[i];
+          sum[i] = s;
+        }
+        sum[t] += u1 * c1[t];
+        sum[t] += u2 * c2[t];
+        sum[t] += u3 * c3[t];
+        sum[t + 1] += u2 * c2[t + 1];
+        sum[t + 1] += u3 * c3[t + 1];
+        sum[t + 2] += u3 * c3[t + 2];
+      }
+    }
+    for (; t < j0; ++t)
       for (int32 j = j0; j <= j1; ++j) add(t, j);
     for (int32 j = j0; j <= j1; ++j) {
       for (int32 t = j0; t < j; ++t) add(t, j);

@@ -291,10 +291,35 @@ __attribute__((target_clones("avx2", "default"))) void VCFACT(real64* U, const i
   for (int32 j0 = 1; j0 <= n; j0 += kBand) {
     const int32 j1 = std::min(n, j0 + kBand - 1);
     std::fill(sums.begin(), sums.end(), 0.0);
-    for (int32 m = j0; m <= n; ++m) {
+    // Columns left of the band's last take only the j they reach; from there on four columns
+    // go into each sum at a time, still added one after another.
+    int32 m = j0;
+    for (; m < j1; ++m) {
       const real64* column = &at(1, m);
-      const int32 top = std::min(m, j1);
-      for (int32 j = j0; j <= top; ++j) {
+      for (int32 j = j0; j <= m; ++j) {
+        const real64 b = column[j - 1];
+        real64* sum = &sums[static_cast<size_t>(j - j0) * n];
+        for (int32 i = 0; i < j; ++i) sum[i] += column[i] * b;
+      }
+    }
+    for (; m + 3 <= n; m += 4) {
+      const real64 *c0 = &at(1, m), *c1 = &at(1, m + 1), *c2 = &at(1, m + 2), *c3 = &at(1, m + 3);
+      for (int32 j = j0; j <= j1; ++j) {
+        const real64 b0 = c0[j - 1], b1 = c1[j - 1], b2 = c2[j - 1], b3 = c3[j - 1];
+        real64* sum = &sums[static_cast<size_t>(j - j0) * n];
+        for (int32 i = 0; i < j; ++i) {
+          real64 s = sum[i];
+          s += c0[i] * b0;
+          s += c1[i] * b1;
+          s += c2[i] * b2;
+          s += c3[i] * b3;
+          sum[i] = s;
+        }
+      }
+    }
+    for (; m <= n; ++m) {
+      const real64* column = &at(1, m);
+      for (int32 j = j0; j <= j1; ++j) {
         const real64 b = column[j - 1];
         real64* sum = &sums[static_cast<size_t>(j - j0) * n];
         for (int32 i = 0; i < j; ++i) sum[i] += column[i] * b;

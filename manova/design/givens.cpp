@@ -76,7 +76,7 @@ class Fold {
   }
 
  private:
-  static constexpr int32 kBatch = 16;
+  static constexpr int32 kBatch = 32;
   static constexpr long kStretch = 16;
   static constexpr long kBlock = 32;
   static constexpr long kWide = 64;
