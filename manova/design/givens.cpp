@@ -207,27 +207,31 @@ class Fold {
     for (int v = 0; v < kVectors; ++v) load(t[v], rest + 4 * v);
     real64* x0 = x_.data() + k - 1;
     for (int32 n = 0; n < count; ++n) {
-      // Held apart from the step, since the stores to x could otherwise be read as changing it.
-      const Step s = steps[n];
+      // The step's fields are read before x is stored to, which could otherwise be taken to
+      // change them.
+      const Step& s = steps[n];
+      const unsigned what = s.what;
       real64* x = x0 + static_cast<long>(s.row) * p_;
-      if (s.what & kClear)
-        for (int v = 0; v < kVectors; ++v) t[v] = Lanes{};
-      else if (s.what & kScale)
-        for (int v = 0; v < kVectors; ++v) t[v] *= s.scale;
-      if (s.what & kCancel) {
-        for (int v = 0; v < kVectors; ++v) t[v] = Lanes{};
-        continue;
+      if (what & (kClear | kScale | kCancel | kRescale)) {
+        if (what & kClear)
+          for (int v = 0; v < kVectors; ++v) t[v] = Lanes{};
+        else if (what & kScale)
+          for (int v = 0; v < kVectors; ++v) t[v] *= s.scale;
+        if (what & kCancel) {
+          for (int v = 0; v < kVectors; ++v) t[v] = Lanes{};
+          continue;
+        }
       }
-      const Lanes xi = {s.xi, s.xi, s.xi, s.xi}, cbar = {s.cbar, s.cbar, s.cbar, s.cbar},
-                  sbar = {s.sbar, s.sbar, s.sbar, s.sbar};
+      const real64 a = s.xi, b = s.cbar, c = s.sbar, rescale = s.rescale;
+      const Lanes xi = {a, a, a, a}, cbar = {b, b, b, b}, sbar = {c, c, c, c};
       for (int v = 0; v < kVectors; ++v) {
         Lanes xk;
         load(xk, x + 4 * v);
         store(x + 4 * v, xk - xi * t[v]);
         t[v] = cbar * t[v] + sbar * xk;
       }
-      if (s.what & kRescale)
-        for (int v = 0; v < kVectors; ++v) t[v] *= s.rescale;
+      if (what & kRescale)
+        for (int v = 0; v < kVectors; ++v) t[v] *= rescale;
     }
     for (int v = 0; v < kVectors; ++v) store(rest + 4 * v, t[v]);
   }
