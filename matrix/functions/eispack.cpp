@@ -28,7 +28,7 @@ void EIGPCK(real64* a, const int32& n, real64* d, real64* e, int32& ierr) {
   if (ierr != 0) ierr = 1;
 }
 
-void HHTRID(real64* z, const int32& n, real64* d, real64* e) {
+__attribute__((target_clones("avx2", "default"))) void HHTRID(real64* z, const int32& n, real64* d, real64* e) {
   if (n <= 0) return;
   std::vector<real64> sums(static_cast<size_t>(n));
   if (n > 1) {
@@ -112,7 +112,7 @@ void HHTRID(real64* z, const int32& n, real64* d, real64* e) {
   }
 }
 
-void TRIQLV(real64* z, const int32& n, real64* d, real64* e, int32& ierr) {
+__attribute__((target_clones("avx2", "default"))) void TRIQLV(real64* z, const int32& n, real64* d, real64* e, int32& ierr) {
   ierr = 0;
   if (n <= 1) return;
   // The rotations combine two columns of z down their length: they run on the transpose, where
