@@ -40,8 +40,10 @@ const host::MessageText TEXTS[] = {
     {12041, "ANALYSIS: a DESIGN must come between two ANALYSIS subcommands."},
     {12126, "MANOVA: no ERROR subcommand: each effect is tested against the default error "
             "term."},
-    {12230, "MANOVA: READ is not available."},
-    {12231, "MANOVA: WRITE is not available."},
+    {12230, "MANOVA: READ is not a subcommand of MANOVA; cell statistics are read from a "
+             "matrix-format file with MATRIX IN(file)."},
+    {12231, "MANOVA: WRITE is not a subcommand of MANOVA; cell statistics are written to a "
+             "matrix-format file with MATRIX OUT(file)."},
     {12241, "MANOVA: the word is not a subcommand that MANOVA accepts."},
     {12246, "MANOVA: MISSING does not apply to matrix input (MATRIX IN)."},
 
