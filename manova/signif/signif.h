@@ -98,3 +98,23 @@ void PAREST(real64* Wr, int32* Wi);
 void PESTAB(real64* Wr, int32* Wi, const int32& k, const int32& e, const real64& dfa,
             const real64& crit);
 void COVREG(real64* Wr, int32* Wi, real64* T, const int32& ldt);
+
+// ---- predicted means and residuals
+// The table "Adjusted and Estimated Means" of the PMEANS variables (design: ISVDES, NCELNE x
+// NCELLS; estim: IESTIM, NCELLS x the analysis variables; prdmn receives the predicted cell
+// means, G their average over the cells). catnm: the level labels, maxlev per factor.
+void PMNOUT(const real64* design, const real64* estim, real64* prdmn, real64* Wr, int32* Wi,
+            real64* G, const int32& ncelne, const int32& ncells, const int32& ndep,
+            const void* catnm, const int32& maxlev);
+// Observed, adjusted and estimated mean and raw and standardized residual of cell s for
+// analysis variable k, coefficient row r of the array at location L (leading dimension D) and
+// error slot j.
+void PMNCEL(const real64* P, const real64* G, real64* Wr, const int32& s, const int32& j,
+            const int32& ncelne, real64* out, const int32& L, const int32& D, const int32& k,
+            const int32& r);
+// Headings: mode 1 the title and column heading, 2 the variable line (left: lines left on the
+// page), 3 and 4 the titles of the two plots, built in PLINE.
+void PMNHDG(const char* label, const int32& length, const int32& mode, void* W, int32& left,
+            const char* name);
+// The casewise observed and predicted values of the analysis (RESIDUALS CASEWISE).
+void RESANL(real64* Wr, int32* Wi);
