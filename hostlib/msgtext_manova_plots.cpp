@@ -1,6 +1,6 @@
 // Texts of MANOVA's exploratory plots: their messages and the titles of their charts.
 // A "%s" takes the variable's title or the part of the title the plot fills in.
-#include "hostlib/msgtable.h"
+#include "hostlib/messages/msgtable.h"
 
 namespace {
 const host::MessageText TEXTS[] = {

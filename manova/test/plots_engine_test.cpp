@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 #include "host/koractl.h"
-#include "hostlib/listing.h"
-#include "hostlib/memory.h"
-#include "hostlib/svg.h"
+#include "hostlib/listing/listing.h"
+#include "hostlib/memory/memory.h"
+#include "hostlib/charts/svg.h"
 #include "manova/casepass/plots.h"
 #include "manova/control/control.h"
 #include "file_text.h"
