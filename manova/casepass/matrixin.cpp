@@ -175,7 +175,8 @@ void MIRDAT(real64* ssres, real64* sswth, const int32& ndep, real64* cellm, real
   };
   if (failure != 0) return finish(failure);
 
-  if (CMNMTI.MTI092 > 1) OBSPHD(W, CMNGLB.PAGWID, 0);
+  // The input's own group variables head the group, whatever the active file is split by.
+  if (CMNMTI.MTI092 > 1) MTXPHD(W, CMNGLB.PAGWID);
   if (repeated)
     ERROR(12247, 1, 2);
   else if (unequal)
