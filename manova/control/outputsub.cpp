@@ -328,7 +328,6 @@ void PMNPRS(int32* Wi, real64* Wr) {
     h.PMNVMX = std::max(h.PMNVMX, h.PMNVAR);
   }
   c.PRDMNF = c.PRDMNF || c.PMEANF;
-  if (ok) parse::first_pass(12178, 2);   // read, but the tables are not built
 }
 
 void RSDPRS(int32* Wi, real64* Wr) {
@@ -355,7 +354,7 @@ void RSDPRS(int32* Wi, real64* Wr) {
     next(Wi);
   }
   if (c.MATIN) c.RSCASE = 0;
-  if (c.RSCASE || c.PLRES) parse::first_pass(12180, 2);   // read, but not built yet
+  if (c.PLRES) parse::first_pass(12180, 2);   // the residual plots are not drawn yet
 }
 
 void CINPRS(int32* Wi, real64* Wr) {

@@ -1061,11 +1061,12 @@ TEST_F(Options, OutputThatIsNotProducedYetIsNamed) {
     std::vector<int> messages;
   };
   const Case cases[] = {
-      {"PMEANS", {12178}},
-      {"PRINT=PMEANS", {12178}},
-      {"RESIDUALS", {12180}},
+      {"PMEANS", {}},
+      {"PRINT=PMEANS", {}},
+      {"RESIDUALS", {}},
+      {"RESIDUALS=PLOT", {12180}},
       {"RESIDUALS=ERROR(WITHIN)", {}},
-      {"PRINT=POBS", {12180}},
+      {"PRINT=POBS", {}},
       {"PLOT=BOXPLOTS", {12199}},
       {"PLOT=NONE", {12250}},
       {"PRINT=CELLINFO(MEANS)", {}},

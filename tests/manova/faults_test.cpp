@@ -53,8 +53,11 @@ TEST(NotProduced, RequestsForOutputNotBuiltYetAreNamed) {
   const Result r = run(std::string(kData) +
                        "MANOVA Y1 Y2 WITH X /PMEANS /RESIDUALS /PLOT=NORMAL /DESIGN.\n");
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_TRUE(r.has("Warning 12178: PMEANS")) << r.out;
-  EXPECT_TRUE(r.has("Warning 12180: RESIDUALS")) << r.out;
+  // Predicted means and the casewise residuals are produced; the plots are named.
+  EXPECT_TRUE(r.has("Adjusted and Estimated Means")) << r.out;
+  EXPECT_TRUE(r.has("Observed and Predicted Values for Each Case")) << r.out;
+  EXPECT_FALSE(r.has("Warning 12178")) << r.out;
+  EXPECT_FALSE(r.has("Warning 12180")) << r.out;
   EXPECT_TRUE(r.has("Warning 12199: PLOT")) << r.out;
   EXPECT_TRUE(r.has("not produced")) << r.out;
 }

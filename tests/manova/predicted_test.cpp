@@ -1,0 +1,124 @@
+// Predicted means and casewise residuals of MANOVA through kora, against an independent
+// least-squares fit (numpy) of the unbalanced two-factor design with a covariate: the model
+// y = constant + DIET + SEX + b START fitted to the cases.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "kora_run.h"
+
+namespace {
+
+using koratest::numbers;
+using koratest::Result;
+using koratest::run;
+
+// Unequal cells (3, 2, 4, 3, 2, 4 cases); the first case has a missing FEED, so it is left out
+// and the listing's case numbers start at 2.
+const char* kPigs =
+    "DATA LIST FREE / DIET SEX START GAIN FEED.\n"
+    "BEGIN DATA\n"
+    "1 1 20.0 9.0 .\n"
+    "1 1 20.1 9.2 31.0   1 1 21.4 9.9 32.5   1 1 19.0 8.7 30.2   1 2 22.3 8.8 30.9\n"
+    "1 2 20.8 8.1 29.4   2 1 19.7 10.6 33.1  2 1 21.9 11.4 34.8  2 1 20.4 10.9 33.6\n"
+    "2 1 22.6 11.8 35.2  2 2 21.1 10.0 32.0  2 2 19.5 9.4 31.1   2 2 20.0 9.6 31.7\n"
+    "3 1 20.9 12.1 36.0  3 1 21.7 12.6 36.9  3 2 19.8 11.0 34.2  3 2 22.0 11.9 35.5\n"
+    "3 2 21.2 11.4 34.9  3 2 20.3 11.1 34.4\n"
+    "END DATA.\n";
+
+// Observed, adjusted (covariate at the average of the cells' predicted START), estimated (at
+// the cell's own mean START), raw and standardized residual of each cell, from numpy.
+const char* kGainRows[] = {
+    "   SEX                    1                  9.26667       9.41635       9.16353       0.10314       0.69969",
+    "   SEX                    2                  8.45000       8.31823       8.60471      -0.15471      -1.04953",
+    "   SEX                    1                 11.17500      11.02739      11.15792       0.01708       0.11587",
+    "   SEX                    2                  9.66667       9.92927       9.68944      -0.02277      -0.15450",
+    "   SEX                    1                 12.35000      12.34985      12.53887      -0.18887      -1.28128",
+    "   SEX                    2                 11.35000      11.25174      11.25557       0.09443       0.64064",
+};
+const char* kFeedRows[] = {
+    "   SEX                    1                 31.23333      31.57936      31.11115       0.12218       0.46120",
+    "   SEX                    2                 30.15000      29.80274      30.33327      -0.18327      -0.69181",
+    "   SEX                    1                 36.45000      36.37967      36.72970      -0.27970      -1.05582",
+};
+
+void expect_rows(const Result& r, const char* const* rows, size_t n) {
+  for (size_t k = 0; k < n; ++k) EXPECT_TRUE(r.has(rows[k])) << rows[k] << "\n" << r.out;
+}
+
+TEST(PredictedMeans, CellMeansAgreeWithTheLeastSquaresFit) {
+  const Result multi = run(std::string(kPigs) +
+                           "MANOVA GAIN FEED BY DIET(1,3) SEX(1,2) WITH START /PMEANS"
+                           " /DESIGN=DIET SEX.\n");
+  ASSERT_EQ(multi.status, 0) << multi.out;
+  EXPECT_TRUE(multi.has(" Variable .. FEED")) << multi.out;
+  expect_rows(multi, kGainRows, std::size(kGainRows));
+  expect_rows(multi, kFeedRows, std::size(kFeedRows));
+  EXPECT_TRUE(multi.has("  DIET                   2")) << multi.out;
+  // The univariate analysis takes its coefficient from the error slot: the same rows. Without
+  // FEED the first case is no longer missing, so it goes.
+  std::string pigs = kPigs;
+  pigs.erase(pigs.find("1 1 20.0 9.0 .\n"), 15);
+  const Result uni = run(pigs +
+                         "MANOVA GAIN BY DIET(1,3) SEX(1,2) WITH START /PMEANS=VARIABLES(GAIN)"
+                         " /DESIGN=DIET SEX.\n");
+  ASSERT_EQ(uni.status, 0) << uni.out;
+  expect_rows(uni, kGainRows, std::size(kGainRows));
+}
+
+// Without a covariate the adjusted and the estimated means are both the model's cell mean;
+// in the saturated design that is the observed mean itself and every residual is zero.
+TEST(PredictedMeans, WithoutCovariatesAdjustedEqualsEstimated) {
+  const Result r = run(std::string(kPigs) +
+                       "MANOVA GAIN BY DIET(1,3) SEX(1,2) /PMEANS /DESIGN.\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(r.has("   SEX                    2                  8.45000       8.45000       "
+                    "8.45000       0.00000       0.00000"))
+      << r.out;
+}
+
+// Observed and predicted values of cases 2 to 7 (the data's first case is missing), from the
+// same fit: the cell's model value moved along the regression to the case's own START.
+TEST(CasewiseResiduals, PredictedValuesAgreeWithTheLeastSquaresFit) {
+  const Result r = run(std::string(kPigs) +
+                       "MANOVA GAIN FEED BY DIET(1,3) SEX(1,2) WITH START /RESIDUALS=CASEWISE"
+                       " /DESIGN=DIET SEX.\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const char* rows[] = {
+      "        2            9.20000          9.13754          0.06246          0.42374",
+      "        3            9.90000          9.64435          0.25565          1.73436",
+      "        4            8.70000          8.70870         -0.00870         -0.05903",
+      "        5            8.80000          8.89709         -0.09709         -0.65870",
+      "        6            8.10000          8.31232         -0.21232         -1.44037",
+      "        7           10.60000         10.59263          0.00737          0.04997",
+  };
+  expect_rows(r, rows, std::size(rows));
+  EXPECT_EQ(r.count("Observed and Predicted Values for Each Case"), 2) << r.out;
+  EXPECT_TRUE(r.has("Dependent Variable.. FEED")) << r.out;
+  EXPECT_FALSE(r.has("        1            9.0")) << r.out;   // the case left out has no row
+}
+
+TEST(PredictedMeans, TheConstantInAnEffectIsNoted) {
+  const Result r = run(std::string(kPigs) +
+                       "MANOVA GAIN BY DIET(1,3) SEX(1,2) WITH START /PMEANS /RESIDUALS=CASEWISE"
+                       " /DESIGN=CONSPLUS DIET SEX.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::vector<int> got = numbers(r.out);
+  EXPECT_NE(std::find(got.begin(), got.end(), 12165), got.end()) << r.out;
+  EXPECT_NE(std::find(got.begin(), got.end(), 12166), got.end()) << r.out;
+  EXPECT_FALSE(r.has("Obs. Mean")) << r.out;
+  EXPECT_FALSE(r.has("Case No.")) << r.out;
+}
+
+// Matrix input has cell statistics but no cases: predicted means yes, casewise values no.
+TEST(PredictedMeans, MatrixInputHasMeansButNoCases) {
+  const Result r = run(std::string(kPigs) +
+                       "MANOVA GAIN FEED BY DIET(1,3) SEX(1,2) WITH START /MATRIX=OUT(*)"
+                       " /DESIGN=DIET SEX.\n"
+                       "MANOVA GAIN FEED BY DIET(1,3) SEX(1,2) WITH START /MATRIX=IN(*)"
+                       " /PMEANS /RESIDUALS=CASEWISE /DESIGN=DIET SEX.\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  expect_rows(r, kGainRows, std::size(kGainRows));
+  EXPECT_FALSE(r.has("Case No.")) << r.out;
+}
+
+}  // namespace
