@@ -12,13 +12,10 @@ real64 FSIGNF(const real64& x, const real64& df1, const real64& df2, const real6
 // ---- matrix kernels
 // Cholesky factor in place of the triangle given (upper: A = U'U; lower: A = LL'). A pivot at
 // most tol * (r_i + |A(i, i)|) is rejected: a zero row (upper) or column (lower) and one more
-// in nrej. CHOLTL takes r_i from the total SSCP about the means, |S(i, i)|: a scale that
-// does not grow with the size or the mean of the data, yet shows rounding noise for what it
-// is. c and m are not read. S may be A itself.
-void CHOLTL(real64* A, const int32& ld, const int32& n, const flag& upper, const real64& tol,
-            int32& nrej, const real64& c, const real64* m, const real64* S);
-// The same with the reference scales r given, one per variable (zeros: the matrix's own
-// diagonal alone, as for a correlation or covariance matrix).
+// in nrej. The reference scales r, one per variable, are the totals about the means (REFSCL):
+// a scale that does not grow with the size or the mean of the data, yet shows rounding noise
+// for what it is; zeros leave the matrix's own diagonal alone, as for a correlation or
+// covariance matrix.
 void CHOLRF(real64* A, const int32& ld, const int32& n, const flag& upper, const real64& tol,
             int32& nrej, const real64* r);
 // Reference scales of n variables of the pass in progress from `first` on: the totals about
