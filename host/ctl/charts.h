@@ -18,7 +18,8 @@ void XYSPHD(const int32& id);   // the chart carries the split-file group's head
 // 350 weighting note, 510 and 530 the grouping variable's title (the legend's heading).
 void XYTITL(const int32& id, const char* text, const int32& length, const int32& code);
 void XYFLOM(const int32& id, const char* text, const int32& length, void* W);   // a footnote
-// Axis title once more: axis 1 horizontal, 2 vertical.
+// A series' variable text along axis 1 (horizontal) or 2 (vertical): the axis's title when it
+// has none yet.
 void XY222S(const int32& id, const int32& one, const int32& axis, const char* text,
             const int32& length, const int32& code);
 

@@ -180,8 +180,10 @@ void XY222S(const int32& id, const int32& /*one*/, const int32& axis, const char
             const int32& length, const int32& /*code*/) {
   Chart* c = find(id);
   if (!c) return;
-  if (axis == 1) c->drawing.x.title = text_of(text, length);
-  if (axis == 2) c->drawing.y.title = text_of(text, length);
+  // A series' variable text: it titles the axis only when no title was given for it, so the
+  // texts of several series along one axis leave the axis's own title standing.
+  std::string& title = axis == 1 ? c->drawing.x.title : c->drawing.y.title;
+  if ((axis == 1 || axis == 2) && title.empty()) title = text_of(text, length);
 }
 
 void XYSINS(const int32& id, const int32& item, const int32& code) {

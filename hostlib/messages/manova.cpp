@@ -319,6 +319,19 @@ constexpr host::MessageText MANOVA_TEXTS[] = {
     {12285, "MATRIX IN: a STDDEV is negative."},
     {12300, "MATRIX IN: a record of the input cannot be read, or the CORR records of a group "
             "end before every variable has its row."},
+    // Texts of the charts of the predicted means and the residuals.
+    {61420, "Observed and predicted values and standardized residuals of %s"},
+    {61421, "Observed value"},
+    {61422, "Predicted value"},
+    {61423, "Standardized residual"},
+    {61424, "Predicted Means of %s"},
+    {61425, "Observed, adjusted and estimated means of the cells of %s"},
+    {61426, "Standardized residuals of the cell means of %s"},
+    {61427, "Cell"},
+    {61428, "Observed mean"},
+    {61429, "Adjusted mean"},
+    {61430, "Estimated mean"},
+    {61431, "Standardized residual"},
 };
 KORA_MESSAGES(MANOVA_TEXTS);
 

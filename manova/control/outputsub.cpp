@@ -485,6 +485,6 @@ void PLTPRS(int32* Wi, real64* Wr) {
   }
   if (c.MATIN) c.PLCELL = c.PLBOXP = c.PLNORM = c.PLCHI = c.PLPME = 0;
   c.PRDMNF = c.PRDMNF || c.PLPME;
-  const bool any = c.PLPME || std::any_of(plots, plots + 6, [](const flag* p) { return *p != 0; });
+  const bool any = std::any_of(plots, plots + 6, [](const flag* p) { return *p != 0; });
   if (any) parse::first_pass(12199, 2);   // read, but the plots are not drawn yet
 }

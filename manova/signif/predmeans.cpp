@@ -266,8 +266,18 @@ void PMNOUT(const real64* design, const real64* estim, real64* prdmn, real64* Wr
       print_row();
       std::memcpy(previous, levels, sizeof levels);
     }
-    // The plots of PLOT PMEANS are not drawn yet: the parser says so.
-    (void)largest_residual;
+    if (C.PLPME) {
+      if (QZRDIF(largest_mean + largest_residual, largest_mean, 1.0)) {
+        PRTBLK(1);
+        PSBSET(C.PLINE, C.PLEN);
+        PSBH(C.PLINE, C.PLEN, "Saturated design specified, PMEANS plot skipped.", 49);
+        mnv::print_line();
+        NEEDLN(2);
+      } else {
+        PMNPLS(R8(Wr, K.ICELLM) + (k - 1) * ncelne, adjusted.data(), R8(Wr, K.IWORK1),
+               R8(Wr, K.IWORK2), ncelne, name, Wr);
+      }
+    }
     SECRUL();
   }
   SETTTL(C.PLINE, 0);

@@ -115,3 +115,17 @@ void PMNHDG(const char* label, const int32& length, const int32& mode, void* W, 
             const char* name);
 // The casewise observed and predicted values of the analysis (RESIDUALS CASEWISE).
 void RESANL(real64* Wr, int32* Wi);
+// The two plots of a PMEANS variable: the observed, adjusted and estimated means, then the
+// standardized residuals, against the cell number; n cells, name the variable's 8 characters.
+void PMNPLS(const real64* observed, const real64* adjusted, const real64* estimated,
+            const real64* standardized, const int32& n, const char* name, void* W);
+// One plot of one to three series of n values (symbols one character each); title is the
+// plot's heading; varix the dictionary variable whose title the chart takes (-1: the name).
+void PMNPLT(const real64* s1, const real64* s2, const real64* s3, const int32& nser,
+            const int32& n, const char* symbols, const char* title, const int32& tlen, void* W,
+            const char* name, const int32& varix);
+// Largest and smallest of n values (both the first when n is 1).
+void RNGSER(const real64* values, const int32& n, real64& largest, real64& smallest);
+// The chart of a predicted-means plot: mode 1 the three means, 2 the residuals.
+void PMNCHT(void* W, const int32& n, const real64& low, const real64& high, const int32& mode,
+            const char* name, const int32& varix);
