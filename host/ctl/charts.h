@@ -44,7 +44,7 @@ void XYWGTV(void* W, const int32& width, char* line, const int32& option, int32&
             const uint8_t& flag);
 
 // Axis ends: kind 6 the lower, 7 the upper end, 3 a reference line at the value; axis 230
-// horizontal, 240 (or 241) vertical.
+// horizontal, 240 vertical, 241 the range of a third coordinate (not drawn).
 void XYCONS(const int32& id, const int32& zero, const int32& item, const int32& kind,
             const real64& value, const int32& axis);
 // One point (n = 2: x and y) of a series; code 570. Points of other shapes are not drawn.

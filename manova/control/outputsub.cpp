@@ -354,7 +354,6 @@ void RSDPRS(int32* Wi, real64* Wr) {
     next(Wi);
   }
   if (c.MATIN) c.RSCASE = 0;
-  if (c.PLRES) parse::first_pass(12180, 2);   // the residual plots are not drawn yet
 }
 
 void CINPRS(int32* Wi, real64* Wr) {
@@ -434,6 +433,8 @@ void POWPRS(int32* Wi, real64* Wr) {
 void PLTPRS(int32* Wi, real64* Wr) {
   MnvCtl& c = MNVCTL;
   flag* const plots[] = {&c.PLCELL, &c.PLNORM, &c.PLBOXP, &c.PLZCOR, &c.PLCHI, &c.PLRES};
+  // The plots whose drawing is still to come; PMEANS and the residuals are drawn.
+  flag* const pending[] = {&c.PLCELL, &c.PLNORM, &c.PLBOXP, &c.PLZCOR, &c.PLCHI};
   auto predicted = [&]() {
     c.PLPME = 1;
     if (c.PMEANF) return;
@@ -485,6 +486,6 @@ void PLTPRS(int32* Wi, real64* Wr) {
   }
   if (c.MATIN) c.PLCELL = c.PLBOXP = c.PLNORM = c.PLCHI = c.PLPME = 0;
   c.PRDMNF = c.PRDMNF || c.PLPME;
-  const bool any = std::any_of(plots, plots + 6, [](const flag* p) { return *p != 0; });
+  const bool any = std::any_of(pending, pending + 5, [](const flag* p) { return *p != 0; });
   if (any) parse::first_pass(12199, 2);   // read, but the plots are not drawn yet
 }
