@@ -2,9 +2,13 @@
 // least-squares fit (numpy) of the unbalanced two-factor design with a covariate: the model
 // y = constant + DIET + SEX + b START fitted to the cases.
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include "kora_run.h"
+#include "svg_render.h"
 
 namespace {
 
@@ -119,6 +123,76 @@ TEST(PredictedMeans, MatrixInputHasMeansButNoCases) {
   ASSERT_EQ(r.status, 0) << r.out;
   expect_rows(r, kGainRows, std::size(kGainRows));
   EXPECT_FALSE(r.has("Case No.")) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+struct Folder {
+  std::string path;
+  Folder() {
+    char dir[] = "/tmp/kora_pmn_XXXXXX";
+    if (::mkdtemp(dir)) path = dir;
+  }
+  ~Folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+std::vector<std::string> charts_in(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".svg") found.push_back(entry.path().string());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Two plots and two charts per PMEANS variable; per dependent variable four scatterplots and
+// two normal plots, with four charts. Every chart renders.
+TEST(PredictedPlots, EveryPlotHasItsCharacterFormAndEveryChartRenders) {
+  Folder folder;
+  const Result r = run(std::string(kPigs) +
+                           "MANOVA GAIN FEED BY DIET(1,3) SEX(1,2) WITH START"
+                           " /PLOT=PMEANS RESIDUALS /DESIGN=DIET SEX.\n",
+                       "--charts " + folder.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.count(" Plot of Observed(O), Adjusted(A), and Estimated(E) Means"), 2) << r.out;
+  EXPECT_EQ(r.count(" Plot of Standardized Mean Residuals"), 2) << r.out;
+  // Cell 2 of GAIN: adjusted 8.318 below observed 8.45 below estimated 8.605, on the scale
+  // from 8.3 by 0.05 per column.
+  EXPECT_TRUE(r.has("     2          A  O  E\n")) << r.out;
+  EXPECT_EQ(r.count("Observed VS. Predicted Values for GAIN"), 1) << r.out;
+  EXPECT_EQ(r.count("Case Number VS. Std. Residuals for FEED"), 1) << r.out;
+  EXPECT_EQ(r.count("Normal Q-Q Plot"), 4) << r.out;   // two plain, two detrended
+  EXPECT_EQ(r.count("Detrended Normal Q-Q Plot"), 2) << r.out;
+  EXPECT_FALSE(r.has("Warning 12199")) << r.out;
+  const std::vector<std::string> charts = charts_in(folder.path);
+  EXPECT_EQ(charts.size(), 2u * 2 + 4u * 2) << r.out;
+  if (!koratest::svg_renderer_present()) GTEST_SKIP() << "rsvg-convert is not installed";
+  for (const std::string& chart : charts) {
+    std::string why;
+    EXPECT_TRUE(koratest::svg_renders(chart, why)) << chart << ": " << why;
+  }
+}
+
+TEST(PredictedPlots, WeightsAndMissingErrorVarianceAreNoted) {
+  // Weighted cases: the character plots count each case once, and say so.
+  const Result weighted = run(std::string(kPigs) +
+                              "COMPUTE W = 1 + (SEX = 2).\nWEIGHT BY W.\n"
+                              "MANOVA GAIN BY DIET(1,3) SEX(1,2) WITH START /PLOT=RESIDUALS"
+                              " /DESIGN=DIET SEX.\n");
+  ASSERT_EQ(weighted.status, 0) << weighted.out;
+  EXPECT_GE(weighted.count("Note 12267") + weighted.count("Warning 12267"), 1) << weighted.out;
+  // One case per cell and a saturated design: no error variance, nothing to standardize.
+  const Result exact = run(
+      "DATA LIST FREE / A Y.\nBEGIN DATA\n1 3\n2 5\n3 4\nEND DATA.\n"
+      "MANOVA Y BY A(1,3) /RESIDUALS=CASEWISE PLOT /DESIGN.\n");
+  EXPECT_EQ(exact.status, 0) << exact.out;
+  const std::vector<int> got = numbers(exact.out);
+  EXPECT_NE(std::find(got.begin(), got.end(), 12127), got.end()) << exact.out;
+  EXPECT_FALSE(exact.has("Observed VS. Predicted")) << exact.out;
 }
 
 }  // namespace
