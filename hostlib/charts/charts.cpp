@@ -23,6 +23,7 @@ struct Chart {
   bool killed = false;         // withdrawn by the procedure: its data failed
   int32 points = 0;
   int32 counted = 0;           // the procedure's own count of the points sent (XYSCIB)
+  bool footnote_titles = false;   // without a title, the further text (XYFLOM) stands as one
 };
 
 // Closing is idempotent, because procedures reach it on every path, early failures included.
@@ -140,7 +141,7 @@ void XYIDN2(int32& id, const int32& k1, const int32& /*k2*/, const int32& k3, vo
   // Kind 18 with 6 is a box-plot chart, with 5 a histogram; every other kind plots points.
   if (k1 == 18 && k3 == 6) chart.drawing.form = host::ChartForm::box;
   // These charts give the data's own range as their axis ends.
-  if (k1 == 18) chart.drawing.x.pad = chart.drawing.y.pad = true;
+  if (k1 == 18) chart.drawing.x.pad = chart.drawing.y.pad = chart.footnote_titles = true;
   if (k1 == 18 && k3 == 5) chart.drawing.form = host::ChartForm::histogram;
   // Charts beyond the number allowed at once are still identified, then refused when asked.
   // Only charts still being defined count as open: an ended chart that was never produced
@@ -310,6 +311,7 @@ void XYPROM(const int32& id, const int32& /*first*/, const int32& /*zero*/, void
   char name[64];
   std::snprintf(name, sizeof name, "%s-chart-%03d.svg", output.prefix.c_str(), ++output.written);
   const std::string path = output.folder.empty() ? std::string(name) : output.folder + "/" + name;
+  if (c->footnote_titles && c->drawing.title.empty()) std::swap(c->drawing.title, c->drawing.footnote);
   last = c->drawing;
   const std::string svg = host::svg_chart(c->drawing);
   std::FILE* f = std::fopen(path.c_str(), "w");

@@ -253,8 +253,6 @@ constexpr host::MessageText MANOVA_TEXTS[] = {
     // output that is read but not produced.
     {12176, "PRINT PARAMETERS(OPTIMAL): the solution basis could not be kept in memory, so the "
             "optimal contrast coefficients are not printed."},
-    {12199, "PLOT: the plots are not produced by this version of MANOVA. The request is read "
-            "and has no output."},
     {12200, "The values are too large: their sums of squares and cross-products overflow the "
             "machine's reals, and the analysis stops. Rescale the variables."},
     {12197, "The singular value decomposition of the design failed: the collinearity "

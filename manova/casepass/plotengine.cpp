@@ -81,6 +81,7 @@ void CHPLOT(int32* buf, const int32& size, const real32& xmin, const real32& xma
   set_word(buf, 8, static_cast<real32>(ny));
   MNVCTL.CHPWRD = 4;
   status = -2;
+  set_word(buf, 15, 0.0f);   // no grid to print until one is set up
   if (nx < 1 || ny < 1 || nx > 1000 || ny > 1000) return;
   real32 xlo = 0, xstep = 0, ylo = 0, ystep = 0;
   if (scale(xmin, xmax, nx, xlo, xstep) != 0 || scale(ymin, ymax, ny, ylo, ystep) != 0) return;
@@ -90,13 +91,13 @@ void CHPLOT(int32* buf, const int32& size, const real32& xmin, const real32& xma
   set_word(buf, 12, ylo);
 
   const int32 lw = (nx + 15) / 4, lc = 4 * lw;
-  set_word(buf, 15, static_cast<real32>(ny + 9));
   set_word(buf, 16, static_cast<real32>(lw));
   set_word(buf, 17, static_cast<real32>(lc));
   set_word(buf, 18, static_cast<real32>(160 + lc * (ny + 3) + 11));
   set_word(buf, 20, 0.0f);
   const int64_t need = 40 + static_cast<int64_t>(lw) * (ny + 15);
   if (size - need < 0) return;
+  set_word(buf, 15, static_cast<real32>(ny + 9));
   status = static_cast<int32>(size - need);
 
   const char bg = frame[0], top = frame[1], bottom = frame[2], left = frame[3], right = frame[4];

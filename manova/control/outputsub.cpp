@@ -433,8 +433,6 @@ void POWPRS(int32* Wi, real64* Wr) {
 void PLTPRS(int32* Wi, real64* Wr) {
   MnvCtl& c = MNVCTL;
   flag* const plots[] = {&c.PLCELL, &c.PLNORM, &c.PLBOXP, &c.PLZCOR, &c.PLCHI, &c.PLRES};
-  // The plots whose drawing is still to come; PMEANS and the residuals are drawn.
-  flag* const pending[] = {&c.PLCELL, &c.PLNORM, &c.PLBOXP, &c.PLZCOR, &c.PLCHI};
   auto predicted = [&]() {
     c.PLPME = 1;
     if (c.PMEANF) return;
@@ -455,6 +453,7 @@ void PLTPRS(int32* Wi, real64* Wr) {
       c.PLZCOR = 1;
     } else if (QEQUAL("CHI")) {
       c.PLCHI = 1;
+      parse::first_pass(12257, 1);   // no plot of its own
     } else if (QEQUAL("POB") || QEQUAL("RES")) {
       c.PLRES = 1;
     } else if (QEQUAL("STE")) {
@@ -486,6 +485,4 @@ void PLTPRS(int32* Wi, real64* Wr) {
   }
   if (c.MATIN) c.PLCELL = c.PLBOXP = c.PLNORM = c.PLCHI = c.PLPME = 0;
   c.PRDMNF = c.PRDMNF || c.PLPME;
-  const bool any = std::any_of(pending, pending + 5, [](const flag* p) { return *p != 0; });
-  if (any) parse::first_pass(12199, 2);   // read, but the plots are not drawn yet
 }

@@ -307,4 +307,47 @@ TEST_F(NormalPlot, ARefusedChartAsksForTheCharacterPlotAndNoSpreadGivesAMessage)
   EXPECT_NE(said.find("12263"), std::string::npos) << said;
 }
 
+// The normal plots of every variable from the cases of the group: each variable's values keep
+// their own cases' weights, although the plot of the one before sorted its values with them.
+TEST_F(NormalPlot, EachVariableKeepsItsOwnCasesWeights) {
+  MnvCtl& C = MNVCTL;
+  MnvWka& K = MNVWKA;
+  C.NDEP = 2;
+  C.RECLEN = 7;
+  C.DZERO = 1e-8;
+  C.PLTSIZ[1][0] = 40, C.PLTSIZ[1][1] = 35;
+  C.PLTWID = 133;
+  void* W = host::work_base();
+  int32 grids = 0;
+  K.PLGRSZ = 40 + 13 * 50;
+  ASSERT_FALSE(WKALOC("NAMES ", K.IDEPNM, 4, 4, W));
+  ASSERT_FALSE(WKALOC("DICIDX", K.IDEPVX, 2, 4, W));
+  ASSERT_FALSE(WKALOC("TOTSD ", K.ITOTSD, 2, 8, W));
+  ASSERT_FALSE(WKALOC("GMEAN ", K.IGMEAN, 2, 8, W));
+  ASSERT_FALSE(WKALOC("GRIDS ", grids, 2 * K.PLGRSZ, 4, W));
+  int32* Wi = static_cast<int32*>(W);
+  real64* Wr = static_cast<real64*>(W);
+  std::memcpy(Wi + K.IDEPNM - 1, "V1      V2      ", 16);
+  Wi[K.IDEPVX - 1] = Wi[K.IDEPVX] = 0;
+  Wr[K.ITOTSD - 1] = Wr[K.ITOTSD] = 1.0;
+  // Four cases: V1 4 3 2 1, V2 10 30 20 40, weights 1 2 3 1 (column NDEP + 3).
+  const int32 n = 4;
+  std::vector<real32> idata(static_cast<size_t>(n) * 7, 0.0f);
+  const real32 v1[] = {4, 3, 2, 1}, v2[] = {10, 30, 20, 40}, w[] = {1, 2, 3, 1};
+  for (int i = 0; i < n; ++i) {
+    idata[static_cast<size_t>(i)] = v1[i];
+    idata[static_cast<size_t>(n + i)] = v2[i];
+    idata[static_cast<size_t>(4 * n + i)] = w[i];
+  }
+  std::vector<real32> vec1(16), vec2(16);
+  NRMPLT(idata.data(), n, 7, vec1.data(), vec2.data(), Wr, Wi, Wi + grids - 1);
+  // The chart produced last is V2's detrended plot: 10, 20, 30, 40 with weights 1, 3, 2, 1.
+  const host::ChartSeries& s = host::chart_last_produced().series.at(0);
+  const real64 want[] = {-0.31350072904679194, -0.12051566886246473, 0.09676363265445065,
+                         0.4598857399890721};
+  ASSERT_EQ(s.y.size(), 4u);
+  for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(s.y[k], want[k], 2e-6) << k;
+  for (const char* name : {"GRIDS ", "GMEAN ", "TOTSD ", "DICIDX", "NAMES "}) WKFREE(CText(name, 6), W);
+}
+
 }  // namespace

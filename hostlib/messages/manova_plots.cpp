@@ -4,6 +4,7 @@
 
 namespace {
 const host::MessageText TEXTS[] = {
+    {12257, "PLOT: CHI is read, but MANOVA draws no plot for it."},
     {12261, "Not enough memory for a normal probability plot of a variable: the plot is "
             "skipped."},
     {12262, "Not enough memory for a normal probability plot of residuals: the plot is "
@@ -14,8 +15,8 @@ const host::MessageText TEXTS[] = {
             "every case once. The high-resolution box plots use the weights."},
     {12284, "Box plots: a cell whose values do not fit the rows of the plot was left out of "
             "the character box plots."},
-    {61401, "Cell Means against Cell Variances of %s"},
-    {61402, "Cell Means against Cell Standard Deviations of %s"},
+    {61401, "Cell Variances against Cell Means of %s"},
+    {61402, "Cell Standard Deviations against Cell Means of %s"},
     {61403, "Normal Q-Q Plot of %s"},
     {61404, "Half-Normal Plot of the Error Correlations"},
     {61405, "Detrended Normal Q-Q Plot of %s"},
@@ -36,7 +37,7 @@ const host::MessageText TEXTS[] = {
     {61433, "Box Plots of %s %s, %s"},
     {61434, "by %s"},
     {61435, "Box Plots of %s %s"},
-    {61436, "%s%s"},
+    {61436, "%s"},
     {61437, "Number of cells"},
     {61438, "Distribution of the Cell Means of %s"},
     {61439, "Normal reference line"},
