@@ -195,4 +195,18 @@ TEST(PredictedPlots, WeightsAndMissingErrorVarianceAreNoted) {
   EXPECT_FALSE(exact.has("Observed VS. Predicted")) << exact.out;
 }
 
+// Twenty thousand cases need 1.3 MB for their casewise values: a work area of 400 KB holds
+// the analysis but not them, and the run goes on without them.
+TEST(CasewiseResiduals, AShortWorkAreaSkipsThemWithAWarning) {
+  std::string data = "DATA LIST FREE / A Y.\nBEGIN DATA\n";
+  for (int i = 0; i < 20000; ++i)
+    data += std::to_string(i % 3 + 1) + " " + std::to_string((i * 7919) % 101) + "\n";
+  data += "END DATA.\nMANOVA Y BY A(1,3) /RESIDUALS=CASEWISE /DESIGN.\n";
+  const Result r = run(data, "--workspace 400000");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(r.has("NOT enough memory to calculate residuals,")) << r.out;
+  EXPECT_TRUE(r.has("Tests of Significance for Y")) << r.out;
+  EXPECT_FALSE(r.has("Case No.")) << r.out;
+}
+
 }  // namespace
