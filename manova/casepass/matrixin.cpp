@@ -23,10 +23,6 @@ int32 row_type(const real64* W) {
   return IW8NDX(CText(word, 8), KeyTable(ROWTYPES), 4);
 }
 
-struct Failure {
-  int32 number = 0;
-};
-
 }  // namespace
 
 void CELLNO(const real64* values, flag& ok, int32& cell, int32& slot) {
