@@ -133,6 +133,21 @@ void axis_range(const ChartAxis& axis, const std::vector<real64>& data, real64& 
   }
 }
 
+// A given end keeps its tick, but the frame stands a little beyond it, so that points and
+// lines at that end are not drawn on the frame.
+void room(const ChartAxis& axis, Scale& s) {
+  if (!(s.high > s.low)) return;
+  if (s.log) {
+    const real64 f = std::pow(s.high / s.low, 0.03);
+    if (axis.low_given) s.low /= f;
+    if (axis.high_given) s.high *= f;
+  } else {
+    const real64 margin = (s.high - s.low) * 0.03;
+    if (axis.low_given) s.low -= margin;
+    if (axis.high_given) s.high += margin;
+  }
+}
+
 }  // namespace
 
 std::string svg_escape(const std::string& text) {
@@ -242,17 +257,29 @@ std::string svg_chart(const ChartDrawing& chart) {
   }
   Scale x{0, 1, left, right, chart.x.log}, y{0, 1, bottom, top, chart.y.log};
   const int32 slots = std::max<int32>(1, chart.positions);
+  std::vector<real64> xticks, yticks;
   if (chart.form == ChartForm::box) {
     x.low = 0.5, x.high = slots + 0.5;
     ChartAxis vertical = chart.y;
     vertical.low_given = vertical.high_given = false;
     axis_range(vertical, ys, y.low, y.high);
+    yticks = axis_ticks(y.low, y.high, y.log);
   } else if (chart.form == ChartForm::histogram) {
     x.low = xs[0], x.high = xs[1];
     y.low = 0, y.high = ys[1] * 1.08;
+    xticks = axis_ticks(x.low, x.high, x.log);
+    yticks = axis_ticks(y.low, y.high, y.log);
+    // The outer bars stand a little inside the frame, as points at given axis ends do.
+    ChartAxis ends = chart.x;
+    ends.low_given = ends.high_given = true;
+    room(ends, x);
   } else {
     axis_range(chart.x, xs, x.low, x.high);
     axis_range(chart.y, ys, y.low, y.high);
+    xticks = axis_ticks(x.low, x.high, x.log);
+    yticks = axis_ticks(y.low, y.high, y.log);
+    room(chart.x, x);
+    room(chart.y, y);
   }
 
   // Frame, grid and ticks.
@@ -270,14 +297,14 @@ std::string svg_chart(const ChartDrawing& chart) {
       svg.text(px, bottom + 18, fit(name, 11, false, (right - left) / slots - 4), "middle", 11);
     }
   } else {
-    for (real64 t : axis_ticks(x.low, x.high, x.log)) {
+    for (real64 t : xticks) {
       const real64 px = x.at(t);
       svg.line(px, top, px, bottom, "stroke=\"#e0e0e0\" stroke-width=\"1\"");
       svg.line(px, bottom, px, bottom + 5, "stroke=\"black\" stroke-width=\"1\"");
       svg.text(px, bottom + 18, label(t), "middle", 11);
     }
   }
-  for (real64 t : axis_ticks(y.low, y.high, y.log)) {
+  for (real64 t : yticks) {
     if (chart.form == ChartForm::histogram && t != std::floor(t)) continue;   // whole counts
     const real64 py = y.at(t);
     svg.line(left, py, right, py, "stroke=\"#e0e0e0\" stroke-width=\"1\"");

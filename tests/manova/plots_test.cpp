@@ -128,6 +128,32 @@ TEST(ManovaPlots, DistributionOfTheCellMeansAsWorkedOutByHand) {
   EXPECT_TRUE(r.has("Means VS Variances for Y1       First respo")) << r.out;
 }
 
+TEST(ManovaPlots, HistogramBarsStandInsideTheFrame) {
+  Folder charts;
+  const auto r = koratest::run(std::string(kData) + "MANOVA y1 BY a(1,2) b(1,2) /PLOT=CELLPLOTS /DESIGN.\n",
+                               "--charts " + charts.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string svg;
+  for (const std::string& path : written(r))
+    if (file(path).find("Distribution of the Cell Means") != std::string::npos) svg = file(path);
+  ASSERT_FALSE(svg.empty()) << r.out;
+  static const std::regex kRect(
+      "<rect x=\"([0-9.]+)\" y=\"[0-9.]+\" width=\"([0-9.]+)\" height=\"[0-9.]+\" fill=\"([^\"]+)\"");
+  double frame_left = -1, frame_right = -1, bars_left = 1e9, bars_right = -1;
+  for (std::sregex_iterator it(svg.begin(), svg.end(), kRect), end; it != end; ++it) {
+    const double x = std::stod((*it)[1]), w = std::stod((*it)[2]);
+    if ((*it)[3] == "none" && frame_left < 0) {
+      frame_left = x, frame_right = x + w;
+    } else if ((*it)[3] != "none" && (*it)[3] != "white" && frame_left >= 0) {
+      bars_left = std::min(bars_left, x), bars_right = std::max(bars_right, x + w);
+    }
+  }
+  ASSERT_GE(frame_left, 0) << svg;
+  ASSERT_GE(bars_right, 0) << svg;
+  EXPECT_GT(bars_left, frame_left + 1) << svg;
+  EXPECT_LT(bars_right, frame_right - 1) << svg;
+}
+
 TEST(ManovaPlots, SmallCellMeansArePrintedScaledWithTheirNote) {
   const auto r = koratest::run(
       "DATA LIST FREE / y a.\nBEGIN DATA\n0.011 1\n0.013 1\n0.021 2\n0.025 2\n0.040 3\n0.044 3\n"
