@@ -258,7 +258,9 @@ TEST(ManovaMatrixFiles, EveryMessageOfABadInputOrSubcommand) {
     EXPECT_NE(std::find(got.begin(), got.end(), c.message), got.end()) << c.what << "\n" << r.out;
     EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out;
     // A failure stops the command cleanly: no analysis, and the next command still runs.
-    if (c.status != 0) EXPECT_FALSE(r.has("Tests of Significance")) << c.what << "\n" << r.out;
+    if (c.status != 0) {
+      EXPECT_FALSE(r.has("Tests of Significance")) << c.what << "\n" << r.out;
+    }
     EXPECT_TRUE(r.has("VARNAME_") || r.has("Z")) << c.what << "\n" << r.out;
     EXPECT_FALSE(r.has("internal")) << c.what << "\n" << r.out;
   }
