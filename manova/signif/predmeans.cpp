@@ -270,7 +270,7 @@ void PMNOUT(const real64* design, const real64* estim, real64* prdmn, real64* Wr
       if (QZRDIF(largest_mean + largest_residual, largest_mean, 1.0)) {
         PRTBLK(1);
         PSBSET(C.PLINE, C.PLEN);
-        PSBH(C.PLINE, C.PLEN, "Saturated design specified, PMEANS plot skipped.", 49);
+        PSBH(C.PLINE, C.PLEN, "Saturated design specified, PMEANS plot skipped.", 48);
         mnv::print_line();
         NEEDLN(2);
       } else {

@@ -177,6 +177,15 @@ TEST(PredictedPlots, EveryPlotHasItsCharacterFormAndEveryChartRenders) {
   }
 }
 
+TEST(PredictedPlots, ASaturatedDesignSkipsThePlotWithItsLine) {
+  // DIET BY SEX fits every cell exactly: there are no residuals to plot.
+  const Result r = run(std::string(kPigs) +
+                       "MANOVA GAIN BY DIET(1,3) SEX(1,2) /PMEANS /PLOT=PMEANS /DESIGN.\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.count("\nSaturated design specified, PMEANS plot skipped.\n"), 1) << r.out;
+  EXPECT_EQ(r.out.find('\0'), std::string::npos) << "a NUL byte in the listing";
+}
+
 TEST(PredictedPlots, WeightsAndMissingErrorVarianceAreNoted) {
   // Weighted cases: the character plots count each case once, and say so.
   const Result weighted = run(std::string(kPigs) +
