@@ -154,6 +154,8 @@ TEST(Driver, RequestsThatReadTheCasesBackFindThem) {
       {"normal plots", "MANOVA Y BY A(1,2) /PLOT=NORMAL /DESIGN.\n"},
       {"box plots", "MANOVA Y BY A(1,2) /PLOT=BOXPLOTS /DESIGN.\n"},
       {"a plot the driver reads the cases for", "MANOVA Y BY A(1,2) /PLOT=CHI /DESIGN.\n"},
+      {"casewise residuals", "MANOVA Y BY A(1,2) /RESIDUALS=CASEWISE /DESIGN.\n"},
+      {"residual plots", "MANOVA Y BY A(1,2) /PLOT=RESIDUALS /DESIGN.\n"},
       {"no request that reads them", "MANOVA Y BY A(1,2) /PLOT=CELLPLOTS /DESIGN.\n"},
   };
   std::string data = "DATA LIST FREE / G A X Y.\nBEGIN DATA\n";
