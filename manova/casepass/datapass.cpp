@@ -184,6 +184,12 @@ void CASERD(real64* ssres, real64* sswth, const int32& nvars, real64* cellm, rea
   // its zero means.
   auto row = [ndep](int32 j) { return (j - 1) * ndep - (j - 1) * (j - 2) / 2; };
   std::vector<real64> within_sums(static_cast<size_t>(tri), 0.0), total_sums(within_sums);
+  std::vector<int32> pair_i(static_cast<size_t>(tri)), pair_j(pair_i);   // 0-based (j, i), j <= i
+  for (int32 j = 1, k = 0; j <= ndep; ++j)
+    for (int32 i = j; i <= ndep; ++i, ++k) {
+      pair_i[k] = i - 1;
+      pair_j[k] = j - 1;
+    }
   auto settle = [&] {
     if (centred)
       for (int32 c = 1; c <= C.NCELFD; ++c)
@@ -327,17 +333,18 @@ void CASERD(real64* ssres, real64* sswth, const int32& nvars, real64* cellm, rea
       after_cell[j - 1] = w * (xj - m);
       after_all[j - 1] = w * (xj - grand[j - 1]);
     }
-    for (int32 j = ndep; j >= 1; --j) {
-      real64* within = within_sums.data() + row(j);   // element (j, i) at i - j
-      real64* totals = total_sums.data() + row(j);
-      const real64 dj = before_cell[j - 1], gj = before_all[j - 1];
-      for (int32 i = j; i <= ndep; ++i) {
-        const real64 dcell = after_cell[i - 1] * dj;
-        within[i - j] += dcell;
-        totals[i - j] += after_all[i - 1] * gj;
-        if (celsrc) sbcvr[(c - 1) * tri + packed(j, i) - 1] += dcell;
-      }
+    // Each element takes one product a case, so the pairs may be run in any order: here
+    // straight through the triangles, row j from (j, j) to (j, ndep).
+    for (int32 k = 0; k < tri; ++k) {
+      const int32 i = pair_i[k], j = pair_j[k];
+      const real64 dcell = after_cell[i] * before_cell[j];
+      within_sums[k] += dcell;
+      total_sums[k] += after_all[i] * before_all[j];
     }
+    if (celsrc)
+      for (int32 k = 0; k < tri; ++k)
+        sbcvr[(c - 1) * tri + packed(pair_j[k] + 1, pair_i[k] + 1) - 1] +=
+            after_cell[pair_i[k]] * before_cell[pair_j[k]];
     ++C.NACCPT;
   }
   settle();
