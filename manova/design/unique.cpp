@@ -85,23 +85,26 @@ __attribute__((target_clones("avx2", "default"))) void turn(real64* top, real64*
 void retriangularize(real64* A, int32 ld, int32 p, int32 f) {
   if (f > p) return;
   const int32 height = p - f + 1;   // rows f to p; rows above f are never turned
-  std::vector<Rotation> found;
-  std::vector<int32> pivots, starts;  // pivot j's rotations are found[starts[k] ..)
+  // Pivot j's rotations, each list taking exactly the room its rotations need.
+  std::vector<std::vector<Rotation>> found(static_cast<size_t>(height));
   std::vector<real64> block(static_cast<size_t>(height) * kWidth);
   for (int32 m0 = f; m0 <= p; m0 += kWidth) {
     const int32 m1 = std::min(p, m0 + kWidth - 1), w = m1 - m0 + 1;
     for (int32 r = f; r <= p; ++r)
       for (int32 m = m0; m <= m1; ++m) block[static_cast<size_t>(r - f) * w + (m - m0)] = at(A, ld, r, m);
-    starts.push_back(static_cast<int32>(found.size()));
-    for (size_t k = 0; k + 1 < starts.size(); ++k)
-      if (starts[k + 1] > starts[k])
-        turn(&block[static_cast<size_t>(pivots[k] - f) * w], block.data(), &found[starts[k]],
-             starts[k + 1] - starts[k], w, f);
-    starts.pop_back();
+    for (int32 j = f; j < m0; ++j) {
+      const std::vector<Rotation>& g = found[j - f];
+      if (!g.empty())
+        turn(&block[static_cast<size_t>(j - f) * w], block.data(), g.data(),
+             static_cast<int32>(g.size()), w, f);
+    }
     for (int32 j = m0; j <= std::min(m1, p - 1); ++j) {
       const int32 e = j - m0;
-      const int32 first = static_cast<int32>(found.size());
       real64* pivot = &block[static_cast<size_t>(j - f) * w];
+      int32 count = 0;
+      for (int32 i = j + 1; i <= p; ++i) count += block[static_cast<size_t>(i - f) * w + e] != 0.0;
+      std::vector<Rotation>& g = found[j - f];
+      g.reserve(count);
       for (int32 i = j + 1; i <= p; ++i) {
         real64* row = &block[static_cast<size_t>(i - f) * w];
         const real64 below = row[e];
@@ -115,10 +118,8 @@ void retriangularize(real64* A, int32 ld, int32 p, int32 f) {
           pivot[k] = c * top + s * bottom;
           row[k] = c * bottom - s * top;
         }
-        found.push_back({i, c, s});
+        g.push_back({i, c, s});
       }
-      pivots.push_back(j);
-      starts.push_back(first);
     }
     for (int32 r = f; r <= p; ++r)
       for (int32 m = m0; m <= m1; ++m) at(A, ld, r, m) = block[static_cast<size_t>(r - f) * w + (m - m0)];
