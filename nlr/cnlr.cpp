@@ -250,6 +250,9 @@ void CNRMSG(int32 inform, int32 iter) {
   if (inform <= 9) put(line, pos, kTexts[inform]);
   PSBPRT(line, pos, CMNGLB.LSTUNT, 1);
   LINECT(3);
+  // Only 0 and 1 are solutions; any other outcome leaves estimates that are not one.
+  if (inform == 4) ERROR(16697, 2, 2);
+  else if (inform >= 2) ERROR(16698, 2, 2);
 }
 
 // (R'R)^-1 below the diagonal and the square roots of its diagonal on it, from the factor.

@@ -175,11 +175,12 @@ TEST(Nlr, DependentParametersHaveNoStandardErrors) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(koratest::numbers(r.out), std::vector<int>{16693}) << r.out;
   EXPECT_TRUE(rows(r, "A").empty()) << r.out;   // no standard error, no bounds
-  // The estimates row comes first, then the row of the correlation matrix.
+  // The estimates rows, and no correlation matrix after the warning.
+  EXPECT_FALSE(r.has("Correlation Matrix")) << r.out;
   const std::vector<std::string> a = matching(r, R"(  A\s+([-0-9.E+]+))");
-  ASSERT_EQ(a.size(), 2u) << r.out;
+  ASSERT_EQ(a.size(), 1u) << r.out;
   const std::vector<std::string> b = matching(r, R"(  B\s+([-0-9.E+]+))");
-  ASSERT_EQ(b.size(), 2u) << r.out;
+  ASSERT_EQ(b.size(), 1u) << r.out;
   EXPECT_NEAR(std::stod(a[0]) * std::stod(b[0]), 1.99, 1e-8);   // the slope through 0: 59.7/30
 }
 
