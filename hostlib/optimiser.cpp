@@ -406,23 +406,14 @@ bool curvature(Problem& p, Curvature& c) {
   for (Eigen::Index a = 0; a < nf; ++a) {
     const int32 j = p.free[a];
     const real64 xj = p.x[j];
-    // Central differences where the bounds leave room, one-sided into the bounds else.
-    const real64 h = 1e-4 * (xj != 0 ? std::fabs(xj) : 1.0);
-    const bool up = xj + h <= p.hi[j], down = xj - h >= p.lo[j];
-    std::vector<real64> gd;
-    bool ok = true;
-    if (up) ok = gradientAt(p, j, h, gj);
-    if (ok && down) ok = gradientAt(p, j, -h, gd);
-    if (!ok || (!up && !down)) {
+    // Forward differences, backward at an upper bound.
+    real64 h = 1e-5 * (xj != 0 ? std::fabs(xj) : 1.0);
+    if (xj + h > p.hi[j]) h = -h;
+    if (!gradientAt(p, j, h, gj)) {
       if (p.stop) return false;
       continue;   // no curvature along this variable: its scale stays
     }
-    for (Eigen::Index b = 0; b < nf; ++b) {
-      const int32 k = p.free[b];
-      c.H(b, a) = up && down ? (gj[k] - gd[k]) / (2 * h)
-                  : up       ? (gj[k] - p.g[k]) / h
-                             : (p.g[k] - gd[k]) / h;
-    }
+    for (Eigen::Index b = 0; b < nf; ++b) c.H(b, a) = (gj[p.free[b]] - p.g[p.free[b]]) / h;
   }
   c.H = 0.5 * (c.H + c.H.transpose()).eval();
   c.ok = true;
@@ -496,6 +487,10 @@ Stationarity stationarity(Problem& p) {
 bool refine(Problem& p, Stationarity& at) {
   at = Stationarity();
   real64 mu = 0;
+  Curvature c;
+  std::vector<int32> last;   // the variables the curvature was taken over
+  bool reuse = false;        // the last step was a full Newton step: its curvature still holds
+  bool reused = false;       // ... and this iteration's curvature is such a kept one
   for (;;) {
     if (p.iterations >= p.opt.majits) return true;
     std::vector<int32> move;   // positions in p.free
@@ -514,8 +509,13 @@ bool refine(Problem& p, Stationarity& at) {
       at.met = at.near = true;
       return true;
     }
-    Curvature c;
-    if (!curvature(p, c)) return false;
+    // Once after a full step the curvature is kept: enough to see convergence at the new
+    // point without taking it again; a step that goes on takes it afresh.
+    const bool kept = reuse && !reused && move == last;
+    if (!kept && !curvature(p, c)) return false;
+    reused = kept;
+    last = move;
+    reuse = false;
     const Eigen::Index m = static_cast<Eigen::Index>(move.size());
     Eigen::MatrixXd H(m, m);
     Eigen::VectorXd g(m), D(m);
@@ -527,14 +527,29 @@ bool refine(Problem& p, Stationarity& at) {
     for (Eigen::Index a = 0; a < m; ++a) D(a) = std::max(std::fabs(H(a, a)), 1e-12 * big);
     if (!H.allFinite() || !g.allFinite()) return true;
     // The undamped step tells whether x is already a minimum.
+    real64 dec0 = HUGE_VAL;
     {
       Eigen::LLT<Eigen::MatrixXd> llt(H);
       if (llt.info() == Eigen::Success) {
         const Eigen::VectorXd d = -llt.solve(g);
         const real64 dec = -g.dot(d);
+        dec0 = dec;
         at.near = dec <= std::sqrt(tolerance(p)) * scale;
         if (dec <= tolerance(p) * scale) {
           at.met = true;
+          // The last step polishes the digits the objective no longer resolves; it is
+          // kept only where it does not raise the objective.
+          const std::vector<real64> x0 = p.x;
+          const real64 f0 = p.f;
+          for (Eigen::Index a = 0; a < m; ++a) {
+            const int32 j = p.free[move[a]];
+            p.x[j] = std::clamp(x0[j] + d(a), p.lo[j], p.hi[j]);
+          }
+          const bool valued = evalObj(p, false) && std::isfinite(p.f);
+          if (p.stop) return false;
+          p.noValue = false;
+          if (!valued || p.f > f0) p.x = x0;
+          evalObj(p, true);
           return true;
         }
       }
@@ -563,6 +578,7 @@ bool refine(Problem& p, Stationarity& at) {
       p.noValue = false;
       if (valued && p.f < f0) {
         moved = true;
+        reuse = mu == 0;
         mu = mu < 1e-9 ? 0 : mu / 10;
       } else {
         mu = mu == 0 ? 1e-6 : mu * 10;
@@ -572,6 +588,9 @@ bool refine(Problem& p, Stationarity& at) {
     if (!moved) {
       p.x = x0;
       evalObj(p, true);
+      // Nothing lowers the objective: a minimum to the precision the objective carries when
+      // the decrease still predicted is within its rounding.
+      at.met = dec0 <= 1e3 * p.opt.fprec * scale;
       return true;
     }
     if (!evalObj(p, true)) return false;
