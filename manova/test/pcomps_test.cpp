@@ -6,11 +6,12 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 #include "host/koractl.h"
-#include "hostlib/listing.h"
+#include "hostlib/listing/listing.h"
 #include "manova/control/control.h"
 #include "manova/signif/signif.h"
 #include "file_text.h"
@@ -61,9 +62,9 @@ class Components : public ::testing::Test {
     names.assign(static_cast<size_t>(2 * ld), 0);
     std::memset(names.data(), ' ', names.size() * 4);
     for (int32 v = 1; v <= ld; ++v) {
-      char name[9];
-      std::snprintf(name, sizeof name, "Y%d", v);
-      std::memcpy(names.data() + 2 * (v - 1), name, std::strlen(name));
+      char name[16];
+      const int len = std::snprintf(name, sizeof name, "Y%d", v);
+      std::memcpy(names.data() + 2 * (v - 1), name, static_cast<size_t>(std::min(len, 8)));
     }
     MNVWKA.IDEPNM = 1;
   }
@@ -314,7 +315,7 @@ TEST(Rotation, EachCriterionIsStationaryAndTheResultOrderedAndSigned) {
     for (int j = 0; j < k; ++j) {
       EXPECT_GE(r.L.col(j).sum(), 0.0);
       EXPECT_NEAR(r.s(j), r.L.col(j).squaredNorm(), 1e-12);
-      if (j > 0) EXPECT_GE(r.s(j - 1), r.s(j));
+      if (j > 0) { EXPECT_GE(r.s(j - 1), r.s(j)); }
     }
   }
 }
