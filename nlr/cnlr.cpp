@@ -113,6 +113,12 @@ void CNREVL(void* W, int32 count, int32 reclen, int32 n, int32 first, int32 nsta
     }
   }
   if (first + count <= c.NCASST) return;
+  if (nstate == 1) c.NFITTED = used;
+  if (nstate != 1 && used < c.NFITTED) {
+    mode = -1;
+    return;
+  }
+  if (mode > 0) c.NFITTED = std::max(c.NFITTED, used);
   if (c.WGTSUM <= 0) {
     mode = used == 0 ? -2 : -1;
     return;
