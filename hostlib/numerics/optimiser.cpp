@@ -398,22 +398,27 @@ bool gradientAt(Problem& p, int32 j, real64 h, std::vector<real64>& gj) {
   return ok;
 }
 
-bool curvature(Problem& p, Curvature& c) {
+bool curvature(Problem& p, Curvature& c, bool central = false) {
   const Eigen::Index nf = static_cast<Eigen::Index>(p.free.size());
   c.H = Eigen::MatrixXd::Zero(nf, nf);
   c.ok = false;
-  std::vector<real64> gj;
+  std::vector<real64> gj, gd;
   for (Eigen::Index a = 0; a < nf; ++a) {
     const int32 j = p.free[a];
     const real64 xj = p.x[j];
-    // Forward differences, backward at an upper bound.
+    // Forward differences, backward at an upper bound; central ones, where the bounds
+    // leave room, when the forward ones are too rough to go on.
     real64 h = 1e-5 * (xj != 0 ? std::fabs(xj) : 1.0);
+    const bool both = central && xj + h <= p.hi[j] && xj - h >= p.lo[j];
     if (xj + h > p.hi[j]) h = -h;
-    if (!gradientAt(p, j, h, gj)) {
+    if (!gradientAt(p, j, h, gj) || (both && !gradientAt(p, j, -h, gd))) {
       if (p.stop) return false;
       continue;   // no curvature along this variable: its scale stays
     }
-    for (Eigen::Index b = 0; b < nf; ++b) c.H(b, a) = (gj[p.free[b]] - p.g[p.free[b]]) / h;
+    for (Eigen::Index b = 0; b < nf; ++b) {
+      const int32 k = p.free[b];
+      c.H(b, a) = both ? (gj[k] - gd[k]) / (2 * h) : (gj[k] - p.g[k]) / h;
+    }
   }
   c.H = 0.5 * (c.H + c.H.transpose()).eval();
   c.ok = true;
@@ -491,6 +496,7 @@ bool refine(Problem& p, Stationarity& at) {
   std::vector<int32> last;   // the variables the curvature was taken over
   bool reuse = false;        // the last step was a full Newton step: its curvature still holds
   bool reused = false;       // ... and this iteration's curvature is such a kept one
+  bool central = false;      // the curvature from central differences
   for (;;) {
     if (p.iterations >= p.opt.majits) return true;
     std::vector<int32> move;   // positions in p.free
@@ -512,7 +518,7 @@ bool refine(Problem& p, Stationarity& at) {
     // Once after a full step the curvature is kept: enough to see convergence at the new
     // point without taking it again; a step that goes on takes it afresh.
     const bool kept = reuse && !reused && move == last;
-    if (!kept && !curvature(p, c)) return false;
+    if (!kept && !curvature(p, c, central)) return false;
     reused = kept;
     last = move;
     reuse = false;
@@ -589,9 +595,13 @@ bool refine(Problem& p, Stationarity& at) {
       p.x = x0;
       evalObj(p, true);
       // Nothing lowers the objective: a minimum to the precision the objective carries when
-      // the decrease still predicted is within its rounding.
+      // the decrease still predicted is within its rounding. Else once more with the finer
+      // curvature of central differences.
       at.met = dec0 <= 1e3 * p.opt.fprec * scale;
-      return true;
+      if (at.met || central) return true;
+      central = true;
+      mu = 0;
+      continue;
     }
     if (!evalObj(p, true)) return false;
   }

@@ -2,6 +2,7 @@
 // starting points: estimates, standard errors, residual sum of squares and residual SD.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <regex>
@@ -191,18 +192,29 @@ TEST_P(Nist, CnlrReachesTheCertifiedValues) {
     bounds << (k ? "; " : " ") << lo << " <= B" << k + 1 << " <= " << hi;
   }
   const std::string limit = " /CRITERIA ITER(500)";
-  // Runs that stop short of the certified values (near them, with INFORM 1 or 6 and its
-  // warning, never as an optimum): not yet reached by the optimiser.
-  const std::set<std::string> shortOf = {"Chwirut1 1 bounded", "Hahn1 2 free", "Kirby2 1 free",
-                                         "Lanczos3 1 free", "Lanczos3 2 free", "Lanczos3 1 bounded",
-                                         "Lanczos3 2 bounded", "Nelson 1 free"};
+  // Lanczos3 (three exponentials, the parameters nearly dependent) is not yet reached: the
+  // runs stop near the certified values, short of their sixth digit, with INFORM 1, 4 or 6
+  // and its warning, or (start 2) at the stationary point where two of the exponentials
+  // merge, which is a first-order optimum with a singular derivative matrix (warning 16693).
+  // Each run says which.
+  const std::set<std::string> shortOf = {"Lanczos3 1 free", "Lanczos3 2 free",
+                                         "Lanczos3 1 bounded", "Lanczos3 2 bounded"};
   for (const std::string& extra : {limit, limit + bounds.str()})
     for (int start = 0; start < 2; ++start) {
       const std::string which = std::string(p.file) + " " + std::to_string(start + 1) +
                                 (extra == limit ? " free" : " bounded");
-      if (shortOf.count(which)) continue;
       const koratest::Result r = koratest::run(commands(p, c, start, extra, "CNLR"));
       SCOPED_TRACE(std::string(p.file) + " start " + std::to_string(start + 1) + extra);
+      if (shortOf.count(which)) {
+        const std::vector<int> warnings = koratest::numbers(r.out);
+        auto warned = [&](int number) {
+          return std::find(warnings.begin(), warnings.end(), number) != warnings.end();
+        };
+        if (r.has("Optimal solution found.")) EXPECT_TRUE(warned(16693)) << r.out;
+        else EXPECT_TRUE(warned(16697) || warned(16698) ||
+                         r.has("the requested accuracy could not be achieved")) << r.out;
+        continue;
+      }
       EXPECT_EQ(r.status, 0) << r.out;
       EXPECT_TRUE(r.has("Optimal solution found.")) << r.out;
       const Fit f = results(r);
