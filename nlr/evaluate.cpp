@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include "nlr/givens.h"
 #include "nlr/nlrctl.h"
 
 using nlr::casev;
@@ -275,7 +276,7 @@ bool NLRBLK(void* W, int32 first, int32 count, const real64* block, int32 n, rea
       }
       if (complete) {
         real64 r = p - y;
-        GIVUPD(1.0, n, row, 1, &r, d, ld, R, qtf);
+        nlr::givens(1.0, n, row, 1, &r, d, ld, R, qtf);
       }
     }
   }
