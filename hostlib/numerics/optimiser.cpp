@@ -1,6 +1,8 @@
 // The optimiser NPSOL on NLopt's SLSQP: fixed variables are taken out, the free ones go to
-// SLSQP with their bounds, linear and nonlinear constraints become two vector constraints.
-// Derivatives a callback leaves unwritten (still NaN) are estimated by differences.
+// SLSQP with their bounds, scaled by the curvature of the objective, linear and nonlinear
+// constraints become two vector constraints. With bounds alone damped Newton steps on that
+// curvature lead. Derivatives a callback leaves unwritten (still NaN) are estimated by
+// differences. A point where a callback finds no value is a failed step.
 #include "host/ctl/optimiser.h"
 
 #include <algorithm>
