@@ -36,9 +36,10 @@ bool runnable(const Program& p, const std::vector<int32>& given) {
   auto has = [](const std::vector<int32>& v, int32 x) { return std::find(v.begin(), v.end(), x) != v.end(); };
   for (size_t k = 0; k < p.code.size(); ++k) {
     const Instr& in = p.code[k];
+    // A conditional, and anything this evaluator does not know (string relations read the
+    // case's bytes), are left to the case-by-case one.
+    if (in.op >= OP_JUMPF) return false;
     switch (in.op) {
-      case OP_JUMPF:
-        return false;
       case OP_STORE:
         if (has(given, in.arg)) return false;   // the runs of a stretch share its data
         if (!has(stored, in.arg)) stored.push_back(in.arg);

@@ -68,7 +68,8 @@ void saved_open(HandleFile& f, int32 mode, int32& status) {
   // Made (and emptied) now, so that a file that cannot be written fails at the open.
   std::FILE* probe = std::fopen(f.path.c_str(), "wb");
   if (probe == nullptr) {
-    pending_detail(202, f.path + ": " + std::strerror(errno));
+    const std::string why = std::strerror(errno);
+    pending_detail(202, f.path + folder_note(f.path) + ": " + why);
     status = 202;
     return;
   }

@@ -145,6 +145,7 @@ TEST_F(Transform, BlockRunsAgreeWithCaseByCase) {
       {{"COMPUTE U = B", "COMPUTE PRED = U * X + A / X"}, true},
       {{"IF (X > 1) PRED = A"}, false},
       {{"COMPUTE X = X * 2", "COMPUTE PRED = A * X"}, false},
+      {{"COMPUTE PRED = A * X * ('a' EQ 'a')"}, false},
   };
   const real64 xs[] = {0, 1, 2, 3, kSysmis, 2.5, -1, 700};
   const int32 count = static_cast<int32>(std::size(xs));
