@@ -9,6 +9,7 @@
 #include <map>
 
 #include "host/ctl/convert.h"
+#include "hostlib/cases/casepass.h"
 #include "hostlib/messages/messages.h"
 #include "hostlib/dictionary/state.h"
 #include "hostlib/cases/transform.h"
@@ -81,6 +82,7 @@ int32 dictionary_new() {
 
 void dictionaries_end_call() {
   scratch().clear();
+  missing_rules_changed();
   g_next_scratch = kFirstScratch;
   active().keepfrom = -1;
 }
@@ -278,6 +280,7 @@ void DICPUT(const int32& index, const int32& count, void* W) {
     }
     v.slot = old->slot;
     *old = v;
+    host::missing_rules_changed();
   }
   CMNDIC.NVALS = dict->nvals();
   CMNDIC.NVARS = static_cast<int32>(dict->vars.size());
