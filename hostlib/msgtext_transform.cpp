@@ -18,7 +18,7 @@ const host::MessageText TRANSFORM_TEXTS[] = {
     {4012, "A parameter of MODEL PROGRAM needs \"=\" and a number as its starting value."},
     {4013, "DERIVATIVES and CONSTRAINED FUNCTIONS must follow a MODEL PROGRAM command."},
     {4016, "The target variable cannot be created."},
-    {4017, "A variable or parameter name is longer than 8 characters."},
+    {4017, "A variable or parameter name is longer than 8 characters and is not the original name of any variable's column."},
     {4018, "The expression is nested too deeply."},
     {4019, "A model program cannot assign a value to one of its parameters."},
 };
