@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include "app/session.h"
 #include "host/koracom.h"
 #include "hostlib/messages/messages.h"
@@ -120,6 +121,11 @@ void refresh_blocks() {
   const int32 nsplit = static_cast<int32>(std::min<size_t>(file.split.size(), 8));
   CMNGLB.NSPLIT = nsplit;
   for (int32 k = 0; k < 8; ++k) CMNGLB.SPLVAR[k] = k < nsplit ? vars[file.split[k]].slot + 1 : 0;
+  // The active file's label; a file a procedure writes is dated when it is written.
+  std::memset(CMAFIL.FILLAB, ' ', sizeof CMAFIL.FILLAB);
+  std::memcpy(CMAFIL.FILLAB, file.label.data(), std::min(file.label.size(), sizeof CMAFIL.FILLAB));
+  std::memset(CMAFIL.FILDAT, ' ', sizeof CMAFIL.FILDAT);
+  std::memset(CMAFIL.FILTIM, ' ', sizeof CMAFIL.FILTIM);
 }
 
 bool parse_number(const std::string& text, real64& value) {

@@ -185,6 +185,7 @@ class Runner {
     if (!n.error.empty()) {
       // The inline data of a DATA LIST that could not even be read is passed over.
       if (h && h->kind == Kind::DataList && inline_data()) ahead_ = Next();
+      if (h && (h->kind == Kind::DataList || h->kind == Kind::Get)) drop_active_file();
       return fail(cmd.errnum ? cmd.errnum : host::LEX_STRING, n.error);
     }
     if (ends_model_block(h)) host::transform_block_end();
@@ -203,12 +204,17 @@ class Runner {
         const CommandText* data = inline_data();
         const bool ok = cmd_data_list(cmd, data, used);
         if (used) ahead_ = Next();
+        if (!ok) drop_active_file();
         return ok;
       }
       case Kind::BeginData:
         return cmd.unterminated ? fail(4) : fail(5, "BEGIN DATA follows no DATA LIST");
       case Kind::EndData: return fail(6);
-      case Kind::Get: return cmd_get(cmd);
+      case Kind::Get: {
+        const bool ok = cmd_get(cmd);
+        if (!ok) drop_active_file();
+        return ok;
+      }
       case Kind::Save: return cmd_save(cmd);
       case Kind::MissingValues: return cmd_missing_values(cmd);
       case Kind::VariableLabels: return cmd_variable_labels(cmd);

@@ -13,7 +13,7 @@
 #include "host/koractl.h"
 #include "hostlib/cases/casepass.h"
 #include "hostlib/memory/memory.h"
-#include "hostlib/files/savefile.h"
+#include "hostlib/files/datafile.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
 
   const double t0 = now();
   host::SaveFileError error;
-  if (!host::read_savefile(path, host::active(), error)) {
+  if (!host::read_datafile(path, host::active(), error)) {
     std::fprintf(stderr, "GET FILE failed: %d %s\n", error.number, error.detail.c_str());
     return 1;
   }

@@ -65,6 +65,8 @@ constexpr host::MessageText HOST_TEXTS[] = {
     {208, "The kind of file to open is not known."},
     {209, "A block address is outside the scratch file."},
     {210, "The values written to a saved data file do not make whole cases."},
+    {213, "The saved data file is damaged or cut short: its size, case count or check sums do not match what it holds."},
+    {214, "The saved data file is of a later format version than this program reads."},
     {211, "The file cannot be read."},
 
     // Message texts of the matrix-format file routines.
