@@ -4,6 +4,7 @@
 #include "hostlib/files/datafile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -345,6 +346,15 @@ bool damaged(SaveFileError& error, const std::string& path, const std::string& w
   return false;
 }
 
+// Asks for large pages where the cases will lie: a million cases then take a few dozen
+// page faults instead of tens of thousands.
+void large_pages(void* p, size_t bytes) {
+  constexpr uintptr_t kLarge = 2u << 20;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + kLarge - 1) & ~(kLarge - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kLarge - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 bool read_binary(int fd, int64_t size, const std::string& path, ActiveFile& file,
                  SaveFileError& error) {
   const uint64_t usize = static_cast<uint64_t>(size);
@@ -385,6 +395,8 @@ bool read_binary(int fd, int64_t size, const std::string& path, ActiveFile& file
                        ": it is cut short or damaged");
   }
   const size_t total = static_cast<size_t>(ncases * nvals);
+  file.data.reserve(total);
+  large_pages(file.data.data(), total * sizeof(real64));
   file.data.resize(total);
   for (size_t at = 0; at < total; at += kChunk) {
     if (attention_pending()) {
