@@ -287,11 +287,13 @@ bool parse_bytes(const std::string& text, int64_t& bytes) {
   return true;
 }
 
-// Charts go into the folder given, else beside the listing file, named after it.
-void chart_output(const std::string& folder, const std::string& listing) {
+// Charts go into the folder given, else beside the listing file, named after it; without a
+// listing file, into the current folder, named after the command file.
+void chart_output(const std::string& folder, const std::string& listing, const std::string& input) {
   const size_t slash = listing.rfind('/');
   const std::string beside = slash == std::string::npos ? "" : listing.substr(0, slash);
   std::string stem = slash == std::string::npos ? listing : listing.substr(slash + 1);
+  if (listing.empty() && input != "-") stem = input.substr(input.rfind('/') + 1);
   if (const size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
   host::charts_folder(folder.empty() ? beside : folder);
   host::charts_prefix(stem);
@@ -399,7 +401,7 @@ int main(int argc, char** argv) {
     host::results_default((has_ext ? listing.substr(0, dot) : listing) + "-results.txt");
   }
 
-  chart_output(how.charts, listing);
+  chart_output(how.charts, listing, have_input ? input : std::string("-"));
   koracom_start();
   host::page_settings(59, 132);
   host::attention_install();
