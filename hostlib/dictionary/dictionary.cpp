@@ -297,6 +297,8 @@ void DICPUT(const int32& index, const int32& count, void* W) {
       return;
     }
     v.slot = old->slot;
+    // A variable that keeps its name keeps the column name it was made from.
+    if (std::memcmp(old->name, v.name, 8) == 0) v.longname = old->longname;
     *old = v;
   }
   CMNDIC.NVALS = dict->nvals();
