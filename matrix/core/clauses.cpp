@@ -295,10 +295,18 @@ void SMCLAU(int32 op, void* W) {
 
 // In GET's VARIABLES list a name longer than 8 characters is a column's original name in
 // the active file and stands for the variable made from it; a long name that is none is
-// refused (the host names it).
+// refused (the host names it). The names SAVE and MSAVE give new variables have at most 8.
 static void long_variable_name(char name[8], void* W) {
-  if (std::memcmp(MXCMN.SCSTMT, "GET     ", 8) != 0 || std::memcmp(MXCMN.SCSUBC, "VARIABLE", 8) != 0)
+  static const char NEWNAMES[5][9] = {"VARIABLE", "NAMES   ", "STRINGS ", "FNAMES  ", "SNAMES  "};
+  const bool get = std::memcmp(MXCMN.SCSTMT, "GET     ", 8) == 0;
+  const bool save = std::memcmp(MXCMN.SCSTMT, "SAVE    ", 8) == 0 ||
+                    std::memcmp(MXCMN.SCSTMT, "MSAVE   ", 8) == 0;
+  if (save && IABNDX(CText(MXCMN.SCSUBC, 8), NEWNAMES, 5) > 0) {
+    ERROR(106, 3, 3);
+    CMNGLB.ERRFLG = 1;
     return;
+  }
+  if (!get || std::memcmp(MXCMN.SCSUBC, "VARIABLE", 8) != 0) return;
   int32 index = 0;
   const CText word(CMASYM.TOKTXT, std::clamp(CMNSYM.TOKLEN, 0, 255));
   if (CMNDIC.CURDIC > 0) DICSCH(index, word, W);

@@ -91,6 +91,7 @@ TEST(LongNames, ANameLongerThanEightThatNoColumnHadIsRefusedByNumber) {
   struct Refused {
     const char* command;
     int message;
+    const char* named = "RESPONSE.T9";   // the message names it
   };
   const std::vector<Refused> refused = {
       {"LIST VARIABLES=grp response.t9.", 708},
@@ -107,10 +108,13 @@ TEST(LongNames, ANameLongerThanEightThatNoColumnHadIsRefusedByNumber) {
       {"SURVIVAL TABLES=response.t9 /INTERVALS=THRU 20 BY 5 /STATUS=grp(1).", 708},
       {"SURVIVAL TABLES=response.t2 /INTERVALS=THRU 20 BY 5 /STATUS=response.t9(1).", 708},
       {"PROBIT response.t9 OF n.total WITH dose.level.", 708},
-      {"PROBIT response.t1 OF n.total WITH dose.levels.", 708},
+      {"PROBIT response.t1 OF n.total WITH dose.levels.", 708, "DOSE.LEVELS"},
       {"MODEL PROGRAM a=1.\nCOMPUTE pred = a * response.t9.\nNLR response.t2.", 4017},
       {"MODEL PROGRAM a=1.\nCOMPUTE pred = a * response.t1.\nNLR response.t9.", 708},
       {"MATRIX.\nGET x /VARIABLES=response.t9 /FILE=*.\nPRINT x.\nEND MATRIX.", 708},
+      // A new variable of the matrix language's SAVE is never named by its first 8 characters.
+      {"MATRIX.\nCOMPUTE x = {1, 2}.\nSAVE x /OUTFILE=* /VARIABLES=response.t1 q.\nEND MATRIX.\nLIST.", 106,
+       "RESPONSE.T1"},
   };
   for (const Refused& c : refused) {
     const Result r = w.run(get(w) + "SET CHARTS=OFF.\n" + c.command + "\n");
@@ -119,8 +123,10 @@ TEST(LongNames, ANameLongerThanEightThatNoColumnHadIsRefusedByNumber) {
     const std::vector<int> m = r.messages();
     ASSERT_GE(m.size(), 2u) << c.command << "\n" << r.listing;
     EXPECT_EQ(m[1], c.message) << c.command << "\n" << r.listing;   // after note 221
-    EXPECT_TRUE(r.has(c.message == 708 ? "column: RESPONSE.T9" : "\"RESPONSE.T9\"") ||
-                r.has("column: DOSE.LEVELS"))
+    const int line = r.find("Error " + std::to_string(c.message) + ":");
+    ASSERT_GE(line, 0) << c.command << "\n" << r.listing;
+    EXPECT_TRUE(r.lines[line].find(c.named) != std::string::npos ||
+                r.lines[line + 1].find(c.named) != std::string::npos)
         << c.command << "\n" << r.listing;
     // Nothing was analysed under another variable's name.
     EXPECT_FALSE(r.has("Tests of Significance")) << c.command;
