@@ -85,6 +85,16 @@ TEST(LongNames, TheResultsAreThoseOfTheSecondColumn) {
   EXPECT_EQ(r.lines[x + 2], "   0");
 }
 
+TEST(LongNames, ProcedureSubcommandsMatchTheColumnsOwnNames) {
+  Workspace w;
+  w.write("roads.csv", kColumns);
+  // t2 by dose: means 12.5, 12, 14.5 about 13, two cases each: SS = 2 (0.25 + 1 + 2.25) = 7.
+  const Result r = w.run(get(w) + "MANOVA response.t2 BY dose.level(1,3) /DESIGN = dose.level.\n");
+  ASSERT_TRUE(Clean(r));
+  EXPECT_EQ(r.status, 0) << r.listing;
+  EXPECT_TRUE(r.has(" DOSE.LEVEL                 7.00       2      3.50")) << r.listing;
+}
+
 TEST(LongNames, ANameLongerThanEightThatNoColumnHadIsRefusedByNumber) {
   Workspace w;
   w.write("roads.csv", kColumns);
@@ -105,6 +115,7 @@ TEST(LongNames, ANameLongerThanEightThatNoColumnHadIsRefusedByNumber) {
       {"IF (response.t9 > 1) x = 1.\nLIST.", 4017},
       {"COMPUTE response.t9 = 1.\nLIST.", 4017},   // never a new RESPONSE variable
       {"MANOVA response.t9 BY grp(1,2).", 708},
+      {"MANOVA response.t2 BY dose.level(1,3) /DESIGN = dose.levelx.", 12110, "DOSE.LEVELX"},
       {"SURVIVAL TABLES=response.t9 /INTERVALS=THRU 20 BY 5 /STATUS=grp(1).", 708},
       {"SURVIVAL TABLES=response.t2 /INTERVALS=THRU 20 BY 5 /STATUS=response.t9(1).", 708},
       {"PROBIT response.t9 OF n.total WITH dose.level.", 708},
