@@ -122,6 +122,8 @@ TEST(LongNames, ANameLongerThanEightThatNoColumnHadIsRefusedByNumber) {
       {"PROBIT response.t1 OF n.total WITH dose.levels.", 708, "DOSE.LEVELS"},
       {"MODEL PROGRAM a=1.\nCOMPUTE pred = a * response.t9.\nNLR response.t2.", 4017},
       {"MODEL PROGRAM a=1.\nCOMPUTE pred = a * response.t1.\nNLR response.t9.", 708},
+      {"MODEL PROGRAM a=1.\nCOMPUTE pred = a * response.t1.\nNLR response.t2 /SAVE RESID(residual.t2).",
+       16637, "RESIDUAL.T2"},   // a new name is never cut to 8 characters
       {"MATRIX.\nGET x /VARIABLES=response.t9 /FILE=*.\nPRINT x.\nEND MATRIX.", 708},
       // A new variable of the matrix language's SAVE is never named by its first 8 characters.
       {"MATRIX.\nCOMPUTE x = {1, 2}.\nSAVE x /OUTFILE=* /VARIABLES=response.t1 q.\nEND MATRIX.\nLIST.", 106,
