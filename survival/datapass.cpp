@@ -65,6 +65,14 @@ struct Grid {
 
 }  // namespace
 
+real64 SRDLIM(real64 from, real64 width, real64 steps) {
+  const int32 d = std::max(decimals_of(from), decimals_of(width));
+  const real64 scale = std::pow(10.0, std::min(d, 22));
+  const real64 lower = std::round(from * scale), step = std::round(width * scale);
+  if (d > 15 || step < 1 || lower + steps * step >= 9.0e15) return from + steps * width;
+  return (lower + steps * step) / scale;
+}
+
 int32 SRBINT(real64 t) {
   const SrvCtl& c = SRVCTL;
   const SrvTxt& x = SRVTXT;

@@ -45,12 +45,13 @@ TEST(SurvivalCommand, ATimeOnALimitStartsTheIntervalThere) {
     const char* row;   // the start of the row that must hold the one event, as printed
   };
   const Case cases[] = {
-      {"THRU 1 BY 0.1", "0.3", "   0.3"},
-      {"THRU 1 BY 0.1", "0.7", "   0.7"},
-      {"THRU 2 BY 0.2", "0.6", "   0.6"},
-      {"THRU 0.5 BY 0.05", "0.15", "  0.15"},
-      {"THRU 1 BY 0.1 THRU 2 BY 0.2", "1.6", "   1.6"},   // in the second pair
-      {"THRU 1 BY 0.1", "0.29999", "   0.2"},             // just below a limit stays below
+      {"THRU 1 BY 0.1", "0.3", "   0.3     1.0"},
+      {"THRU 1 BY 0.1", "0.7", "   0.7     1.0"},
+      {"THRU 2 BY 0.2", "0.6", "   0.6     1.0"},
+      {"THRU 0.5 BY 0.05", "0.15", "  0.15     1.0"},
+      {"THRU 1 BY 0.1 THRU 2 BY 0.2", "1.6", "   1.6     1.0"},   // in the second pair
+      {"THRU 1 BY 0.1", "0.29999", "   0.2     1.0"},             // just below a limit stays below
+      {"THRU 0.25 BY 0.1", "0.3", "   0.3+    1.0"},   // the limit moved to 0.3 starts the open row
   };
   for (const Case& c : cases) {
     const auto r = koratest::run(std::string("DATA LIST FREE / t s.\nBEGIN DATA\n") + c.time +
@@ -58,7 +59,7 @@ TEST(SurvivalCommand, ATimeOnALimitStartsTheIntervalThere) {
                                  " /STATUS=s(1).\n");
     ASSERT_EQ(r.status, 0) << r.out;
     // Entering 1, withdrawn 0, exposed 1, one terminal event: in this row and no other.
-    EXPECT_TRUE(r.has("\n" + std::string(c.row) + "     1.0     0.0     1.0     1.0  1.0000"))
+    EXPECT_TRUE(r.has("\n" + std::string(c.row) + "     0.0     1.0     1.0  1.0000"))
         << c.intervals << " " << c.time << "\n" << r.out;
     EXPECT_EQ(r.count("     1.0  1.0000  0.0000  0.0000"), 1) << r.out;
   }
