@@ -130,32 +130,33 @@ bool ends_with_csv(const std::string& path) {
   return tail == ".csv";
 }
 
-// A new file beside `path`, open for writing; -1 with `error` filled when none can be made.
+// A new file beside `path`, open for writing, made with the permissions a new file gets
+// (the user's umask applies) or those of the file it is to replace; -1 with `error` filled
+// when none can be made.
 int temporary_beside(const std::string& path, std::string& temp, SaveFileError& error) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool replaces = ::stat(path.c_str(), &st) == 0;
+  if (replaces && S_ISDIR(st.st_mode)) {
     error = {202, path + ": is a directory"};
     return -1;
   }
-  std::vector<char> name(path.begin(), path.end());
-  const char suffix[] = ".saving-XXXXXX";
-  name.insert(name.end(), suffix, suffix + sizeof suffix);   // with its terminating zero
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    error = {202, path + ": " + os_error()};
-    return -1;
+  static uint64_t serial = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".saving-%ld-%llu", static_cast<long>(::getpid()),
+                  static_cast<unsigned long long>(++serial));
+    temp = path + suffix;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) {
+      error = {202, path + ": " + os_error()};
+      return -1;
+    }
+    if (replaces && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+    return fd;
   }
-  temp.assign(name.data());
-  return fd;
-}
-
-// The permissions the file would get if made anew, or those of the file it replaces.
-mode_t file_mode(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+  error = {202, path + ": no temporary name beside it is free"};
+  return -1;
 }
 
 // A file that has no date yet (it was not read from a saved data file) takes today's.
@@ -483,10 +484,6 @@ bool write_datafile(const std::string& path, const ActiveFile& file, SaveFileErr
       error = {202, path + ": " + os_error()};
       ok = false;
     }
-  }
-  if (ok && ::chmod(temp.c_str(), file_mode(path)) != 0) {
-    error = {202, path + ": " + os_error()};
-    ok = false;
   }
   if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
     error = {202, path + ": " + os_error()};
