@@ -544,7 +544,7 @@ bool read_savefile(const std::string& path, ActiveFile& file, SaveFileError& err
   for (int32 j = 0; j < ncols; ++j) {
     Variable v;
     name8(names[j], v.name);
-    if (!originals[j].empty() && originals[j].size() > 8) v.longname = originals[j];
+    if (originals[j].size() > 8) v.longname = originals[j];   // the name it goes on answering to
     const Column& col = columns[j];
     if (col.text) {
       v.width = std::max(1, col.width);

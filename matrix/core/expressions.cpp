@@ -93,10 +93,10 @@ bool ISCNST(int32 node, void* W) {
 }
 
 void SMIDAT(void* W) {
+  if (CMNSYM.TOKLEN > 8) USRER2(9, 2);
   char name[8];
   std::memset(name, ' ', 8);
   std::memcpy(name, CMASYM.TOKTXT, static_cast<size_t>(std::clamp(CMNSYM.TOKLEN, 0, 8)));
-  if (CMNSYM.TOKLEN > 8) USRER2(9, 2);
   int32 entry = 0;
   if (!SYMENT(name, entry, W)) {
     INTERR(" SMIDAT:   *ERROR* SYMBOL TABLE FULL", 36);
