@@ -295,7 +295,7 @@ bool parse_dictionary(const std::string& bytes, ActiveFile& file, std::string& w
   for (uint32_t j = 0; j < nvars; ++j) {
     Variable v;
     r.raw(v.name, 8);
-    v.longname = r.text(255);
+    v.longname = r.text(static_cast<size_t>(kMaxWidth));   // a header cell may be as long as a field
     v.width = r.i32();
     v.fmtw = r.i32();
     v.fmtd = r.i32();

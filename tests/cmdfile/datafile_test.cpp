@@ -181,12 +181,14 @@ TEST(DataFile, ACsvNameWritesCsvAndGetTellsTheKindsApartByContent) {
 
 TEST(DataFile, LongColumnNamesResolveAfterSaveAndGet) {
   Workspace w;
-  w.write("r.csv", "id,response.t1,response.t2\n1,10,15\n2,20,22\n3,30,39\n");
+  const std::string wide(300, 'w');   // a header cell far longer than any name
+  w.write("r.csv", "id,response.t1,response.t2," + wide + "\n1,10,15,7\n2,20,22,8\n3,30,39,9\n");
   Result r = w.run("GET FILE='" + w.path("r.csv") + "'.\n"
                    "SAVE OUTFILE='" + w.path("r.sav") + "'.\n"
                    "GET FILE='" + w.path("r.sav") + "'.\n"
                    "COMPUTE d = response.t2 - response.t1.\n"
-                   "LIST VARIABLES=response.t2 d.\n");
+                   "LIST VARIABLES=response.t2 d.\n"
+                   "LIST VARIABLES=" + wide + ".\n");
   ASSERT_TRUE(Clean(r));
   EXPECT_EQ(r.status, 0) << r.listing;
   const int head = r.find("RESPONS1        D");
@@ -194,6 +196,9 @@ TEST(DataFile, LongColumnNamesResolveAfterSaveAndGet) {
   EXPECT_EQ(r.lines[head + 2], "      15     5.00");
   EXPECT_EQ(r.lines[head + 4], "      39     9.00");
   EXPECT_EQ(decode(w.read("r.sav")).vars[2].longname, "response.t2");
+  const int last = r.find("WWWWWWWW", head + 1);
+  ASSERT_GE(last, 0) << r.listing;
+  EXPECT_EQ(r.lines[last + 4], "       9");
 }
 
 // A file cut or changed anywhere is refused with the file named and no active file left.
