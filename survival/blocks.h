@@ -101,6 +101,7 @@ void SRLTPR(const real64* counts, int32 q, const real64* liftab, real64 median, 
 void SRLTWR(const real64* counts, int32 q, const real64* liftab, real64 median, int32 rows,
             bool both, int32 table);
 int32 srcell(int32 k, int32 m, int32 x, int32 j, int32 y);
+int32 srleft();   // observations of the last data pass that entered no table or comparison
 extern const char OPENMK[8];   // "   **   ": not computed for the open-ended interval
 
 // Comparisons.

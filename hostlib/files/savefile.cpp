@@ -46,7 +46,8 @@ class RecordSource {
   bool open(const std::string& path, SaveFileError& error) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
-      error = {200, path + ": " + os_error()};
+      const std::string why = os_error();
+      error = {200, path + folder_note(path) + ": " + why};
       return false;
     }
     struct stat st {};
@@ -664,7 +665,8 @@ class Writer {
 bool write_savefile(const std::string& path, const ActiveFile& file, SaveFileError& error) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
-    error = {202, path + ": " + os_error()};
+    const std::string why = os_error();
+    error = {202, path + folder_note(path) + ": " + why};
     return false;
   }
   Writer out(f);

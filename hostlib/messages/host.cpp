@@ -84,7 +84,7 @@ constexpr host::MessageText HOST_TEXTS[] = {
     {4003, "A right parenthesis is missing in the expression."},
     {4004, "The function is not known."},
     {4005, "A variable used in the expression is not defined."},
-    {4006, "A string variable or text cannot be used in a numeric expression."},
+    {4006, "A string variable or text cannot be used in a numeric expression; it can only be compared with another string (NAME EQ 'text')."},
     {4007, "A function has the wrong number of arguments."},
     {4008, "The expression is complete but more text follows it."},
     {4009, "IF needs a condition in parentheses before the assignment."},
@@ -96,6 +96,8 @@ constexpr host::MessageText HOST_TEXTS[] = {
     {4017, "A variable or parameter name is longer than 8 characters and is not the original name of any variable's column."},
     {4018, "The expression is nested too deeply."},
     {4019, "A model program cannot assign a value to one of its parameters."},
+    {4020, "The model program has errors: NLR and CNLR do not run until MODEL PROGRAM and its "
+           "commands are given again without them."},
 };
 KORA_MESSAGES(HOST_TEXTS);
 
