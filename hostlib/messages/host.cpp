@@ -39,6 +39,7 @@ constexpr host::MessageText HOST_TEXTS[] = {
     {221, "Column names were made into valid, unique names of at most 8 characters."},
     {222, "Cells that hold no number were read as system-missing."},
     {223, "Columns holding text were read as string variables."},
+    {224, "Text that is not UTF-8 was read byte for byte."},
     {203, "The header row of the saved data file is empty or names a variable twice."},
     {204, "A row of the saved data file has the wrong number of fields."},
     {300, "The MISSING VALUES command is not valid."},
