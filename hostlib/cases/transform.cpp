@@ -155,13 +155,16 @@ Names model_names(Model& m, bool grow) {
     const ActiveFile& file = active();
     const std::string name = name_of(text);
     const int32 base = file.dict.nvals();
-    const int32 p = find_param(m, name);
+    // Parameters and the model's own names have at most 8 characters; a longer name can
+    // only be a column's original name.
+    const int32 p = text.size() > 8 ? -1 : find_param(m, name);
     if (p >= 0) return target ? -1 : base + p + 1;
     const int32 position = file.dict.find(text);
     if (position >= 0) {
       string = file.dict.vars[position].width > 0;
       return file.dict.vars[position].slot + 1;
     }
+    if (text.size() > 8) return 0;
     int32 own = find_own(m, name);
     if (own < 0) {
       if (!target || !grow) return 0;
@@ -425,6 +428,29 @@ void OBEXEC(void* W1, void* W2, void* W3, const int32& code) {
   if (!call.active || code < 8 || code > 11 || CMNGLB.CASEIX <= 0) return;
   real64* values = host::work_base() + (CMNGLB.CASEIX - 1);
   host::run_program(call.programs[code - 8], values);
+}
+
+void OBEXBK(const int32& code, const int32& count, const int32& nvars, const int32* vars,
+            const int32* offsets, const real64* data, const int32& stride, const int32& result,
+            real64* out, flag& ok) {
+  const host::Call& call = host::state().call;
+  ok = 0;
+  if (!call.active || code < 8 || code > 11 || CMNGLB.CASEIX <= 0) return;
+  const real64* values = host::work_base() + (CMNGLB.CASEIX - 1);
+  ok = host::run_program_block(call.programs[code - 8], values, count, nvars, vars, offsets,
+                               data, stride, result, out) ? 1 : 0;
+}
+
+void OBEXBD(const int32& code, const int32& count, const int32& nvars, const int32* vars,
+            const int32* offsets, const real64* data, const int32& stride, const int32& result,
+            const int32& nvary, const int32& first, const real64* varied, real64* out,
+            flag& ok) {
+  const host::Call& call = host::state().call;
+  ok = 0;
+  if (!call.active || code < 8 || code > 11 || CMNGLB.CASEIX <= 0) return;
+  const real64* values = host::work_base() + (CMNGLB.CASEIX - 1);
+  ok = host::run_program_block(call.programs[code - 8], values, count, nvars, vars, offsets,
+                               data, stride, result, out, nvary, first, varied) ? 1 : 0;
 }
 
 void OBASGN(const int32& code, const int32& index, flag& assigned) {

@@ -1263,6 +1263,7 @@ bool read_savefile(const std::string& path, ActiveFile& file, SaveFileError& err
   for (size_t j = 0; j < ncols; ++j) {
     Variable v;
     name8(names[j], v.name);
+    if (cells[j].size() > 8) v.longname = cells[j];   // the name it goes on answering to
     const Column& col = columns[j];
     if (col.text) {
       v.width = std::max(1, col.width);
