@@ -49,19 +49,12 @@ bool CNRBLK(void* W, int32 count, int32 reclen, int32 n, int32 first, const real
   NlrCtl& c = NLRCTL;
   const real64 sys = CMNGLB.SYSMVL;
   real64* cs = nlr::casev(W);
-  const int32* list = nlr::i4(W, c.CASLOC);
   const int32* freq = frequencies(W);
   const real64* bh = nlr::r8(W, c.CNRWK1);
   const real64* x = cs + (CMNMDL.PARFST - 1);
-  constexpr int32 kChunk = 1024;
-  std::vector<int32> vars, offsets;
-  vars.push_back(c.DEPIDX);
-  offsets.push_back(1);
-  for (int32 j = 0; j < c.NMDVAR; ++j) {
-    vars.push_back(list[j + 2]);
-    offsets.push_back(j + 2);
-  }
-  const int32 nvars = static_cast<int32>(vars.size());
+  constexpr int32 kChunk = nlr::kBlockCases;
+  const nlr::StoreColumns columns = nlr::store_columns(W);
+  const int32 nvars = columns.count();
   const bool wantder = mode > 0;
   const int32 nvary = wantder ? n : 0;
   std::vector<real64> values(static_cast<size_t>(nvary + 1) * kChunk), h(n), row(n);
@@ -71,8 +64,8 @@ bool CNRBLK(void* W, int32 count, int32 reclen, int32 n, int32 first, const real
     const int32 m = std::min(kChunk, count - k0);
     const real64* recs = block + static_cast<int64_t>(k0) * reclen;
     flag ok = 0;
-    OBEXBD(10, m, nvars, vars.data(), offsets.data(), recs, reclen, c.PRDIDX, nvary,
-           CMNMDL.PARFST, bh, values.data(), ok);
+    OBEXBD(10, m, nvars, columns.vars.data(), columns.offsets.data(), recs, reclen, c.PRDIDX,
+           nvary, CMNMDL.PARFST, bh, values.data(), ok);
     if (!ok) return false;   // only at the first stretch: the program is the same for all
     for (int32 k = 0; k < m; ++k) {
       ATNJMP(W);

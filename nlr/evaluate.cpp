@@ -96,6 +96,23 @@ void DERSTP(const int32& n, const real64* b, real64* bh) {
   }
 }
 
+namespace nlr {
+
+StoreColumns store_columns(void* W) {
+  const NlrCtl& c = NLRCTL;
+  const int32* list = i4(W, c.CASLOC);
+  StoreColumns columns;
+  columns.vars.push_back(c.DEPIDX);
+  columns.offsets.push_back(1);
+  for (int32 j = 0; j < c.NMDVAR; ++j) {
+    columns.vars.push_back(list[j + 2]);
+    columns.offsets.push_back(j + 2);
+  }
+  return columns;
+}
+
+}  // namespace nlr
+
 namespace {
 
 // The model at a perturbed parameter i: false when it has no value there. The slot is
@@ -230,17 +247,10 @@ bool NLRBLK(void* W, int32 first, int32 count, const real64* block, int32 n, rea
   NlrCtl& c = NLRCTL;
   const real64 sys = CMNGLB.SYSMVL;
   real64* cs = casev(W);
-  const int32* list = nlr::i4(W, c.CASLOC);
   const int32 reclen = c.NMDVAR + 2;
-  constexpr int32 kChunk = 1024;
-  std::vector<int32> vars, offsets;
-  vars.push_back(c.DEPIDX);
-  offsets.push_back(1);
-  for (int32 j = 0; j < c.NMDVAR; ++j) {
-    vars.push_back(list[j + 2]);
-    offsets.push_back(j + 2);
-  }
-  const int32 nvars = static_cast<int32>(vars.size());
+  constexpr int32 kChunk = nlr::kBlockCases;
+  const nlr::StoreColumns columns = nlr::store_columns(W);
+  const int32 nvars = columns.count();
   // The predictions of a stretch, then with each parameter at its perturbed value.
   std::vector<real64> values(static_cast<size_t>(wantder ? n + 1 : 1) * kChunk);
   std::vector<real64> h(n);
@@ -251,8 +261,8 @@ bool NLRBLK(void* W, int32 first, int32 count, const real64* block, int32 n, rea
     const real64* recs = block + static_cast<int64_t>(k0) * reclen;
     flag ok = 0;
     const int32 nvary = wantder ? n : 0;
-    OBEXBD(10, m, nvars, vars.data(), offsets.data(), recs, reclen, c.PRDIDX, nvary,
-           CMNMDL.PARFST, bh, values.data(), ok);
+    OBEXBD(10, m, nvars, columns.vars.data(), columns.offsets.data(), recs, reclen, c.PRDIDX,
+           nvary, CMNMDL.PARFST, bh, values.data(), ok);
     if (!ok) return false;   // only at the first stretch: the program is the same for all
     const real64* pred = values.data();
     for (int32 k = 0; k < m; ++k) {

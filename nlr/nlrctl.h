@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 #include "host/koractl.h"
 #include "support/version.h"
 
@@ -65,6 +66,16 @@ std::string trimmed(const std::string& s);
 void real(char* line, int32& pos, real64 x, int32 width, int32 decimals, real64 eps);
 // False when the triangular factor (upper triangle, n by n) has dependent columns.
 bool independent(int32 n, const real64* M);
+
+// The case store's columns a block evaluation reads: the dependent variable (record offset 1),
+// then the model's data variables (offsets 2 ...), as dictionary indices.
+struct StoreColumns {
+  std::vector<int32> vars, offsets;
+  int32 count() const { return static_cast<int32>(vars.size()); }
+};
+StoreColumns store_columns(void* W);
+// Cases a block evaluation takes at a time.
+constexpr int32 kBlockCases = 1024;
 
 }  // namespace nlr
 
