@@ -2,30 +2,10 @@
 // A*EXP(-B*X)+C, numerical derivatives, run through kora as a user would: the target is
 // 0.5 s wall for the whole run.
 //   bench_cnlr_bootstrap [CASES] [SAMPLES] [DIR]
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include "kora_bench.h"
-
-namespace {
-
-bool generate(const std::string& path, long cases) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  std::mt19937_64 random(20261229);
-  std::normal_distribution<double> noise(0.0, 0.05);
-  std::uniform_real_distribution<double> where(0.0, 5.0);
-  std::fputs("X,Y\n", f);
-  for (long c = 0; c < cases; ++c) {
-    const double x = where(random);
-    std::fprintf(f, "%.6f,%.6f\n", x, 3.0 * std::exp(-0.7 * x) + 1.0 + noise(random));
-  }
-  return std::fclose(f) == 0;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const long cases = argc > 1 ? std::atol(argv[1]) : 1000;
@@ -33,7 +13,7 @@ int main(int argc, char** argv) {
   const std::string dir = argc > 3 ? argv[3] : "/tmp";
   const std::string data = dir + "/bench_cnlr.csv", commands = dir + "/bench_cnlr.cmd";
   const std::string listing = dir + "/bench_cnlr.lst";
-  if (!generate(data, cases)) {
+  if (!bench::write_decay(data, cases, "\n")) {
     std::fprintf(stderr, "cannot write %s\n", data.c_str());
     return 2;
   }

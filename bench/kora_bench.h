@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
 
 namespace bench {
@@ -64,6 +66,22 @@ inline void report(const Run& r, double target_seconds, double target_mb,
   else
     std::printf("peak RSS        %.1f MB\n", r.mb);
   std::printf("listing         %s\n", listing.c_str());
+}
+
+// A CSV file of X and Y for the decay to a level 3 exp(-0.7 X) + 1 with noise of SD 0.05, X
+// uniform on 0 to 5; the same cases for the same seed, with the line end given.
+inline bool write_decay(const std::string& path, long cases, const char* line_end) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  std::mt19937_64 random(20261229);
+  std::normal_distribution<double> noise(0.0, 0.05);
+  std::uniform_real_distribution<double> where(0.0, 5.0);
+  std::fprintf(f, "X,Y%s", line_end);
+  for (long c = 0; c < cases; ++c) {
+    const double x = where(random);
+    std::fprintf(f, "%.6f,%.6f%s", x, 3.0 * std::exp(-0.7 * x) + 1.0 + noise(random), line_end);
+  }
+  return std::fclose(f) == 0;
 }
 
 }  // namespace bench

@@ -2,38 +2,17 @@
 // numerical derivatives and default criteria, run through kora as a user would: the target
 // is 0.25 s wall for the whole run.
 //   bench_nlr [CASES] [DIR]
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include "kora_bench.h"
-
-namespace {
-
-// Decay to a level, with noise of SD 0.05.
-bool generate(const std::string& path, long cases) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  std::mt19937_64 random(20261229);
-  std::normal_distribution<double> noise(0.0, 0.05);
-  std::uniform_real_distribution<double> where(0.0, 5.0);
-  std::fputs("X,Y\r\n", f);
-  for (long c = 0; c < cases; ++c) {
-    const double x = where(random);
-    std::fprintf(f, "%.6f,%.6f\r\n", x, 3.0 * std::exp(-0.7 * x) + 1.0 + noise(random));
-  }
-  return std::fclose(f) == 0;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const long cases = argc > 1 ? std::atol(argv[1]) : 100000;
   const std::string dir = argc > 2 ? argv[2] : "/tmp";
   const std::string data = dir + "/bench_nlr.csv", commands = dir + "/bench_nlr.cmd";
   const std::string listing = dir + "/bench_nlr.lst";
-  if (!generate(data, cases)) {
+  if (!bench::write_decay(data, cases, "\r\n")) {
     std::fprintf(stderr, "cannot write %s\n", data.c_str());
     return 2;
   }
