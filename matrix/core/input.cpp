@@ -22,7 +22,14 @@ void display(int32 kind, int32 advance, CText text) {
 void forget(int32 open, flag reset, void* W) {
   MxCmn& m = MXCMN;
   if (m.SKTOP > open) m.SKTOP = open;
-  if (CMNGLB.STMODE && m.ITCNT > STMBEG.itcnt) m.ITCNT = STMBEG.itcnt;
+  if (CMNGLB.STMODE && m.ITCNT > STMBEG.itcnt) {
+    m.ITCNT = STMBEG.itcnt;
+    // Lines already entered past the dropped instructions start where the next one goes.
+    if (m.LTINST != 0)
+      for (int32 k = m.LTLAST; k >= 1 && LTIN(W, k) > m.ITCNT + 1; --k) LTIN(W, k) = m.ITCNT + 1;
+  }
+  STMBEG.sktop = m.SKTOP;
+  STMBEG.itcnt = m.ITCNT;
 }
 
 }  // namespace

@@ -122,6 +122,47 @@ TEST(MatrixProgram, AStatementModeFailureInsideALoopLeavesTheLoopIntact) {
   EXPECT_TRUE(semantic.has("after")) << semantic.out;
 }
 
+// A LOOP, END LOOP IF or ELSE IF whose expression fails to compile is dropped whole: the
+// structures around it go on as if it were not there, nothing of it runs.
+TEST(MatrixProgram, AStatementModeLoopOrConditionThatFailsToCompileIsDroppedWhole) {
+  struct Case {
+    const char* program;
+    std::vector<int> messages;
+    int passes;   // lines titled 'pass'
+  };
+  const Case kCases[] = {
+      // The inner LOOP reuses the outer index: the outer loop runs its three passes, and the
+      // second END LOOP has no LOOP left to close.
+      {"LOOP I = 1 TO 3.\nLOOP I = 1 TO 2.\nPRINT I /TITLE='pass'.\nEND LOOP.\nEND LOOP.\n",
+       {12316, 12318}, 3},
+      // A bad end value: no loop opens, the body runs once on its own.
+      {"LOOP I = 1 TO CMIN(1, 2).\nPRINT {1} /TITLE='pass'.\nEND LOOP.\n", {12314, 12318}, 1},
+      // A bad END LOOP IF leaves the loop open: it never closes, so it never runs.
+      {"COMPUTE X = 1.\nLOOP I = 1 TO 3.\nCOMPUTE X = X + 1.\nEND LOOP IF CMIN(1, 2).\n"
+       "PRINT X /TITLE='pass'.\n",
+       {12314, 12479}, 0},
+      // A bad ELSE IF changes no branch: what follows it belongs to the first branch, which
+      // runs; the ELSE is still the other branch.
+      {"DO IF 1.\nPRINT {1} /TITLE='pass'.\nELSE IF CMIN(1, 2).\nPRINT {2} /TITLE='pass'.\n"
+       "ELSE.\nPRINT {3} /TITLE='wrong'.\nEND IF.\n",
+       {12314}, 2},
+  };
+  for (const Case& c : kCases) {
+    const std::string program = std::string("MATRIX.\n") + c.program + "END MATRIX.\n";
+    const auto r = run(program, "--statements");
+    EXPECT_EQ(r.status, 1) << program << r.out;
+    EXPECT_EQ(numbers(r.out), c.messages) << program << r.out;
+    EXPECT_FALSE(r.has("**ERROR**")) << program << r.out;
+    EXPECT_EQ(r.count("pass"), c.passes) << program << r.out;
+    EXPECT_FALSE(r.has("wrong")) << program << r.out;
+    EXPECT_TRUE(r.has("------ END MATRIX -----")) << program << r.out;
+  }
+  // A run-time error after a dropped LOOP names its own line, not the LOOP's.
+  const auto r = run("MATRIX.\nLOOP I = 1 TO CMIN(1, 2).\nPRINT UNDEF.\nEND MATRIX.\n",
+                     "--statements");
+  EXPECT_TRUE(r.has(">Error encountered in source line #     3")) << r.out;
+}
+
 TEST(MatrixProgram, StatementModeEndsAtFinish) {
   const auto r = run(std::string("MATRIX.\nPRINT {5}.\nFINISH.\n") + kData + "LIST.\n",
                      "--statements");
