@@ -5,7 +5,7 @@
 #include <cmath>
 #include "app/session.h"
 #include "host/koracom.h"
-#include "hostlib/messages.h"
+#include "hostlib/messages/messages.h"
 
 namespace kora {
 

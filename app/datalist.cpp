@@ -8,9 +8,9 @@
 #include <unordered_set>
 #include "app/session.h"
 #include "host/koracom.h"
-#include "hostlib/messages.h"
-#include "hostlib/savefile.h"
-#include "hostlib/utf8.h"
+#include "hostlib/messages/messages.h"
+#include "hostlib/files/savefile.h"
+#include "hostlib/listing/utf8.h"
 
 namespace kora {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 #include "app/session.h"
-#include "hostlib/utf8.h"
+#include "hostlib/listing/utf8.h"
 
 namespace kora {
 namespace {

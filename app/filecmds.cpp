@@ -1,7 +1,7 @@
 // GET FILE and SAVE OUTFILE: the active file from and to a saved data file.
 #include "app/session.h"
-#include "hostlib/messages.h"
-#include "hostlib/savefile.h"
+#include "hostlib/messages/messages.h"
+#include "hostlib/files/savefile.h"
 
 namespace kora {
 namespace {

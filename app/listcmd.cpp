@@ -6,10 +6,10 @@
 #include "app/session.h"
 #include "host/koracom.h"
 #include "host/koractl.h"
-#include "hostlib/encoders.h"
-#include "hostlib/listing.h"
-#include "hostlib/messages.h"
-#include "hostlib/utf8.h"
+#include "hostlib/listing/encoders.h"
+#include "hostlib/listing/listing.h"
+#include "hostlib/messages/messages.h"
+#include "hostlib/listing/utf8.h"
 
 namespace kora {
 namespace {

@@ -12,13 +12,13 @@
 #include "app/session.h"
 #include "app/startup.h"
 #include "host/koracom.h"
-#include "hostlib/files.h"
-#include "hostlib/listing.h"
-#include "hostlib/svg.h"
-#include "hostlib/memory.h"
-#include "hostlib/messages.h"
-#include "hostlib/mxinput.h"
-#include "hostlib/transform.h"
+#include "hostlib/files/files.h"
+#include "hostlib/listing/listing.h"
+#include "hostlib/charts/svg.h"
+#include "hostlib/memory/memory.h"
+#include "hostlib/messages/messages.h"
+#include "hostlib/tokens/mxinput.h"
+#include "hostlib/cases/transform.h"
 
 namespace kora {
 namespace {

@@ -8,12 +8,12 @@
 #include "app/session.h"
 #include "support/version.h"
 #include "host/koracom.h"
-#include "hostlib/casepass.h"
-#include "hostlib/files.h"
-#include "hostlib/memory.h"
-#include "hostlib/messages.h"
-#include "hostlib/tokens.h"
-#include "hostlib/transform.h"
+#include "hostlib/cases/casepass.h"
+#include "hostlib/files/files.h"
+#include "hostlib/memory/memory.h"
+#include "hostlib/messages/messages.h"
+#include "hostlib/tokens/tokens.h"
+#include "hostlib/cases/transform.h"
 
 namespace kora {
 namespace {

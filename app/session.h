@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "hostlib/lexer.h"
+#include "hostlib/tokens/lexer.h"
 #include "host/koracom.h"
-#include "hostlib/state.h"
+#include "hostlib/dictionary/state.h"
 
 namespace kora {
 

@@ -5,11 +5,11 @@
 #include <cmath>
 #include "app/session.h"
 #include "host/koracom.h"
-#include "hostlib/files.h"
-#include "hostlib/listing.h"
-#include "hostlib/memory.h"
-#include "hostlib/random.h"
-#include "hostlib/svg.h"
+#include "hostlib/files/files.h"
+#include "hostlib/listing/listing.h"
+#include "hostlib/memory/memory.h"
+#include "hostlib/numerics/random.h"
+#include "hostlib/charts/svg.h"
 
 namespace kora {
 namespace {

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstring>
 #include "host/koracom.h"
-#include "hostlib/files.h"
+#include "hostlib/files/files.h"
 
 namespace kora {
 

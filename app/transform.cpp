@@ -1,7 +1,7 @@
 // The transformation commands: COMPUTE and IF, and the blocks of the model program
 // (MODEL PROGRAM, DERIVATIVES, CONSTRAINED FUNCTIONS) that NLR and CNLR evaluate.
 #include "app/session.h"
-#include "hostlib/transform.h"
+#include "hostlib/cases/transform.h"
 
 namespace kora {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include "app/startup.h"
 #include "host/koractl.h"
-#include "hostlib/casepass.h"
-#include "hostlib/memory.h"
-#include "hostlib/savefile.h"
+#include "hostlib/cases/casepass.h"
+#include "hostlib/memory/memory.h"
+#include "hostlib/files/savefile.h"
 
 namespace {
 

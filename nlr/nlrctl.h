@@ -99,6 +99,10 @@ void NLROUT(void* W, int32 n, int32 head, int32 handle, int32 losidx, int32 S);
 void NLRSAV(void* W, int32 n, int32 head, int32 nrec, int32 S, real64* bh, const int32* derloc);
 
 // NLR estimation and reports.
+// Folds the row x (weight w) with nrhs right-hand values y into the scaled triangular
+// factor diag(sqrt(d)) R and diag(sqrt(d)) qtf. x and y are overwritten.
+void GIVUPD(const real64& w, const int32& n, real64* x, const int32& nrhs, real64* y, real64* d,
+            const int32& ld, real64* R, real64* qtf);
 void NLRGRP(void* W, const int32& n, const int32& caslen, real64* save, real64& norm, real64* b,
             real64* rec, real64* A);
 void NLRSUM(void* W, const int32& n, const real64& norm, const real64* estimates, real64* M);

@@ -1,5 +1,5 @@
 // Host routines: least squares in the shape of MINPACK's qrfac and lmpar, the LINPACK
-// triangular inverse, the square-root-free Givens row update and an ordering of records.
+// triangular inverse and an ordering of records.
 // Matrices are column-major with a leading dimension; column orders (ipvt) are 1-based.
 #pragma once
 #include "host/koratypes.h"
@@ -22,11 +22,6 @@ void LMPAR(const int32& n, real64* r, const int32& ldr, const int32* ipvt, const
 // diagonal element (1-based; t is then left as it was), 0 when there is none.
 void YTRDG(real64* t, const int32& ldt, const int32& n, real64* det, const int32& job,
            int32& info);
-
-// Folds the row x (weight w) with nrhs right-hand values y into the scaled triangular
-// factor diag(sqrt(d)) R and diag(sqrt(d)) qtf. x and y are overwritten.
-void GIVUPD(const real64& w, const int32& n, real64* x, const int32& nrhs, real64* y, real64* d,
-            const int32& ld, real64* R, real64* qtf);
 
 // index(1..count) lists records 2 .. count + 1 of B (stride nrec, values of column j at
 // element j of each record) in ascending order of that column; index k = 1 is record 2.

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "host/koractl.h"
-#include "hostlib/casepass.h"
-#include "hostlib/listing.h"
-#include "hostlib/memory.h"
-#include "hostlib/state.h"
+#include "hostlib/cases/casepass.h"
+#include "hostlib/listing/listing.h"
+#include "hostlib/memory/memory.h"
+#include "hostlib/dictionary/state.h"
 #include "file_text.h"
 
 namespace {

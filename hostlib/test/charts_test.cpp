@@ -15,9 +15,9 @@
 #include <algorithm>
 
 #include "host/koractl.h"
-#include "hostlib/listing.h"
-#include "hostlib/state.h"
-#include "hostlib/svg.h"
+#include "hostlib/listing/listing.h"
+#include "hostlib/dictionary/state.h"
+#include "hostlib/charts/svg.h"
 #include "file_text.h"
 #include "svg_render.h"
 

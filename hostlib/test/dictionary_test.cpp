@@ -8,8 +8,8 @@
 #include <string>
 
 #include "host/koractl.h"
-#include "hostlib/listing.h"
-#include "hostlib/state.h"
+#include "hostlib/listing/listing.h"
+#include "hostlib/dictionary/state.h"
 #include "file_text.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 #include "host/koracom.h"
-#include "hostlib/lexer.h"
+#include "hostlib/tokens/lexer.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 #include "host/koractl.h"
-#include "hostlib/listing.h"
-#include "hostlib/state.h"
+#include "hostlib/listing/listing.h"
+#include "hostlib/dictionary/state.h"
 #include "file_text.h"
 
 namespace {

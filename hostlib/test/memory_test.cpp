@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "host/koractl.h"
-#include "hostlib/casepass.h"
-#include "hostlib/listing.h"
-#include "hostlib/memory.h"
+#include "hostlib/cases/casepass.h"
+#include "hostlib/listing/listing.h"
+#include "hostlib/memory/memory.h"
 #include "file_text.h"
 
 namespace {

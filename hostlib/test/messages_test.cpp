@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 #include "host/koractl.h"
-#include "hostlib/listing.h"
-#include "hostlib/messages.h"
-#include "hostlib/msgtable.h"
-#include "hostlib/state.h"
+#include "hostlib/listing/listing.h"
+#include "hostlib/messages/messages.h"
+#include "hostlib/messages/msgtable.h"
+#include "hostlib/dictionary/state.h"
 #include "file_text.h"
 
 namespace {

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "host/koractl.h"
-#include "hostlib/casepass.h"
-#include "hostlib/files.h"
-#include "hostlib/listing.h"
-#include "hostlib/memory.h"
-#include "hostlib/messages.h"
-#include "hostlib/state.h"
+#include "hostlib/cases/casepass.h"
+#include "hostlib/files/files.h"
+#include "hostlib/listing/listing.h"
+#include "hostlib/memory/memory.h"
+#include "hostlib/messages/messages.h"
+#include "hostlib/dictionary/state.h"
 #include "file_text.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "host/koractl.h"
-#include "hostlib/random.h"
+#include "hostlib/numerics/random.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "host/koracom.h"
-#include "hostlib/savefile.h"
-#include "hostlib/state.h"
+#include "hostlib/files/savefile.h"
+#include "hostlib/dictionary/state.h"
 
 namespace {
 

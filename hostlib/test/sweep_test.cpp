@@ -4,7 +4,7 @@
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 #include "host/koractl.h"
-#include "hostlib/memory.h"
+#include "hostlib/memory/memory.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 #include "host/koractl.h"
-#include "hostlib/lexer.h"
-#include "hostlib/listing.h"
-#include "hostlib/messages.h"
-#include "hostlib/state.h"
-#include "hostlib/tokens.h"
+#include "hostlib/tokens/lexer.h"
+#include "hostlib/listing/listing.h"
+#include "hostlib/messages/messages.h"
+#include "hostlib/dictionary/state.h"
+#include "hostlib/tokens/tokens.h"
 #include "file_text.h"
 
 namespace {

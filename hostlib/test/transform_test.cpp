@@ -8,13 +8,13 @@
 #include <cstring>
 
 #include "host/koractl.h"
-#include "hostlib/casepass.h"
-#include "hostlib/lexer.h"
-#include "hostlib/listing.h"
-#include "hostlib/messages.h"
-#include "hostlib/memory.h"
-#include "hostlib/state.h"
-#include "hostlib/transform.h"
+#include "hostlib/cases/casepass.h"
+#include "hostlib/tokens/lexer.h"
+#include "hostlib/listing/listing.h"
+#include "hostlib/messages/messages.h"
+#include "hostlib/memory/memory.h"
+#include "hostlib/dictionary/state.h"
+#include "hostlib/cases/transform.h"
 
 namespace {
 

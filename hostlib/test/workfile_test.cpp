@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "host/koractl.h"
-#include "hostlib/files.h"
-#include "hostlib/listing.h"
+#include "hostlib/files/files.h"
+#include "hostlib/listing/listing.h"
 
 namespace {
 

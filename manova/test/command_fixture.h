@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 #include "host/koractl.h"
-#include "hostlib/listing.h"
-#include "hostlib/memory.h"
-#include "hostlib/state.h"
-#include "hostlib/tokens.h"
+#include "hostlib/listing/listing.h"
+#include "hostlib/memory/memory.h"
+#include "hostlib/dictionary/state.h"
+#include "hostlib/tokens/tokens.h"
 #include "manova/control/control.h"
 #include "file_text.h"
 #include "app/startup.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "host/koractl.h"
-#include "hostlib/memory.h"
+#include "hostlib/memory/memory.h"
 #include "manova/control/control.h"
 
 namespace {

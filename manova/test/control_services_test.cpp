@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 #include "host/koractl.h"
-#include "hostlib/lexer.h"
-#include "hostlib/listing.h"
-#include "hostlib/memory.h"
-#include "hostlib/tokens.h"
+#include "hostlib/tokens/lexer.h"
+#include "hostlib/listing/listing.h"
+#include "hostlib/memory/memory.h"
+#include "hostlib/tokens/tokens.h"
 #include "manova/control/control.h"
 #include "file_text.h"
 #include "app/startup.h"

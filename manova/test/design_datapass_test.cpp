@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 #include "host/koractl.h"
-#include "hostlib/casepass.h"
-#include "hostlib/listing.h"
-#include "hostlib/memory.h"
-#include "hostlib/state.h"
+#include "hostlib/cases/casepass.h"
+#include "hostlib/listing/listing.h"
+#include "hostlib/memory/memory.h"
+#include "hostlib/dictionary/state.h"
 #include "manova/casepass/casepass.h"
 #include "manova/control/control.h"
 #include "file_text.h"

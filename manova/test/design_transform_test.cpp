@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 #include "host/koractl.h"
-#include "hostlib/listing.h"
-#include "hostlib/memory.h"
+#include "hostlib/listing/listing.h"
+#include "hostlib/memory/memory.h"
 #include "manova/casepass/casepass.h"
 #include "manova/control/control.h"
 #include "manova/design/design.h"

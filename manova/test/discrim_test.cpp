@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 #include "host/koractl.h"
-#include "hostlib/listing.h"
+#include "hostlib/listing/listing.h"
 #include "manova/control/control.h"
 #include "manova/signif/multivar.h"
 #include "file_text.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 #include "host/koractl.h"
-#include "hostlib/lexer.h"
-#include "hostlib/listing.h"
-#include "hostlib/memory.h"
-#include "hostlib/state.h"
-#include "hostlib/tokens.h"
+#include "hostlib/tokens/lexer.h"
+#include "hostlib/listing/listing.h"
+#include "hostlib/memory/memory.h"
+#include "hostlib/dictionary/state.h"
+#include "hostlib/tokens/tokens.h"
 #include "manova/control/control.h"
 #include "manova/control/parse.h"
 #include "manova/test/command_fixture.h"
@@ -283,7 +283,7 @@ TEST_F(Parse, MeansRequestsOnALaterPass) {
       EXPECT_EQ(tcount, t.tables);
       EXPECT_EQ(list(tabloc, tcount), t.masks);
       EXPECT_EQ(vcount, t.variables);
-      if (!vargiven) EXPECT_EQ(list(varloc, vcount), (std::vector<int32>{1, 2, 3}));
+      if (!vargiven) { EXPECT_EQ(list(varloc, vcount), (std::vector<int32>{1, 2, 3})); }
     } else {
       EXPECT_EQ(messages(), std::vector<int>{t.error});
       EXPECT_TRUE(MNVCTL.ABORT);

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 #include "host/koractl.h"
-#include "hostlib/lexer.h"
-#include "hostlib/listing.h"
-#include "hostlib/memory.h"
-#include "hostlib/state.h"
-#include "hostlib/tokens.h"
+#include "hostlib/tokens/lexer.h"
+#include "hostlib/listing/listing.h"
+#include "hostlib/memory/memory.h"
+#include "hostlib/dictionary/state.h"
+#include "hostlib/tokens/tokens.h"
 #include "manova/control/control.h"
 #include "manova/control/parse.h"
 #include "manova/test/command_fixture.h"

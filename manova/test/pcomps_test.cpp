@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 #include "host/koractl.h"
-#include "hostlib/listing.h"
+#include "hostlib/listing/listing.h"
 #include "manova/control/control.h"
 #include "manova/signif/signif.h"
 #include "file_text.h"
@@ -314,7 +314,7 @@ TEST(Rotation, EachCriterionIsStationaryAndTheResultOrderedAndSigned) {
     for (int j = 0; j < k; ++j) {
       EXPECT_GE(r.L.col(j).sum(), 0.0);
       EXPECT_NEAR(r.s(j), r.L.col(j).squaredNorm(), 1e-12);
-      if (j > 0) EXPECT_GE(r.s(j - 1), r.s(j));
+      if (j > 0) { EXPECT_GE(r.s(j - 1), r.s(j)); }
     }
   }
 }

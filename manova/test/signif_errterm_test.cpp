@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 #include "host/koractl.h"
-#include "hostlib/listing.h"
-#include "hostlib/memory.h"
+#include "hostlib/listing/listing.h"
+#include "hostlib/memory/memory.h"
 #include "manova/control/control.h"
 #include "manova/signif/signif.h"
 #include "file_text.h"

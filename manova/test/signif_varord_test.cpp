@@ -10,8 +10,8 @@
 #include <vector>
 #include "file_text.h"
 #include "host/koractl.h"
-#include "hostlib/listing.h"
-#include "hostlib/memory.h"
+#include "hostlib/listing/listing.h"
+#include "hostlib/memory/memory.h"
 #include "manova/control/control.h"
 #include "app/startup.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
-#include "hostlib/memory.h"
+#include "hostlib/memory/memory.h"
 #include "probit/probit.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 #include "host/koractl.h"
-#include "hostlib/listing.h"
+#include "hostlib/listing/listing.h"
 #include "support/linebuf.h"
 #include "file_text.h"
 

@@ -94,7 +94,7 @@ TEST(Driver, MemoryShortagesStopTheRunCleanly) {
     const Result r = run(kWide, std::string("--workspace ") + c.workspace);
     EXPECT_EQ(r.status, 1) << c.workspace << "\n" << r.out;
     EXPECT_EQ(r.count("Error " + std::to_string(c.message)), 1) << r.out;
-    if (c.line) EXPECT_TRUE(r.has(c.line)) << r.out;
+    if (c.line) { EXPECT_TRUE(r.has(c.line)) << r.out; }
     EXPECT_EQ(memory_notes(r), 0) << r.out;
     expect_clean(r);
   }

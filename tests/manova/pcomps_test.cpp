@@ -143,7 +143,7 @@ TEST(Pcomps, CorrelationAndCovarianceComponentsWithVarimax) {
   EXPECT_LT((loadings * T - L).cwiseAbs().maxCoeff(), 1e-4);
   for (int j = 0; j < 3; ++j) {
     EXPECT_GE(L.col(j).sum(), 0.0);
-    if (j > 0) EXPECT_GE(L.col(j - 1).squaredNorm(), L.col(j).squaredNorm() - 1e-4);
+    if (j > 0) { EXPECT_GE(L.col(j - 1).squaredNorm(), L.col(j).squaredNorm() - 1e-4); }
   }
 }
 
@@ -169,7 +169,7 @@ TEST(Pcomps, ChoicesOfTheSubcommand) {
     EXPECT_EQ(r.count(" Eigenvalues of WITHIN CELLS Variance-Covariance matrix\n"), c.covariance);
     EXPECT_EQ(r.count(" Correlations between components and variables\n"), c.covariance);
     EXPECT_EQ(r.count(" rotated correlations between components\n"), c.rotated);
-    if (c.rotated_header) EXPECT_EQ(r.count(c.rotated_header), c.rotated) << r.out;
+    if (c.rotated_header) { EXPECT_EQ(r.count(c.rotated_header), c.rotated) << r.out; }
   }
 }
 

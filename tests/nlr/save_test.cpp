@@ -250,7 +250,7 @@ TEST(NlrSave, SaveAndFileErrorsAreNumbered) {
     EXPECT_EQ(r.status, 1) << b.tail;
     const std::vector<int> got = koratest::numbers(r.out);
     ASSERT_FALSE(got.empty()) << b.tail << r.out;
-    if (b.message) EXPECT_EQ(got.front(), b.message) << b.tail << r.out;
+    if (b.message) { EXPECT_EQ(got.front(), b.message) << b.tail << r.out; }
     EXPECT_FALSE(r.has("Run stopped")) << b.tail;
   }
   // A parameter named NCASES cannot go to the file beside the count of cases.

@@ -159,7 +159,7 @@ TEST(ProbitPlots, NoPlotOnAShortPage) {
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.has("LOG(DOSE) VS. PROBIT"), k.plotted) << k.length;
     EXPECT_EQ(written(r).size(), k.plotted ? 1u : 0u) << k.length;
-    if (k.plotted) EXPECT_EQ(plot(r, "LOG(DOSE) VS. PROBIT").rows, 11);   // NROWS 10
+    if (k.plotted) { EXPECT_EQ(plot(r, "LOG(DOSE) VS. PROBIT").rows, 11); }   // NROWS 10
   }
 }
 

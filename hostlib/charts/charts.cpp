@@ -1,0 +1,293 @@
+// Charting state of the command in progress and the chart protocol: each chart's definition is
+// collected call by call and, when produced, drawn into one SVG file named in the listing.
+#include "host/ctl/charts.h"
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include "host/koracom.h"
+#include "host/ctl/listing.h"
+#include "hostlib/messages/messages.h"
+#include "hostlib/dictionary/state.h"
+#include "hostlib/charts/svg.h"
+
+namespace {
+
+struct Chart {
+  host::ChartDrawing drawing;
+  int32 nser = 0;
+  bool ended = false;
+  bool refused = false;        // opened beyond the number of charts allowed at once
+  int32 points = 0;
+};
+
+// Closing is idempotent, because procedures reach it on every path, early failures included.
+struct Charting {
+  bool open = false;
+  int32 limit = 0;
+  int32 next = 1;              // identifiers count up over the whole run, so none is reused
+  std::map<int32, Chart> charts;
+};
+Charting charting;
+
+struct Output {
+  std::string folder, prefix = "kora";
+  bool svg = true, text = true;
+  int32 written = 0;
+  std::vector<std::string> paths;
+};
+Output output;
+
+std::string text_of(const char* text, int32 length) {
+  if (!text || length <= 0) return {};
+  int32 n = std::min<int32>(length, 255);
+  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
+  int32 first = 0;
+  while (first < n && text[first] == ' ') ++first;
+  return std::string(text + first, static_cast<size_t>(n - first));
+}
+
+Chart* find(int32 id) {
+  auto it = charting.charts.find(id);
+  return it == charting.charts.end() ? nullptr : &it->second;
+}
+
+host::ChartSeries* series(Chart& chart, int32 k) {
+  if (k < 1 || k > 1000) return nullptr;   // a bad series number draws nothing
+  auto& all = chart.drawing.series;
+  if (static_cast<size_t>(k) > all.size()) all.resize(static_cast<size_t>(k));
+  return &all[static_cast<size_t>(k - 1)];
+}
+
+// A blank-padded copy of text into a caller's line of `width` characters.
+void put(char* line, int32 width, const std::string& text, int32& length) {
+  length = 0;
+  if (!line || width <= 0) return;
+  std::memset(line, ' ', static_cast<size_t>(width));
+  length = std::min<int32>(width, static_cast<int32>(text.size()));
+  std::memcpy(line, text.data(), static_cast<size_t>(length));
+}
+
+std::string value_text(const host::Variable& v, real64 value) {
+  for (const host::ValueLabel& l : v.vlabels)
+    if (l.value == value && !l.label.empty()) return l.label;
+  if (v.width > 0) {
+    char text[8];
+    std::memcpy(text, &value, sizeof text);
+    return text_of(text, 8);
+  }
+  if (value == CMNGLB.SYSMVL) return ".";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.8g", value);
+  return text;
+}
+
+std::string split_heading() {
+  const host::ActiveFile& file = host::active();
+  if (!file.defined || file.split.empty()) return {};
+  std::string line = "Split file: ";
+  for (size_t i = 0; i < std::min<size_t>(file.split.size(), 8); ++i) {
+    const int32 at = file.split[i];
+    if (at < 0 || at >= static_cast<int32>(file.dict.vars.size())) continue;
+    const host::Variable& v = file.dict.vars[static_cast<size_t>(at)];
+    if (i > 0) line += ", ";
+    line += v.trimmed() + " = " + value_text(v, CMNGLB.SPLVAL[i]);
+  }
+  return line;
+}
+
+void note(const std::string& text) { DSPLST(1, 1, text.data(), static_cast<int32>(text.size())); }
+
+}  // namespace
+
+namespace host {
+
+void charts_folder(const std::string& dir) { output.folder = dir; }
+void charts_prefix(const std::string& prefix) { output.prefix = prefix.empty() ? "kora" : prefix; }
+void charts_enable(bool svg) { output.svg = svg; }
+void textplots_enable(bool on) { output.text = on; }
+bool charts_enabled() { return output.svg; }
+bool textplots_enabled() { return output.text; }
+std::vector<std::string> charts_written() { return output.paths; }
+
+}  // namespace host
+
+void XYBEG(void* /*W*/, const int32& n, int32& status) {
+  charting.open = true;
+  charting.limit = n > 0 ? n : 1;
+  charting.charts.clear();
+  status = 0;
+}
+
+void XYENDF(void* /*W*/) {
+  charting.open = false;
+  charting.limit = 0;
+  charting.charts.clear();
+}
+
+void XYICIB(void* /*W*/) {}
+
+void XYIDN2(int32& id, const int32& /*k1*/, const int32& /*k2*/, const int32& /*k3*/, void* /*W*/) {
+  id = charting.next++;
+  if (charting.next <= 0) charting.next = 1;
+  Chart chart;
+  // Charts beyond the number allowed at once are still identified, then refused when asked.
+  // Only charts still being defined count as open: an ended chart that was never produced
+  // (charts turned off) must not hold a place.
+  int32 open = 0;
+  for (const auto& entry : charting.charts) open += entry.second.ended ? 0 : 1;
+  chart.refused = !charting.open || open >= charting.limit;
+  charting.charts[id] = std::move(chart);
+}
+
+void XYSPHD(const int32& id) {
+  if (Chart* c = find(id)) c->drawing.heading = split_heading();
+}
+
+void XYTITL(const int32& id, const char* text, const int32& length, const int32& code) {
+  Chart* c = find(id);
+  if (!c) return;
+  const std::string t = text_of(text, length);
+  auto& d = c->drawing;
+  switch (code) {
+    case 110: d.title = t; break;
+    case 120: d.subtitle = t; break;
+    case 90: d.x.title = t; break;
+    case 100: d.y.title = t; break;
+    case 350: d.weighting = t; break;
+    case 510: case 530: d.legend_title = t; break;
+    case 40: d.subtitle = t; break;
+    default: break;
+  }
+}
+
+void XYFLOM(const int32& id, const char* text, const int32& length, void* /*W*/) {
+  if (Chart* c = find(id)) c->drawing.footnote = text_of(text, length);
+}
+
+void XY222S(const int32& id, const int32& /*one*/, const int32& axis, const char* text,
+            const int32& length, const int32& /*code*/) {
+  Chart* c = find(id);
+  if (!c) return;
+  if (axis == 1) c->drawing.x.title = text_of(text, length);
+  if (axis == 2) c->drawing.y.title = text_of(text, length);
+}
+
+void XYSINS(const int32& id, const int32& item, const int32& code) {
+  Chart* c = find(id);
+  if (!c) return;
+  if (item == 2 && code == 400) c->drawing.y.log = true;
+  if (item == 1 && code == 280) c->drawing.legend = true;
+}
+
+void XYSINA(const int32& /*id*/, const int32& /*n*/, const int32* /*values*/, const int32& /*code*/) {}
+
+void XYMCAS(const int32& /*id*/, const int32& /*n*/, void* /*W*/) {}
+void XYNCAS(const int32& /*id*/, const int32& /*n*/, void* /*W*/) {}
+
+void XYNSER(const int32& id, const int32& nser, void* /*W*/) {
+  Chart* c = find(id);
+  if (!c || nser < 0) return;
+  c->nser = std::min(nser, 1000);
+  c->drawing.series.resize(static_cast<size_t>(c->nser));
+}
+
+void XYSRTY(const int32& id, const int32& k, const int32& a, const int32& /*b*/, const int32& /*c*/) {
+  Chart* c = find(id);
+  if (!c) return;
+  if (host::ChartSeries* s = series(*c, k)) s->style = a;
+}
+
+void XYLGND(const int32& id, const int32& k, const char* text, const int32& length) {
+  Chart* c = find(id);
+  if (!c) return;
+  if (host::ChartSeries* s = series(*c, k)) s->legend = text_of(text, length);
+}
+
+void XYVTTL(const int32& index, const int32& limit, char* line, int32& length, void* /*W*/) {
+  const host::Variable* v = host::active().dict.byindex(index);
+  const std::string title = !v ? std::string() : (v->label.empty() ? v->trimmed() : v->label);
+  put(line, std::clamp(limit, 0, 255), title, length);
+}
+
+void XYVLLB(const int32& index, const real64& value, const int32& width, char* line,
+            int32& length, const uint8_t& /*flag*/, void* /*W*/) {
+  const host::Variable* v = host::active().dict.byindex(index);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.8g", value);
+  put(line, std::clamp(width, 0, 255), v ? value_text(*v, value) : std::string(text), length);
+}
+
+void XYWGTV(void* /*W*/, const int32& width, char* line, const int32& /*option*/, int32& length,
+            const uint8_t& /*flag*/) {
+  const host::ActiveFile& file = host::active();
+  std::string text;
+  if (file.defined && file.weight >= 0 && file.weight < static_cast<int32>(file.dict.vars.size()))
+    text = "Weighted by " + file.dict.vars[static_cast<size_t>(file.weight)].trimmed();
+  if (text.empty()) {
+    length = 0;   // the caller's line is left as it was: nothing is attached
+    return;
+  }
+  put(line, std::clamp(width, 0, 255), text, length);
+}
+
+void XYCONS(const int32& id, const int32& /*zero*/, const int32& /*item*/, const int32& kind,
+            const real64& value, const int32& axis) {
+  Chart* c = find(id);
+  if (!c || !std::isfinite(value)) return;
+  host::ChartAxis* a = axis == 230 ? &c->drawing.x : (axis == 240 || axis == 241) ? &c->drawing.y : nullptr;
+  if (!a) return;
+  if (kind == 6) a->low = value, a->low_given = true;
+  if (kind == 7) a->high = value, a->high_given = true;
+}
+
+void XYVECT(const int32& id, const int32& /*point*/, const int32& k, const int32& n,
+            const real64* values, const int32& code) {
+  Chart* c = find(id);
+  if (!c || c->ended || n != 2 || code != 570 || !values) return;
+  host::ChartSeries* s = series(*c, k);
+  if (!s) return;
+  s->x.push_back(values[0]);
+  s->y.push_back(values[1]);
+  ++c->points;
+}
+
+void XYENDC(const int32& id, void* /*W*/) {
+  if (Chart* c = find(id)) c->ended = true;
+}
+
+int32 XYOKHI(const int32& id, void* /*W*/) {
+  const Chart* c = find(id);
+  if (!c || c->refused || !output.svg) return -1;
+  return c->points > 0 ? 0 : -1;
+}
+
+void XYPROM(const int32& id, const int32& /*first*/, const int32& /*zero*/, void* W) {
+  if (XYOKHI(id, W) < 0) return;
+  Chart* c = find(id);
+  char name[64];
+  std::snprintf(name, sizeof name, "%s-chart-%03d.svg", output.prefix.c_str(), ++output.written);
+  const std::string path = output.folder.empty() ? std::string(name) : output.folder + "/" + name;
+  const std::string svg = host::svg_chart(c->drawing);
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  bool ok = f && std::fwrite(svg.data(), 1, svg.size(), f) == svg.size();
+  int cause = ok ? 0 : errno;
+  if (f && std::fclose(f) != 0 && ok) ok = false, cause = errno;
+  if (ok) {
+    output.paths.push_back(path);
+    note("Chart written to " + path);
+  } else {
+    --output.written;
+    std::remove(path.c_str());
+    // A chart that cannot be written is a warning: the listing's results stand without it.
+    host::report(202, 2, 2, path + ": " + std::strerror(cause ? cause : EIO));
+  }
+  charting.charts.erase(id);   // produced once; the identifier is not reused
+}
+
+flag QXYLOR(const int32& /*id*/, int32& scratch, void* /*W*/) {
+  scratch = 0;
+  return output.text ? 1 : 0;
+}

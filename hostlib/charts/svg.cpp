@@ -1,0 +1,326 @@
+// The SVG writer behind the charts: axes with ticks and titles, the series, the legend.
+// Coordinates are pixels of a fixed 720 by 480 canvas; y grows downwards as SVG has it.
+#include "hostlib/charts/svg.h"
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+namespace host {
+namespace {
+
+constexpr real64 kWidth = 720, kHeight = 480;
+constexpr const char* kColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd",
+                                    "#8c564b", "#e377c2", "#17becf", "#7f7f7f", "#bcbd22"};
+constexpr int kColourCount = static_cast<int>(std::size(kColours));
+
+// Past the ten colours a series is told apart by its dash pattern (and hollow markers).
+std::string dash(size_t k) {
+  constexpr const char* kDashes[] = {"", "6 3", "2 2", "8 3 2 3"};
+  const char* d = kDashes[(k / kColourCount) % std::size(kDashes)];
+  return *d ? std::string(" stroke-dasharray=\"") + d + "\"" : std::string();
+}
+
+// Appends a coordinate with two decimals: charts of many thousand points write it often.
+void put(std::string& out, real64 v) {
+  char text[64];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2);
+  if (ec != std::errc()) out += '0';
+  else out.append(text, end);
+}
+
+std::string number(real64 v) {
+  char text[64];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2);
+  if (ec != std::errc()) return "0";
+  return std::string(text, end);
+}
+
+// A tick label: at most 6 significant digits, no "-0".
+std::string label(real64 v) {
+  if (v == 0 || std::fabs(v) < 1e-300) v = 0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", v);
+  return text;
+}
+
+// Rough width of a text in pixels: sans-serif runs near 0.6 of the font size per character,
+// bold a little wider. Used only to keep texts inside the canvas.
+real64 text_width(const std::string& s, int size, bool bold) {
+  return static_cast<real64>(s.size()) * size * (bold ? 0.64 : 0.58);
+}
+
+// The text cut to fit the given width, with "..." where it was cut.
+std::string fit(const std::string& s, int size, bool bold, real64 width) {
+  if (text_width(s, size, bold) <= width) return s;
+  const real64 per = size * (bold ? 0.64 : 0.58);
+  const long keep = static_cast<long>(width / per) - 3;
+  if (keep < 1) return "...";
+  std::string cut = s.substr(0, static_cast<size_t>(keep));
+  while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+  return cut + "...";
+}
+
+// The text broken at blanks into at most `lines` lines that fit the width; the last one is cut.
+std::vector<std::string> wrap(const std::string& s, int size, bool bold, real64 width, int lines) {
+  std::vector<std::string> out;
+  std::string rest = s;
+  while (!rest.empty() && static_cast<int>(out.size()) < lines - 1 &&
+         text_width(rest, size, bold) > width) {
+    const size_t room = static_cast<size_t>(width / (size * (bold ? 0.64 : 0.58)));
+    size_t cut = rest.rfind(' ', room);
+    if (cut == std::string::npos || cut == 0) cut = room;  // one long word: break it
+    out.push_back(rest.substr(0, cut));
+    rest = rest.substr(cut);
+    while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+  }
+  if (!rest.empty()) out.push_back(fit(rest, size, bold, width));
+  return out;
+}
+
+struct Svg {
+  std::string out;
+  void text(real64 x, real64 y, const std::string& s, const char* anchor, int size,
+            const char* extra = "") {
+    out += "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" font-size=\"" +
+           std::to_string(size) + "\" text-anchor=\"" + anchor + "\"" + extra + ">" +
+           svg_escape(s) + "</text>\n";
+  }
+  void line(real64 x1, real64 y1, real64 x2, real64 y2, const char* style) {
+    out += "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) +
+           "\" y2=\"" + number(y2) + "\" " + style + "/>\n";
+  }
+};
+
+// An axis mapped onto pixels [from, to]; a log axis maps log10 of the value.
+struct Scale {
+  real64 low, high, from, to;
+  bool log;
+  bool usable(real64 v) const { return std::isfinite(v) && (!log || v > 0); }
+  real64 at(real64 v) const {
+    const real64 t = log ? (std::log10(v) - std::log10(low)) / (std::log10(high) - std::log10(low))
+                         : (v - low) / (high - low);
+    return from + t * (to - from);
+  }
+};
+
+// Ends of an axis: the given ends where they make sense, the data's range otherwise.
+void axis_range(const ChartAxis& axis, const std::vector<real64>& data, real64& low, real64& high) {
+  real64 dlow = std::numeric_limits<real64>::infinity(), dhigh = -dlow;
+  for (real64 v : data)
+    if (std::isfinite(v) && (!axis.log || v > 0)) dlow = std::min(dlow, v), dhigh = std::max(dhigh, v);
+  const bool have = dlow <= dhigh;
+  low = axis.low_given ? axis.low : (have ? dlow : (axis.log ? 0.01 : 0));
+  high = axis.high_given ? axis.high : (have ? dhigh : 1);
+  if (high < low) std::swap(low, high);   // ends given the wrong way round
+  if (axis.log) {
+    // A log axis cannot start at 0 or below: start at the decade below the smallest value.
+    if (!(low > 0)) low = have ? std::pow(10.0, std::floor(std::log10(dlow))) : 0.01;
+    if (have && dlow < low) low = std::pow(10.0, std::floor(std::log10(dlow)));
+    if (!(high > low)) high = low * 10;
+  } else if (!(high > low)) {
+    const real64 spread = std::fabs(low) > 0 ? std::fabs(low) * 0.5 : 1;
+    low -= spread;
+    high += spread;
+  } else if (have) {
+    // Ends taken from the data: a small margin keeps the outermost points off the frame,
+    // where half of each marker would be cut away.
+    const real64 margin = (high - low) * 0.04;
+    if (!axis.low_given) low -= margin;
+    if (!axis.high_given) high += margin;
+  }
+}
+
+}  // namespace
+
+std::string svg_escape(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        // Control characters and bytes outside ASCII are not valid on their own in the file.
+        out += (c < 32 || c > 126) ? '?' : static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::vector<real64> axis_ticks(real64 low, real64 high, bool log) {
+  std::vector<real64> ticks;
+  if (!(high > low) || !std::isfinite(low) || !std::isfinite(high)) return ticks;
+  if (log) {
+    if (!(low > 0)) return ticks;
+    const int first = static_cast<int>(std::floor(std::log10(low) + 1e-9));
+    const int last = static_cast<int>(std::ceil(std::log10(high) - 1e-9));
+    const bool fine = last - first <= 3;
+    for (int d = first; d <= last; ++d)
+      for (real64 m : {1.0, 2.0, 5.0}) {
+        if (m != 1 && !fine) continue;
+        const real64 v = m * std::pow(10.0, d);
+        if (v >= low * (1 - 1e-9) && v <= high * (1 + 1e-9)) ticks.push_back(v);
+      }
+    return ticks;
+  }
+  const real64 raw = (high - low) / 6;
+  const real64 magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  real64 step = magnitude * 10;
+  for (real64 m : {1.0, 2.0, 5.0})
+    if (magnitude * m >= raw * (1 - 1e-9)) { step = magnitude * m; break; }
+  const real64 first = std::ceil(low / step - 1e-9);
+  for (real64 k = first; k * step <= high + step * 1e-9 && ticks.size() < 50; ++k)
+    ticks.push_back(std::fabs(k * step) < step * 1e-9 ? 0 : k * step);
+  return ticks;
+}
+
+std::string svg_chart(const ChartDrawing& chart) {
+  Svg svg;
+  svg.out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"480\" "
+            "viewBox=\"0 0 720 480\" font-family=\"sans-serif\">\n"
+            "<rect x=\"0\" y=\"0\" width=\"720\" height=\"480\" fill=\"white\"/>\n";
+  // Texts above the plot take the room they need.
+  real64 top = 14;
+  for (const std::string* t : {&chart.heading, &chart.title, &chart.subtitle}) {
+    if (t->empty()) continue;
+    const bool bold = t == &chart.title;
+    const int size = bold ? 16 : 12;
+    top += size + 6;
+    svg.text(kWidth / 2, top, fit(*t, size, bold, kWidth - 20), "middle", size,
+             bold ? " font-weight=\"bold\"" : "");
+  }
+  top += 16;
+  real64 bottom = kHeight - 56;
+  if (!chart.footnote.empty()) bottom -= 16;
+  if (!chart.weighting.empty()) bottom -= 16;
+  const bool legend = !chart.series.empty() && (chart.legend || chart.series.size() > 1);
+  const real64 left = 84, right = kWidth - (legend ? 180 : 30);
+
+  std::vector<real64> xs, ys;
+  for (const ChartSeries& s : chart.series) {
+    xs.insert(xs.end(), s.x.begin(), s.x.end());
+    ys.insert(ys.end(), s.y.begin(), s.y.end());
+  }
+  Scale x{0, 1, left, right, chart.x.log}, y{0, 1, bottom, top, chart.y.log};
+  axis_range(chart.x, xs, x.low, x.high);
+  axis_range(chart.y, ys, y.low, y.high);
+
+  // Frame, grid and ticks.
+  svg.out += "<rect x=\"" + number(left) + "\" y=\"" + number(top) + "\" width=\"" +
+             number(right - left) + "\" height=\"" + number(bottom - top) +
+             "\" fill=\"none\" stroke=\"black\" stroke-width=\"1\"/>\n";
+  for (real64 t : axis_ticks(x.low, x.high, x.log)) {
+    const real64 px = x.at(t);
+    svg.line(px, top, px, bottom, "stroke=\"#e0e0e0\" stroke-width=\"1\"");
+    svg.line(px, bottom, px, bottom + 5, "stroke=\"black\" stroke-width=\"1\"");
+    svg.text(px, bottom + 18, label(t), "middle", 11);
+  }
+  for (real64 t : axis_ticks(y.low, y.high, y.log)) {
+    const real64 py = y.at(t);
+    svg.line(left, py, right, py, "stroke=\"#e0e0e0\" stroke-width=\"1\"");
+    svg.line(left - 5, py, left, py, "stroke=\"black\" stroke-width=\"1\"");
+    svg.text(left - 8, py + 4, label(t), "end", 11);
+  }
+  svg.text((left + right) / 2, bottom + 38, fit(chart.x.title, 13, false, right - left), "middle",
+           13);
+  const real64 mid = (top + bottom) / 2;
+  svg.text(20, mid, fit(chart.y.title, 13, false, bottom - top), "middle", 13,
+           (" transform=\"rotate(-90 20 " + number(mid) + ")\"").c_str());
+  real64 foot = bottom + 58;
+  for (const std::string* t : {&chart.weighting, &chart.footnote}) {
+    if (t->empty()) continue;
+    svg.text(left, foot, fit(*t, 11, false, kWidth - left - 10), "start", 11);
+    foot += 16;
+  }
+
+  // The series, clipped to the plot area; a value the axis cannot show breaks the line.
+  svg.out += "<defs><clipPath id=\"plot\"><rect x=\"" + number(left) + "\" y=\"" + number(top) +
+             "\" width=\"" + number(right - left) + "\" height=\"" + number(bottom - top) +
+             "\"/></clipPath><clipPath id=\"marks\"><rect x=\"" + number(left - 4) + "\" y=\"" +
+             number(top - 4) + "\" width=\"" + number(right - left + 8) + "\" height=\"" +
+             number(bottom - top + 8) + "\"/></clipPath></defs>\n<g clip-path=\"url(#plot)\">\n";
+  for (size_t k = 0; k < chart.series.size(); ++k) {
+    const ChartSeries& s = chart.series[k];
+    const char* colour = kColours[k % kColourCount];
+    const size_t n = std::min(s.x.size(), s.y.size());
+    if (s.style != 0) {
+      std::string path;
+      bool pen = false;
+      for (size_t i = 0; i < n; ++i) {
+        if (!x.usable(s.x[i]) || !y.usable(s.y[i])) { pen = false; continue; }
+        const real64 px = x.at(s.x[i]), py = y.at(s.y[i]);
+        path += !pen ? "M" : (s.style == 6 ? " H" : " L");
+        put(path, px);
+        path += s.style == 6 && pen ? " V" : " ";
+        put(path, py);
+        pen = true;
+      }
+      if (!path.empty())
+        svg.out += "<path d=\"" + path + "\" fill=\"none\" stroke=\"" + colour +
+                   "\" stroke-width=\"1.5\"" + dash(k) + "/>\n";
+    }
+    if (s.style == 0 || s.style == -1) {
+      // Markers get the frame plus their radius, so a point at an axis end shows whole.
+      svg.out += "</g>\n<g clip-path=\"url(#marks)\">\n";
+      const std::string paint = k >= kColourCount
+                                    ? std::string("fill=\"white\" stroke=\"") + colour + "\"/>\n"
+                                    : std::string("fill=\"") + colour + "\"/>\n";
+      for (size_t i = 0; i < n; ++i) {
+        if (!x.usable(s.x[i]) || !y.usable(s.y[i])) continue;
+        svg.out += "<circle cx=\"";
+        put(svg.out, x.at(s.x[i]));
+        svg.out += "\" cy=\"";
+        put(svg.out, y.at(s.y[i]));
+        svg.out += "\" r=\"3\" ";
+        svg.out += paint;
+      }
+      svg.out += "</g>\n<g clip-path=\"url(#plot)\">\n";
+    }
+  }
+  svg.out += "</g>\n";
+
+  if (legend) {
+    real64 ly = top + 4;
+    const real64 lx = right + 14, room = kWidth - lx - 8;
+    if (!chart.legend_title.empty()) {
+      for (const std::string& part : wrap(chart.legend_title, 12, true, room, 3)) {
+        svg.text(lx, ly + 10, part, "start", 12, " font-weight=\"bold\"");
+        ly += 16;
+      }
+      ly += 4;
+    }
+    // Many series close up the entries; those that still do not fit are counted, not dropped
+    // without a word.
+    const size_t n = chart.series.size();
+    const real64 space = kHeight - 10 - ly;
+    const real64 step = std::clamp(space / static_cast<real64>(n), 12.0, 18.0);
+    size_t shown = n;
+    if (static_cast<real64>(n) * step > space)
+      shown = static_cast<size_t>(std::max(0.0, std::floor(space / step) - 1));
+    for (size_t k = 0; k < shown; ++k, ly += step) {
+      const char* colour = kColours[k % kColourCount];
+      if (k < kColourCount)
+        svg.out += "<rect x=\"" + number(lx) + "\" y=\"" + number(ly) +
+                   "\" width=\"14\" height=\"" + number(step - 6) + "\" fill=\"" + colour + "\"/>\n";
+      else
+        svg.line(lx, ly + (step - 6) / 2, lx + 14, ly + (step - 6) / 2,
+                 ("stroke=\"" + std::string(colour) + "\" stroke-width=\"2\"" + dash(k)).c_str());
+      const std::string& name = chart.series[k].legend;
+      svg.text(lx + 20, ly + step - 8, fit(name.empty() ? "Series " + std::to_string(k + 1) : name,
+                                            11, false, room - 20),
+               "start", 11);
+    }
+    if (shown < n)
+      svg.text(lx, ly + step - 8, "and " + std::to_string(n - shown) + " more", "start", 11,
+               " font-style=\"italic\"");
+  }
+  svg.out += "</svg>\n";
+  return svg.out;
+}
+
+}  // namespace host

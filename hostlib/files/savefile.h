@@ -1,0 +1,33 @@
+// Saved data files: CSV with a header row of variable names (RFC 4180 quoting).
+// An empty cell is system-missing; a column holding text is a string variable.
+#pragma once
+#include <string>
+#include <vector>
+#include "hostlib/dictionary/state.h"
+
+namespace host {
+
+// What went wrong: a host message number and the text that goes with it.
+struct SaveFileError {
+  int32 number = 0;
+  std::string detail;
+};
+
+// Reads the file into `file` (replacing what it held). False with `error` filled on failure;
+// `file` is then left empty. `notes` receives what the reader decided for the user to know:
+// a row-label column passed over, names made to fit, cells made missing, text columns.
+// Cells NA and NaN (any case), Inf and numbers too large for a real are system-missing in a
+// numeric column; a quoted number is a number unless it has a leading zero ("007").
+// A header whose first cell is empty marks a column of row labels, which is not read.
+// Names longer than 8 characters or holding other characters are made valid and unique.
+bool read_savefile(const std::string& path, ActiveFile& file, SaveFileError& error,
+                   std::vector<SaveFileError>* notes = nullptr);
+
+// Writes the active file's names and values. False with `error` filled on failure.
+bool write_savefile(const std::string& path, const ActiveFile& file, SaveFileError& error);
+
+// A name a variable may carry: 1 to 8 characters, a letter (or @ # $) first, then letters,
+// digits and _ . @ # $, not a reserved word (TO, BY, WITH, ALL, AND, OR, NOT, EQ ... NE).
+bool valid_name(const std::string& name);
+
+}  // namespace host
