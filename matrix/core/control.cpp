@@ -146,6 +146,10 @@ void SMLPFI(void* W) {
   const int32 type = SYTYP(W, s);
   if (type == SY_NEW || ((type == SY_ROUTINE || type == SY_FUNCTION) && SYBI(W, s) == 0)) {
     SYMBOD(s, W);
+    if (STMBEG.shortage) {
+      POPSEM(W); POPSEM(W); POPSEM(W);
+      return;
+    }
   } else if (type != SY_VAR) {
     USRER2(17, 3);
     CGSSEN(t, W);

@@ -60,6 +60,11 @@ void MXCOMP(void* W, const flag& first, flag& done, flag& stmreq) {
     MXPARS(code, reset, W);
     stmreq = !kept && CMNGLB.STMODE;
     CMNGLB.STMODE = kept;
+    if (STMBEG.shortage) {
+      // Tables that did not grow would fail every statement after this one.
+      CMNGLB.ERRFLG = 1;
+      goto skip_all;
+    }
     if (STMBEG.failed) {
       failed = true;
       STMBEG.failed = 0;

@@ -82,6 +82,7 @@ void MXPARS(int32& code, flag& reset, void* W) {
     t = MXTOKN(W);
   }
   for (;;) {
+    if (STMBEG.shortage) return;   // MXCOMP ends the program
     if (top_ == 0) {
       PSTKER(2);
       code = -999;

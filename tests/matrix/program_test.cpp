@@ -163,6 +163,29 @@ TEST(MatrixProgram, AStatementModeLoopOrConditionThatFailsToCompileIsDroppedWhol
   EXPECT_TRUE(r.has(">Error encountered in source line #     3")) << r.out;
 }
 
+// Structures nested deeper than a small work area holds: the first shortage ends the
+// compile with its one message, in either mode, and nothing is run.
+TEST(MatrixProgram, TheFirstTableShortageEndsTheCompile) {
+  std::string loops = "SET WORKSPACE=64.\nMATRIX.\n", blocks = loops;
+  for (int k = 0; k < 200; ++k) loops += "LOOP I" + std::to_string(k) + " = 1 TO 1.\n";
+  for (int k = 0; k < 300; ++k) blocks += "DO IF 1.\n";
+  loops += "PRINT {1} /TITLE='body'.\n";
+  blocks += "PRINT {1} /TITLE='body'.\n";
+  for (int k = 0; k < 200; ++k) loops += "END LOOP.\n";
+  for (int k = 0; k < 300; ++k) blocks += "END IF.\n";
+  const std::string kPrograms[] = {loops + "END MATRIX.\n", blocks + "END MATRIX.\n"};
+  for (const std::string& program : kPrograms)
+    for (const char* mode : {"", "--statements"}) {
+      const auto r = run(program, mode);
+      EXPECT_EQ(r.status, 1) << mode << r.out;
+      EXPECT_EQ(numbers(r.out), std::vector<int>{12569}) << mode << r.out;
+      EXPECT_FALSE(r.has("**ERROR**")) << mode << r.out;
+      EXPECT_TRUE(r.has("Rest of MATRIX input skipped.")) << mode << r.out;
+      EXPECT_FALSE(r.has("body")) << mode << r.out;
+      EXPECT_TRUE(r.has("------ END MATRIX -----")) << mode << r.out;
+    }
+}
+
 TEST(MatrixProgram, StatementModeEndsAtFinish) {
   const auto r = run(std::string("MATRIX.\nPRINT {5}.\nFINISH.\n") + kData + "LIST.\n",
                      "--statements");
