@@ -60,12 +60,14 @@ void check(const Run& r) {
   const std::vector<int> errors = numbers(r.listing, "Error");
   for (const char* kind : {"Error", "Warning", "Note"})
     for (const int number : numbers(r.listing, kind)) {
+      // Every internal error ("**ERROR**" and its routine) reports 12301.
       if (number == 12301) finding("an internal consistency failure", r.listing);
       if (number == 10) finding("a work-area block left behind", r.listing);
     }
-  if (r.listing.find("**ERROR**") != std::string::npos)
-    finding("an internal error", r.listing);
-  if (r.status == 1 && errors.empty()) finding("a failed run without a message number", r.listing);
+  // MANOVA refuses a name given as both factor and variable with an unnumbered line.
+  const bool unnumbered = r.listing.find(" *** ERROR ***  ") != std::string::npos;
+  if (r.status == 1 && errors.empty() && !unnumbered)
+    finding("a failed run without a message number", r.listing);
   if (r.status == 0 && !errors.empty()) finding("an error in a run that succeeded", r.listing);
   if (r.status != 0 && r.status != 1) finding("an exit status other than 0 or 1", r.listing);
   const host::ActiveFile& file = host::active();
