@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include "app/session.h"
 #include "host/koracom.h"
 #include "hostlib/messages/messages.h"
@@ -83,19 +84,21 @@ bool fail(int32 number, const std::string& detail) {
 
 void warn(int32 number, const std::string& detail) { host::report(number, 3, 2, detail); }
 
+bool unknown_variable(const std::string& name) { return fail(name.size() > 8 ? 708 : 701, name); }
+
 bool parse_varlist(Cursor& c, const host::Dictionary& dict, std::vector<int32>& list) {
   list.clear();
   while (c.is_name()) {
     const std::string first = c.cur().text;
     const int32 from = dict.find(first);
-    if (from < 0) return fail(701, first);
+    if (from < 0) return unknown_variable(first);
     c.advance();
     if (c.cur().cls == TK_WORD && (c.cur().code == TC_TO || c.cur().text == "TO")) {
       c.advance();
       if (!c.is_name()) return fail(702, "after TO: " + c.describe());
       const std::string last = c.cur().text;
       const int32 to = dict.find(last);
-      if (to < 0) return fail(701, last);
+      if (to < 0) return unknown_variable(last);
       if (to < from) return fail(703, first + " TO " + last);
       c.advance();
       for (int32 k = from; k <= to; ++k) list.push_back(k);
@@ -118,6 +121,11 @@ void refresh_blocks() {
   const int32 nsplit = static_cast<int32>(std::min<size_t>(file.split.size(), 8));
   CMNGLB.NSPLIT = nsplit;
   for (int32 k = 0; k < 8; ++k) CMNGLB.SPLVAR[k] = k < nsplit ? vars[file.split[k]].slot + 1 : 0;
+  // The active file's label; a file a procedure writes is dated when it is written.
+  std::memset(CMAFIL.FILLAB, ' ', sizeof CMAFIL.FILLAB);
+  std::memcpy(CMAFIL.FILLAB, file.label.data(), std::min(file.label.size(), sizeof CMAFIL.FILLAB));
+  std::memset(CMAFIL.FILDAT, ' ', sizeof CMAFIL.FILDAT);
+  std::memset(CMAFIL.FILTIM, ' ', sizeof CMAFIL.FILTIM);
 }
 
 bool parse_number(const std::string& text, real64& value) {

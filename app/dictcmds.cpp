@@ -145,7 +145,7 @@ bool cmd_variable_labels(const CommandText& cmd) {
   while (!c.end()) {
     if (!c.is_name()) return fail(702, c.describe());
     const int32 k = file->dict.find(c.cur().text);
-    if (k < 0) return fail(701, c.cur().text);
+    if (k < 0) return unknown_variable(c.cur().text);
     c.advance();
     std::string label;
     if (!c.string(label)) return fail(302, c.describe());
@@ -216,7 +216,7 @@ bool cmd_weight(const CommandText& cmd) {
   if (!c.word("BY")) return fail(7, "BY and a variable, or OFF");
   if (!c.is_name()) return fail(702, c.describe());
   const int32 k = file->dict.find(c.cur().text);
-  if (k < 0) return fail(701, c.cur().text);
+  if (k < 0) return unknown_variable(c.cur().text);
   c.advance();
   if (!c.end()) return fail(5, c.describe());
   if (file->dict.vars[k].width > 0) return fail(303, file->dict.vars[k].trimmed());

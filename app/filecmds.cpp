@@ -1,7 +1,7 @@
 // GET FILE and SAVE OUTFILE: the active file from and to a saved data file.
 #include "app/session.h"
 #include "hostlib/messages/messages.h"
-#include "hostlib/files/savefile.h"
+#include "hostlib/files/datafile.h"
 
 namespace kora {
 namespace {
@@ -18,13 +18,18 @@ bool file_named(const CommandText& cmd, const char* keyword, std::string& path) 
 
 }  // namespace
 
+void drop_active_file() {
+  host::active().reset();
+  refresh_blocks();
+}
+
 bool cmd_get(const CommandText& cmd) {
   std::string path;
   if (!file_named(cmd, "FILE", path)) return false;
   host::ActiveFile file;
   host::SaveFileError error;
   std::vector<host::SaveFileError> notes;
-  if (!host::read_savefile(path, file, error, &notes)) {
+  if (!host::read_datafile(path, file, error, &notes)) {
     if (host::attention_stop()) return false;   // the stop key, answered once
     return fail(error.number, error.detail);
   }
@@ -39,7 +44,7 @@ bool cmd_save(const CommandText& cmd) {
   if (!file_named(cmd, "OUTFILE", path)) return false;
   if (!host::active().defined) return fail(4096);
   host::SaveFileError error;
-  if (!host::write_savefile(path, host::active(), error)) {
+  if (!host::write_datafile(path, host::active(), error)) {
     if (host::attention_stop()) return false;
     return fail(error.number, error.detail);
   }

@@ -185,6 +185,7 @@ class Runner {
     if (!n.error.empty()) {
       // The inline data of a DATA LIST that could not even be read is passed over.
       if (h && h->kind == Kind::DataList && inline_data()) ahead_ = Next();
+      if (h && (h->kind == Kind::DataList || h->kind == Kind::Get)) drop_active_file();
       return fail(cmd.errnum ? cmd.errnum : host::LEX_STRING, n.error);
     }
     if (ends_model_block(h)) host::transform_block_end();
@@ -203,12 +204,17 @@ class Runner {
         const CommandText* data = inline_data();
         const bool ok = cmd_data_list(cmd, data, used);
         if (used) ahead_ = Next();
+        if (!ok) drop_active_file();
         return ok;
       }
       case Kind::BeginData:
         return cmd.unterminated ? fail(4) : fail(5, "BEGIN DATA follows no DATA LIST");
       case Kind::EndData: return fail(6);
-      case Kind::Get: return cmd_get(cmd);
+      case Kind::Get: {
+        const bool ok = cmd_get(cmd);
+        if (!ok) drop_active_file();
+        return ok;
+      }
       case Kind::Save: return cmd_save(cmd);
       case Kind::MissingValues: return cmd_missing_values(cmd);
       case Kind::VariableLabels: return cmd_variable_labels(cmd);
@@ -281,11 +287,13 @@ bool parse_bytes(const std::string& text, int64_t& bytes) {
   return true;
 }
 
-// Charts go into the folder given, else beside the listing file, named after it.
-void chart_output(const std::string& folder, const std::string& listing) {
+// Charts go into the folder given, else beside the listing file, named after it; without a
+// listing file, into the current folder, named after the command file.
+void chart_output(const std::string& folder, const std::string& listing, const std::string& input) {
   const size_t slash = listing.rfind('/');
   const std::string beside = slash == std::string::npos ? "" : listing.substr(0, slash);
   std::string stem = slash == std::string::npos ? listing : listing.substr(slash + 1);
+  if (listing.empty() && input != "-") stem = input.substr(input.rfind('/') + 1);
   if (const size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
   host::charts_folder(folder.empty() ? beside : folder);
   host::charts_prefix(stem);
@@ -393,7 +401,7 @@ int main(int argc, char** argv) {
     host::results_default((has_ext ? listing.substr(0, dot) : listing) + "-results.txt");
   }
 
-  chart_output(how.charts, listing);
+  chart_output(how.charts, listing, have_input ? input : std::string("-"));
   koracom_start();
   host::page_settings(59, 132);
   host::attention_install();

@@ -47,6 +47,12 @@ class Cursor {
 // `return fail(...)`.
 bool fail(int32 number, const std::string& detail = std::string());
 void warn(int32 number, const std::string& detail);
+// A variable name that the dictionary does not hold: 701, or 708 for a name longer than
+// 8 characters that is no column's original name. Always false.
+bool unknown_variable(const std::string& name);
+// After a failed DATA LIST or GET FILE: the commands that follow find no active file, never
+// the one defined before.
+void drop_active_file();
 
 // A variable list of the active dictionary (names and A TO B ranges, in dictionary order)
 // into positions of dict.vars. Stops at the first token that is not a name.

@@ -1,24 +1,28 @@
 // GET FILE and one pass over the cases: 1,000,000 cases of 8 numeric variables (about
-// 110 MB of CSV) against the targets of 0.5 s wall and 2.5 x 64 MB plus the work area touched.
+// 110 MB of CSV) against the targets of 0.5 s wall and 2.5 x 64 MB plus the work area touched;
+// then GET FILE of the same cases from a saved data file against 0.05 s.
 //   bench_getfile [CASES] [DIR]
 #include <sys/resource.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 #include "app/startup.h"
 #include "host/koractl.h"
 #include "hostlib/cases/casepass.h"
 #include "hostlib/memory/memory.h"
-#include "hostlib/files/savefile.h"
+#include "hostlib/files/datafile.h"
 
 namespace {
 
 constexpr int kVars = 8;
 constexpr double kTargetSeconds = 0.5;
+constexpr double kSavedTargetSeconds = 0.05;   // the same cases from a saved data file
 
 double now() {
   using namespace std::chrono;
@@ -100,7 +104,7 @@ int main(int argc, char** argv) {
 
   const double t0 = now();
   host::SaveFileError error;
-  if (!host::read_savefile(path, host::active(), error)) {
+  if (!host::read_datafile(path, host::active(), error)) {
     std::fprintf(stderr, "GET FILE failed: %d %s\n", error.number, error.detail.c_str());
     return 1;
   }
@@ -137,6 +141,28 @@ int main(int argc, char** argv) {
               peak_rss_kb() * 1024.0 / 1e6, grown_mb, limit_mb, data_mb, touched / 1e3,
               grown_mb < limit_mb ? "met" : "MISSED");
   std::remove(path.c_str());
+
+  // The same cases from a saved data file of the host's own format: the median of 5 reads.
+  const std::string saved = dir + "/cases.sav";
+  if (!host::write_datafile(saved, host::active(), error)) {
+    std::fprintf(stderr, "SAVE OUTFILE failed: %d %s\n", error.number, error.detail.c_str());
+    return 1;
+  }
+  std::vector<double> times;
+  for (int run = 0; run < 5; ++run) {
+    host::active().reset();
+    const double s0 = now();
+    if (!host::read_datafile(saved, host::active(), error)) {
+      std::fprintf(stderr, "GET FILE failed: %d %s\n", error.number, error.detail.c_str());
+      return 1;
+    }
+    times.push_back(now() - s0);
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("GET FILE saved  %.4f s (median of 5, %ld cases)   target %.2f s   %s\n", times[2],
+              static_cast<long>(host::active().ncases), kSavedTargetSeconds,
+              times[2] < kSavedTargetSeconds ? "met" : "MISSED");
+  std::remove(saved.c_str());
   if (argc <= 2) rmdir(dir.c_str());
   return 0;
 }

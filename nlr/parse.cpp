@@ -161,7 +161,9 @@ void save(void* W, int32& pos, bool cnlr, int32 n) {
     const int32 length = CMNSYM.TOKCLS == TK_WORD ? std::min(CMNSYM.TOKLEN, 8) : 0;
     std::memcpy(NLRCTL.RESNAM, CMASYM.TOKTXT, static_cast<size_t>(std::max(length, 0)));
     NLRCTL.NNEWVR += 1;
-    if (length == 0 || DIVART(length, CText(CMASYM.TOKTXT, length)) != 0) ERROR(16637, 3, 3);
+    // A name longer than 8 characters is refused, not cut to a name the user did not give.
+    if (length == 0 || CMNSYM.TOKLEN > 8 || DIVART(length, CText(CMASYM.TOKTXT, length)) != 0)
+      ERROR(16637, 3, 3);
   }
   NLRCTL.SVLOSS = cnlr && info[9] != 0;
   if (NLRCTL.SVLOSS) {

@@ -1,6 +1,7 @@
 // Fiducial limits: the effective doses at 35 response probabilities with their 95 % limits
 // per level, and the relative median potency of every pair of levels with its limits.
 #include <cmath>
+#include <initializer_list>
 #include "probit/probit.h"
 
 namespace {
@@ -41,6 +42,34 @@ real64 back(real64 u, real64 lb) {
   if (e < -708) return 0;
   if (e < 709) return std::exp(e);
   return PBTBLK.PBSYSM;
+}
+
+// Fieller's limits, on the log-dose scale, for a ratio m = n / b of a numerator n to the slope
+// b: v is the variance of n, c minus its covariance with b. False when the limits do not exist
+// (the quadratic has no real roots).
+bool fieller(const Setup& s, real64 m, real64 v, real64 c, bool hetero, real64 factor,
+             real64& lo, real64& hi) {
+  const real64 G = s.g * (v - c * c / s.V11);
+  real64 D = m * m * s.V11 + 2 * m * c + v - G;
+  if (hetero) D *= factor;
+  if (D < 0) return false;
+  const real64 centre = m + s.g * (m + c / s.V11) / (1 - s.g);
+  const real64 half = s.t * std::sqrt(D) / (std::fabs(s.b) * (1 - s.g));
+  lo = centre - half;
+  hi = centre + half;
+  return true;
+}
+
+// Values of one row of a limits table, each after a blank.
+struct Field {
+  real64 value;
+  int32 width, decimals;
+};
+void put_fields(std::initializer_list<Field> fields) {
+  for (const Field& f : fields) {
+    pbblank(1);
+    pbputr(f.value, f.width, f.decimals);
+  }
 }
 
 }  // namespace
@@ -110,42 +139,21 @@ void PBCONF(void* W, const real64* V, const real64* X, const int32& nlev, const 
     PRTBLK(1);
     PBPAGE(3);
     const real64 V22 = pbv(V, j, j), V12 = pbv(V, L + 1, j);
-    const real64 G2 = s.g * (V22 - V12 * V12 / s.V11);
     for (int32 i = 0; i < 35; ++i) {
       ATNJMP(W);
       real64 ed = miss, lower = miss, upper = miss, m = miss, lo = miss, hi = miss;
       if (std::fabs(s.b) > s.h0) {
         m = (z[i] - X[j - 1]) / s.b;
         ed = pb.PBNOLG ? m : back(m, s.lb);
-        if (s.g < 1) {
-          real64 D = m * m * s.V11 + 2 * m * V12 + V22 - G2;
-          if (hetero) D *= factor;
-          if (D >= 0) {
-            const real64 centre = m + s.g * (m + V12 / s.V11) / (1 - s.g);
-            const real64 half = s.t * std::sqrt(D) / (std::fabs(s.b) * (1 - s.g));
-            lo = centre - half;
-            hi = centre + half;
-            lower = pb.PBNOLG ? lo : back(lo, s.lb);
-            upper = pb.PBNOLG ? hi : back(hi, s.lb);
-          }
+        if (s.g < 1 && fieller(s, m, V22, V12, hetero, factor, lo, hi)) {
+          lower = pb.PBNOLG ? lo : back(lo, s.lb);
+          upper = pb.PBNOLG ? hi : back(hi, s.lb);
         }
       }
       pbstart();
       pbputr(PROBS[i], 6, 2);
-      pbblank(1);
-      pbputr(ed, 13, 5);
-      pbblank(1);
-      pbputr(lower, 13, 5);
-      pbblank(1);
-      pbputr(upper, 13, 5);
-      if (s.wide) {
-        pbblank(1);
-        pbputr(m, 13, 5);
-        pbblank(1);
-        pbputr(lo, 13, 5);
-        pbblank(1);
-        pbputr(hi, 13, 5);
-      }
+      put_fields({{ed, 13, 5}, {lower, 13, 5}, {upper, 13, 5}});
+      if (s.wide) put_fields({{m, 13, 5}, {lo, 13, 5}, {hi, 13, 5}});
       pbprint();
       PBPAGE(1);
     }
@@ -211,38 +219,17 @@ void PBRMPO(const real64* V, const real64* X, const int32& nlev, const int32* co
       if (std::fabs(s.b) > s.h0) {
         m = (X[k - 1] - X[i - 1]) / s.b;
         rmp = back(m, s.lb);
-        if (s.g < 1) {
-          const real64 G = s.g * (Vd - Cd * Cd / s.V11);
-          real64 D = m * m * s.V11 - 2 * m * Cd + Vd - G;
-          if (hetero) D *= factor;
-          if (D >= 0) {
-            const real64 centre = m + s.g * (m - Cd / s.V11) / (1 - s.g);   // Fieller
-            const real64 half = s.t * std::sqrt(D) / (std::fabs(s.b) * (1 - s.g));
-            lo = centre - half;
-            hi = centre + half;
-            lower = back(lo, s.lb);
-            upper = back(hi, s.lb);
-          }
+        if (s.g < 1 && fieller(s, m, Vd, -Cd, hetero, factor, lo, hi)) {
+          lower = back(lo, s.lb);
+          upper = back(hi, s.lb);
         }
       }
       pbstart();
       pbputi(pb.PBFMIN + v, 3);
       pbtext(" VS.");
       pbputi(pb.PBFMIN + w, 3);
-      pbblank(1);
-      pbputr(rmp, 11, 4);
-      pbblank(1);
-      pbputr(lower, 11, 5);
-      pbblank(1);
-      pbputr(upper, 13, 5);
-      if (s.wide) {
-        pbblank(1);
-        pbputr(m, 15, 5);
-        pbblank(1);
-        pbputr(lo, 11, 5);
-        pbblank(1);
-        pbputr(hi, 13, 5);
-      }
+      put_fields({{rmp, 11, 4}, {lower, 11, 5}, {upper, 13, 5}});
+      if (s.wide) put_fields({{m, 15, 5}, {lo, 11, 5}, {hi, 13, 5}});
       pbprint();
       PBPAGE(1);
     }

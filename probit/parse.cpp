@@ -110,7 +110,6 @@ void PBVARS(void* W) {
   if (!atWord() || CMNSYM.TOKCOD != 0) return fault(702);
   char name[8];
   std::memset(name, ' ', 8);
-  if (CMNSYM.TOKLEN > 8) ERROR(708, 3, 2);
   std::memcpy(name, CMASYM.TOKTXT, static_cast<size_t>(std::min(CMNSYM.TOKLEN, 8)));
   int32 index = 0;
   DICSCH(index, CText(name, 8), W);

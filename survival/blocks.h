@@ -90,6 +90,9 @@ void CUMSUM(const real64* values, int32* sums, int32 n, int32& total);
 void SRDATA(void* W, int32& ncol, int32& nobx, int32& nrow, int32& ncel, int32& ncases,
             int32* valid);
 int32 SRBINT(real64 t);
+// The limit `steps` widths above `from`, in the decimals the two were written with (0.3 for
+// 0 and 3 steps of 0.1, not 0.30000000000000004).
+real64 SRDLIM(real64 from, real64 width, real64 steps);
 
 // Life tables, their report and their file.
 void SRTABL(void* W, real64* liftab, real64* cntarr, int32 nrow, int32 ncel, const int32* valid);

@@ -2,8 +2,11 @@
 // life-table cell, the observation rows of the exact comparisons, the largest times and counts.
 // Coded times and value numbers are kept in local copies: the host's case values stay as read.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include "survival/blocks.h"
 
 namespace {
@@ -34,15 +37,70 @@ bool turn_approximate(void* W, int32 nrow) {
 
 }  // namespace
 
+namespace {
+
+// The decimals a value needs when written in its shortest exact form: 0.1 needs 1, 2.5e-3 4.
+int32 decimals_of(real64 x) {
+  char buf[40];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x);
+  if (ec != std::errc()) return 99;
+  const std::string text(buf, end);
+  const size_t e = text.find('e');
+  const std::string mantissa = text.substr(0, e);
+  const size_t point = mantissa.find('.');
+  int32 d = point == std::string::npos ? 0 : static_cast<int32>(mantissa.size() - point - 1);
+  if (e != std::string::npos) d -= std::atoi(text.c_str() + e + 1);
+  return std::max(d, 0);
+}
+
+// The limits of one pair of intervals as the decimals the user wrote: limit k is
+// (lower + k * width) / scale, each a whole number of steps, so a time equal to a limit as
+// written (0.3 with THRU 1 BY 0.1) is never below it by a rounding of the width.
+struct Grid {
+  real64 from = -1, width = -1, count = -1;   // the pair this grid was made for
+  bool exact = false;
+  real64 lower = 0, step = 0, scale = 1;
+  real64 limit(real64 k) const { return (lower + k * step) / scale; }
+};
+
+}  // namespace
+
+real64 SRDLIM(real64 from, real64 width, real64 steps) {
+  const int32 d = std::max(decimals_of(from), decimals_of(width));
+  const real64 scale = std::pow(10.0, std::min(d, 22));
+  const real64 lower = std::round(from * scale), step = std::round(width * scale);
+  if (d > 15 || step < 1 || lower + steps * step >= 9.0e15) return from + steps * width;
+  return (lower + steps * step) / scale;
+}
+
 int32 SRBINT(real64 t) {
   const SrvCtl& c = SRVCTL;
   const SrvTxt& x = SRVTXT;
+  static Grid grid[MAXPR + 1];
   const real64 a = std::fabs(t);
   for (int32 p = 1; p <= x.INTNPR; ++p) {
     if (c.INTUPL[p] > a) {
-      const real64 d = p == 1 ? a : a - c.INTUPL[p - 1];
+      const real64 from = p == 1 ? 0.0 : c.INTUPL[p - 1], w = c.INTWID[p];
+      Grid& g = grid[p];
+      if (g.from != from || g.width != w || g.count != c.INTNUM[p]) {
+        g.from = from;
+        g.width = w;
+        g.count = c.INTNUM[p];
+        const int32 d = std::max(decimals_of(from), decimals_of(w));
+        g.scale = std::pow(10.0, std::min(d, 22));
+        g.lower = std::round(from * g.scale);
+        g.step = std::round(w * g.scale);
+        // Whole numbers of steps up to the pair's top must stay exact in a real.
+        g.exact = d <= 15 && g.step >= 1 && g.lower + (c.INTNUM[p] + 1) * g.step < 9.0e15;
+      }
+      real64 k = std::floor((a - from) / w);
+      if (g.exact) {
+        // The quotient is off by one at most; the limits as written settle it.
+        while (k > 0 && a < g.limit(k)) --k;
+        while (k + 1 < c.INTNUM[p] && a >= g.limit(k + 1)) ++k;
+      }
       // Rounding at the top of a pair must not reach into the next pair's rows.
-      const real64 within = std::min(std::floor(d / c.INTWID[p]) + 1, c.INTNUM[p]);
+      const real64 within = std::min(k + 1, c.INTNUM[p]);
       return static_cast<int32>(x.INTOFF[p] + std::max(within, 1.0));
     }
   }
@@ -65,6 +123,7 @@ void SRDATA(void* W, int32& ncol, int32& nobx, int32& nrow, int32& ncel, int32& 
   bool fraction_warned = false, sign_warned = false;
   real64 time[MAXSV + 1];
   real64 level[MAXCT + 1];
+  bool timed[MAXSV + 1] = {}, event[MAXSV + 1] = {};   // a valid time, one with the event code
   const int32 nsv = t.TABNSV;
   for (;;) {
     OBSERV(W);
@@ -103,6 +162,8 @@ void SRDATA(void* W, int32& ncol, int32& nobx, int32& nrow, int32& ncel, int32& 
       }
       const real64 tv = v == 0.0 ? SRZERO : v;
       time[s] = (code < c.STCDLO[s] || code > c.STCDHI[s]) ? -tv : tv;
+      timed[s] = true;
+      event[s] = event[s] || time[s] > 0;
       any = true;
     }
     if (!any) continue;
@@ -186,6 +247,11 @@ void SRDATA(void* W, int32& ncol, int32& nobx, int32& nrow, int32& ncel, int32& 
     }
   }
   if (c.SRABRT || CMNGLB.EODATA) return;
+  for (int32 s = 1; s <= nsv; ++s) {
+    if (!timed[s] || event[s]) continue;
+    ERROR(13172, 2, 2);   // a code no case has: a table of withdrawals only
+    break;
+  }
   t.SUBHDR = 1;
   if (listwise) {
     for (int32 s = 1; s <= nsv; ++s) valid[s] = ncases;

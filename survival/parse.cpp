@@ -226,10 +226,10 @@ void SRPINT(Parse& p, int32& nrow) {
         ERROR(13188, 3, 3);
         c.SRABRT = 1;
       }
-      u = prev + w;
+      u = SRDLIM(prev, w, 1);
     }
     const real64 q = (u - prev) / w;
-    if (q - std::floor(q) >= 1e-10) u = prev + (std::floor(q) + 1) * w;
+    if (q - std::floor(q) >= 1e-10) u = SRDLIM(prev, w, std::floor(q) + 1);
     if (std::floor(100 * old + 0.5) != std::floor(100 * u + 0.5)) {
       char buf[133];
       LBCLR(buf);

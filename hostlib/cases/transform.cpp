@@ -154,13 +154,16 @@ Names model_names(Model& m, bool grow) {
     const ActiveFile& file = active();
     const std::string name = name_of(text);
     const int32 base = file.dict.nvals();
-    const int32 p = find_param(m, name);
+    // Parameters and the model's own names have at most 8 characters; a longer name can
+    // only be a column's original name.
+    const int32 p = text.size() > 8 ? -1 : find_param(m, name);
     if (p >= 0) return target ? -1 : base + p + 1;
     const int32 position = file.dict.find(text);
     if (position >= 0) {
       string = file.dict.vars[position].width > 0;
       return file.dict.vars[position].slot + 1;
     }
+    if (text.size() > 8) return 0;
     int32 own = find_own(m, name);
     if (own < 0) {
       if (!target || !grow) return 0;

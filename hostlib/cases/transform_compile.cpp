@@ -127,9 +127,11 @@ class Compiler {
   bool target(int32& index) {
     const Token& t = cur();
     if (t.cls != TK_WORD || t.code != 0) return fail(4001, t);
-    if (t.text.size() > 8) return fail(4017, t);
     bool string = false;
-    index = names_.lookup(t.text, true, string);
+    // A long name assigns to the variable made from a column of that name, never a new one.
+    const bool longname = t.text.size() > 8;
+    index = names_.lookup(t.text, !longname, string);
+    if (longname && index == 0) return fail(4017, t);
     if (index == 0) return fail(4016, t);
     if (index < 0) return fail(4019, t);
     if (string) return fail(4006, t);
@@ -357,7 +359,7 @@ class Compiler {
     if (t.cls != TK_WORD || t.code != 0) return fail(4002, t);
     bool string = false;
     const int32 index = names_.lookup(t.text, false, string);
-    if (index <= 0) return fail(4005, t);
+    if (index <= 0) return fail(t.text.size() > 8 ? 4017 : 4005, t);
     if (string) return fail(4006, t);
     note(p_.reads, index);
     const Variable* v = names_.variable ? names_.variable(index) : nullptr;

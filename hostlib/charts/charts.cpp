@@ -1,6 +1,7 @@
 // Charting state of the command in progress and the chart protocol: each chart's definition is
 // collected call by call and, when produced, drawn into one SVG file named in the listing.
 #include "host/ctl/charts.h"
+#include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -264,6 +265,17 @@ int32 XYOKHI(const int32& id, void* /*W*/) {
   return c->points > 0 ? 0 : -1;
 }
 
+// The chart folder and the folders above it, made when missing; a failure shows when the
+// chart is written.
+static void make_folder(const std::string& dir) {
+  for (size_t at = 1; !dir.empty(); ++at) {
+    at = dir.find('/', at);
+    const std::string part = dir.substr(0, at);
+    ::mkdir(part.c_str(), 0777);
+    if (at == std::string::npos) break;
+  }
+}
+
 void XYPROM(const int32& id, const int32& /*first*/, const int32& /*zero*/, void* W) {
   if (XYOKHI(id, W) < 0) return;
   Chart* c = find(id);
@@ -271,6 +283,7 @@ void XYPROM(const int32& id, const int32& /*first*/, const int32& /*zero*/, void
   std::snprintf(name, sizeof name, "%s-chart-%03d.svg", output.prefix.c_str(), ++output.written);
   const std::string path = output.folder.empty() ? std::string(name) : output.folder + "/" + name;
   const std::string svg = host::svg_chart(c->drawing);
+  make_folder(output.folder);
   std::FILE* f = std::fopen(path.c_str(), "w");
   bool ok = f && std::fwrite(svg.data(), 1, svg.size(), f) == svg.size();
   int cause = ok ? 0 : errno;

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "host/ctl/convert.h"
+#include "host/koracom.h"
 #include "hostlib/messages/messages.h"
 #include "hostlib/dictionary/state.h"
 #include "hostlib/cases/transform.h"
@@ -23,6 +24,18 @@ std::string Variable::trimmed() const {
 }
 
 int32 Dictionary::find(const std::string& name) const {
+  if (name.size() > 8) {
+    for (size_t i = 0; i < vars.size(); ++i) {
+      const std::string& given = vars[i].longname;
+      if (given.size() == name.size() &&
+          std::equal(given.begin(), given.end(), name.begin(), [](char a, char b) {
+            return std::toupper(static_cast<unsigned char>(a)) ==
+                   std::toupper(static_cast<unsigned char>(b));
+          }))
+        return static_cast<int32>(i);
+    }
+    return -1;
+  }
   char key[8];
   name8(name, key);
   for (size_t i = 0; i < vars.size(); ++i)
@@ -218,10 +231,17 @@ void DICSCH(int32& index, CText name, void* W) {
   index = 0;
   const Dictionary* dict = current();
   if (dict == nullptr || name.n <= 0) return;
-  int32 n = std::min(name.n, 8);
+  int32 n = name.n;
   while (n > 0 && name.p[n - 1] == ' ') --n;
-  int32 position = dict->find(std::string(name.p, n));
+  std::string key(name.p, static_cast<size_t>(n));
+  // Callers hand the current word over cut to 8 characters: when it was longer, the whole
+  // word is the name, found only as a column's original name.
+  const int32 toklen = std::clamp(CMNSYM.TOKLEN, 0, static_cast<int32>(sizeof CMASYM.TOKTXT));
+  if (n == 8 && CMNSYM.TOKCLS == TK_WORD && toklen > 8 && std::memcmp(name.p, CMASYM.TOKTXT, 8) == 0)
+    key.assign(CMASYM.TOKTXT, static_cast<size_t>(toklen));
+  const int32 position = dict->find(key);
   if (position >= 0) index = dict->vars[position].slot + 1;
+  else if (key.size() > 8) host::report(708, 3, 3, key);
 }
 
 void DICGET(const int32& index, void* W) {
@@ -277,6 +297,8 @@ void DICPUT(const int32& index, const int32& count, void* W) {
       return;
     }
     v.slot = old->slot;
+    // A variable that keeps its name keeps the column name it was made from.
+    if (std::memcmp(old->name, v.name, 8) == 0) v.longname = old->longname;
     *old = v;
   }
   CMNDIC.NVALS = dict->nvals();

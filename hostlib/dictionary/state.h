@@ -26,6 +26,7 @@ struct Variable {
   real64 miss[3] = {0, 0, 0};
   bool hasrange = false; // user-missing range lo THRU hi
   real64 lo = 0, hi = 0;
+  std::string longname;  // the column's name as the file wrote it, when it was made to fit
   int32 slots() const { return width == 0 ? 1 : (width + 7) / 8; }
   std::string trimmed() const;   // name without trailing blanks
 };
@@ -36,7 +37,9 @@ struct Dictionary {
   std::vector<Variable> vars;
   std::vector<int32> slotvar;    // slot -> position in vars, -1 for a string's later slots
   int32 nvals() const { return static_cast<int32>(slotvar.size()); }
-  int32 find(const std::string& name) const;   // position in vars, -1 when absent
+  // Position in vars, -1 when absent. A name longer than 8 characters is found only as
+  // the original (long) name of a column, never by its first 8 characters.
+  int32 find(const std::string& name) const;
   int32 add(const Variable& v);                // appends, assigns the slot; position in vars
   const Variable* byindex(int32 index) const;  // by 1-based slot index; null when none starts there
   Variable* byindex(int32 index);
@@ -50,6 +53,8 @@ struct ActiveFile {
   int64_t ncases = 0;
   int32 weight = -1;             // position in dict.vars of the weight variable, -1 none
   std::vector<int32> split;      // positions in dict.vars of the split variables
+  std::string label;             // the file label, at most 64 characters
+  std::string date, time;        // when the file was made ("dd mmm yy", "hh:mm:ss"); empty: not yet
   // First slot of the variables a procedure joined during its call: the case pass keeps
   // what the procedure writes there into each case. -1 none.
   int32 keepfrom = -1;

@@ -11,9 +11,10 @@
 #include <string>
 
 #include "host/ctl/messages.h"
+#include "host/koracom.h"
 #include "hostlib/files/files.h"
 #include "hostlib/messages/messages.h"
-#include "hostlib/files/savefile.h"
+#include "hostlib/files/datafile.h"
 #include "hostlib/dictionary/state.h"
 #include "hostlib/cases/transform.h"
 
@@ -37,6 +38,18 @@ HandleFile* saved(int32 handle, int32 mode, const char* routine) {
   return nullptr;
 }
 
+// The file label, date and time a procedure set in CMAFIL for the file it makes.
+void file_label_from_blocks(host::ActiveFile& file) {
+  const std::string label(CMAFIL.FILLAB, 64);
+  file.label = label.substr(0, label.find_last_not_of(std::string(" \0", 2)) + 1);
+  file.date.clear();
+  file.time.clear();
+  if (CMAFIL.FILDAT[0] != ' ' && CMAFIL.FILDAT[0] != '\0') {
+    file.date.assign(CMAFIL.FILDAT, 9);
+    file.time.assign(CMAFIL.FILTIM, 8);
+  }
+}
+
 size_t total_values(const HandleFile& f) {
   return static_cast<size_t>(f.saved.ncases) * static_cast<size_t>(f.saved.dict.nvals());
 }
@@ -57,7 +70,7 @@ void saved_open(HandleFile& f, int32 mode, int32& status) {
       return;
     }
     SaveFileError error;
-    if (!read_savefile(f.path, f.saved, error)) {
+    if (!read_datafile(f.path, f.saved, error)) {
       const bool named = error.detail.compare(0, f.path.size(), f.path) == 0;
       pending_detail(error.number, named ? error.detail : f.path + ": " + error.detail);
       status = error.number;
@@ -65,14 +78,13 @@ void saved_open(HandleFile& f, int32 mode, int32& status) {
     return;
   }
   if (f.handle == kActiveHandle) return;   // the cases wait for OBNEWF
-  // Made (and emptied) now, so that a file that cannot be written fails at the open.
-  std::FILE* probe = std::fopen(f.path.c_str(), "wb");
-  if (probe == nullptr) {
-    pending_detail(202, f.path + ": " + std::strerror(errno));
-    status = 202;
-    return;
+  // A file that cannot be written fails at the open; the file of that name is replaced
+  // only when the new one is complete.
+  SaveFileError error;
+  if (!datafile_writable(f.path, error)) {
+    pending_detail(error.number, error.detail);
+    status = error.number;
   }
-  std::fclose(probe);
 }
 
 void saved_write(HandleFile& f, const real64* values, int32 n) {
@@ -102,7 +114,7 @@ bool saved_close(HandleFile& f) {
   f.values.resize(static_cast<size_t>(f.saved.ncases) * nvals);
   f.saved.data.swap(f.values);
   SaveFileError error;
-  bool ok = write_savefile(f.path, f.saved, error);
+  bool ok = write_datafile(f.path, f.saved, error);
   if (!ok) report(error.number, 1, 3, error.detail);
   if (!whole) {
     report(210, 1, 3, f.path + ": the last case is incomplete and was left out");
@@ -143,7 +155,10 @@ void SFDICR(const int32& handle, const flag& a, const flag& b, const flag& c, fl
     header[2] = static_cast<int32>(std::min<int64_t>(f->saved.ncases, INT32_MAX));
     header[3] = 0;   // every value one real64
   }
-  if (label != nullptr) std::memset(label, ' ', 64);
+  if (label != nullptr) {
+    std::memset(label, ' ', 64);
+    std::memcpy(label, f->saved.label.data(), std::min<size_t>(f->saved.label.size(), 64));
+  }
   ok = 1;
 }
 
@@ -160,6 +175,11 @@ void SVDIC(const int32& handle, const int32& option, const flag& a, const flag& 
     return;
   }
   f->saved.dict = *dict;
+  // The file label and date the procedure set for the file it writes.
+  file_label_from_blocks(f->saved);
+  // The weight variable goes with the active file's own dictionary only.
+  const host::Variable* w = CMNDIC.CURDIC == 1 ? dict->byindex(CMNGLB.WGTVAR) : nullptr;
+  f->saved.weight = w != nullptr && w->width == 0 ? static_cast<int32>(w - dict->vars.data()) : -1;
   f->header = true;
 }
 
@@ -206,6 +226,7 @@ void OBNEWF(void* W, const int32& record, const int32& a, const int32& b, const 
   host::ActiveFile next;
   next.defined = true;
   next.dict = *dict;
+  file_label_from_blocks(next);
   next.ncases = static_cast<int64_t>(values.size() / nvals);
   next.data.swap(values);
   host::active() = std::move(next);
@@ -215,11 +236,12 @@ void OBNEWF(void* W, const int32& record, const int32& a, const int32& b, const 
 }
 
 // A new active file: the old one's pending transformations are dropped, and the split and
-// weight variables the procedure set in CMNGLB are taken over.
+// weight variables and the file label the procedure set in CMNGLB and CMAFIL are taken over.
 void TRFLSV(void* W) {
   host::transform_new_file();
   host::ActiveFile& file = host::active();
   if (!file.defined) return;
+  file_label_from_blocks(file);
   file.split.clear();
   for (int32 k = 0; k < std::min(CMNGLB.NSPLIT, 8); ++k) {
     const host::Variable* v = file.dict.byindex(CMNGLB.SPLVAR[k]);

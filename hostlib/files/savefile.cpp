@@ -435,6 +435,7 @@ bool read_savefile(const std::string& path, ActiveFile& file, SaveFileError& err
   int32 ncols = 0;
   int32 skip = 0;            // 1 when the first column holds row labels
   std::string renamed;
+  std::vector<std::string> originals;   // the header cells as written
 
   // First pass: the header, the shape of every record, and the numbers of an all-numeric
   // file. A text cell turns its column into a string variable; a second pass then reads
@@ -479,6 +480,7 @@ bool read_savefile(const std::string& path, ActiveFile& file, SaveFileError& err
       error = {203, path + ": the header names cannot be made unique"};
       return false;
     }
+    originals = cells;
     ncols = static_cast<int32>(names.size());
     columns.resize(ncols);
     in.limit(static_cast<size_t>(ncols + skip));
@@ -542,6 +544,7 @@ bool read_savefile(const std::string& path, ActiveFile& file, SaveFileError& err
   for (int32 j = 0; j < ncols; ++j) {
     Variable v;
     name8(names[j], v.name);
+    if (originals[j].size() > 8) v.longname = originals[j];   // the name it goes on answering to
     const Column& col = columns[j];
     if (col.text) {
       v.width = std::max(1, col.width);

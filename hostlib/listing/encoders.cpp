@@ -63,8 +63,7 @@ std::string fixed(real64 x, int32 decimals) {
   return text;
 }
 
-// Mantissa with `places` decimals and a 4-character exponent: "E+05", or "+123" when the
-// exponent has three digits.
+// Mantissa with `places` decimals and the exponent: "E+05", "E+308" when it has three digits.
 std::string exponent(real64 x, int32 places) {
   char buf[64];
   // The digits printf's %E gives, without its long arithmetic for a large exponent.
@@ -73,12 +72,17 @@ std::string exponent(real64 x, int32 places) {
   const size_t e = text.find('e');
   const int power = std::atoi(text.c_str() + e + 1);
   char tail[16];
-  if (std::abs(power) < 100)
-    std::snprintf(tail, sizeof tail, "E%+03d", power);
-  else
-    std::snprintf(tail, sizeof tail, "%+04d", power);
+  std::snprintf(tail, sizeof tail, "E%+03d", power);
   text = text.substr(0, e) + tail;
   drop_negative_zero(text);
+  return text;
+}
+
+// The exponent form in `width` with `places` decimals, or one fewer when the exponent (after
+// rounding) has three digits.
+std::string exponent_in(real64 x, int32 width, int32 places) {
+  std::string text = exponent(x, places);
+  if (static_cast<int32>(text.size()) > width && places > 0) text = exponent(x, places - 1);
   return text;
 }
 
@@ -93,7 +97,7 @@ std::string real_text(real64 x, int32 width, int32 decimals, real64 zero) {
   // A whole part of more digits than the width has no fixed form at any decimal count:
   // writing its hundreds of digits once per count would only be thrown away.
   if (std::fabs(x) >= 1.0 && sign + static_cast<int32>(std::floor(std::log10(std::fabs(x)))) > width)
-    return exponent(x, places);
+    return exponent_in(x, width, places);
   std::string text = fixed(x, d);
   if (static_cast<int32>(text.size()) <= width) return text;
   // A zero before the point is the first thing to give up: -0.123 in 5 shows as -.123.
@@ -108,7 +112,7 @@ std::string real_text(real64 x, int32 width, int32 decimals, real64 zero) {
       if (static_cast<int32>(text.size()) <= width) return text;
     }
   }
-  return exponent(x, places);
+  return exponent_in(x, width, places);
 }
 
 std::string int_text(int32 value) { return std::to_string(value); }
@@ -120,7 +124,7 @@ std::string exponent_text(real64 x, int32 width, int32 decimals) {
   const int32 sign = x < 0 ? 1 : 0;
   int32 places = std::min(std::min(decimals, width - sign - 1 - 1 - 4), MAXMANT);
   if (places < 1) places = 0;
-  return exponent(x, places);
+  return exponent_in(x, width, places);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ constexpr host::MessageText HOST_TEXTS[] = {
     {703, "The first variable of a TO range comes after the last one in the dictionary."},
     {704, "The variable list names too many variables."},
     {705, "A string variable is not allowed here."},
-    {708, "A name is longer than 8 characters: its first 8 characters are used."},
+    {708, "A name longer than 8 characters is not the original name of any variable's column."},
     {4096, "There is no active file: define the data with DATA LIST or GET FILE first."},
     {12301, "Internal consistency failure."},
 
@@ -65,6 +65,8 @@ constexpr host::MessageText HOST_TEXTS[] = {
     {208, "The kind of file to open is not known."},
     {209, "A block address is outside the scratch file."},
     {210, "The values written to a saved data file do not make whole cases."},
+    {213, "The saved data file is damaged or cut short: its size, case count or check sums do not match what it holds."},
+    {214, "The saved data file is of a later format version than this program reads."},
     {211, "The file cannot be read."},
 
     // Message texts of the matrix-format file routines.
@@ -91,7 +93,7 @@ constexpr host::MessageText HOST_TEXTS[] = {
     {4012, "A parameter of MODEL PROGRAM needs \"=\" and a number as its starting value."},
     {4013, "DERIVATIVES and CONSTRAINED FUNCTIONS must follow a MODEL PROGRAM command."},
     {4016, "The target variable cannot be created."},
-    {4017, "A variable or parameter name is longer than 8 characters."},
+    {4017, "A variable or parameter name is longer than 8 characters and is not the original name of any variable's column."},
     {4018, "The expression is nested too deeply."},
     {4019, "A model program cannot assign a value to one of its parameters."},
 };

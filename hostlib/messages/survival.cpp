@@ -65,6 +65,7 @@ constexpr host::MessageText SURVIVAL_TEXTS[] = {
     {13168, "A survival variable has no valid case in this subfile."},
     {13169, "No case of this subfile entered the analysis."},
     {13170, "A case weight is zero or negative: such cases are left out of the analysis."},
+    {13172, "No case has the event code that STATUS gives for a survival variable: all of its times are counted as withdrawals."},
     {13171, "A value does not fit its field of the life-table file: it is written with fewer "
             "decimals or in exponent form."},
     {13175, "COMPARE: the list is not valid."},

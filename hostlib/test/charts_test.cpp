@@ -245,9 +245,13 @@ TEST_F(Charts, WeightingNoteAndSplitHeading) {
 }
 
 TEST_F(Charts, UnwritableFolderIsAWarning) {
-  host::charts_folder(dir + "/no/such/folder");
+  std::FILE* plain = std::fopen((dir + "/plain").c_str(), "w");   // a file where a folder would go
+  ASSERT_NE(plain, nullptr);
+  std::fclose(plain);
+  host::charts_folder(dir + "/plain/charts");
   const int32 id = define(false);
   XYPROM(id, 1, 0, W);
+  std::remove((dir + "/plain").c_str());
   EXPECT_TRUE(written().empty());
   EXPECT_NE(file_text(listing).find("Warning 202"), std::string::npos) << file_text(listing);
   EXPECT_EQ(CMNGLB.ERRFLG, 0);

@@ -161,14 +161,18 @@ TEST_F(Encoders, RealsInExactWidth) {
       {1234567.0, 6, 2, 0.0, " 1E+06"},
       {999999.0, 5, 0, 0.0, "1E+06"},       // rounding carries into the exponent
       {1.0e-300, 8, 2, 0.0, "    0.00"},
-      {1.0e100, 10, 2, 0.0, "1.0000+100"},  // three-digit exponent keeps four characters
-      {-2.5e-120, 9, 12, 0.0, "-2.50-120"},
+      {1.0e100, 10, 2, 0.0, "1.000E+100"},  // a three-digit exponent keeps its E, one decimal less
+      {-2.5e-120, 9, 12, 0.0, "-2.5E-120"},
+      {1.0e308, 11, 2, 0.0, "1.0000E+308"},
+      {-1.5e-320, 10, 12, 0.0, "-1.50E-320"},  // a denormal
+      {9.99995e99, 10, 2, 0.0, "1.000E+100"},  // rounding carries into a third exponent digit
+      {1.0e300, 5, 0, 0.0, "*****"},          // not even one digit and E+300 fit
       {123456.0, 4, 0, 0.0, "****"},        // not even an exponent form fits
       // Whole parts far wider than the field go straight to the exponent form.
-      {1.0e300, 8, 2, 0.0, "1.00+300"},
-      {-1.25e299, 8, 2, 0.0, "-1.3+299"},
-      {DBL_MAX, 10, 2, 0.0, "1.7977+308"},
-      {-9.5e200, 11, 40, 0.0, "-9.5000+200"},
+      {1.0e300, 8, 2, 0.0, "1.0E+300"},
+      {-1.25e299, 8, 2, 0.0, " -1E+299"},
+      {DBL_MAX, 10, 2, 0.0, "1.798E+308"},
+      {-9.5e200, 11, 40, 0.0, "-9.500E+200"},
       {99999999.996, 8, 2, 0.0, "1.00E+08"},  // rounding widens the whole part
       // A whole part exactly as wide as the field still shows in fixed form.
       {9999999999999998.0, 16, 2, 0.0, "9999999999999998"},

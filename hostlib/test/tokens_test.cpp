@@ -411,6 +411,10 @@ void make_file() {
     v.width = std::strcmp(name, "B") == 0 ? 12 : 0;
     f.dict.add(v);
   }
+  host::Variable t2;   // made from the column response.t2, next to one that kept its name
+  host::name8("RESPONS1", t2.name);
+  t2.longname = "response.t2";
+  f.dict.add(t2);
 }
 
 struct List {
@@ -428,7 +432,9 @@ const List kLists[] = {
     {"a to c / d", {11, 34}, 10, {1, 2, 4}, 0, "/"},
     {"E A ( 1 )", {13}, 10, {6, 1}, 0, "("},
     {"D TO D WITH X", {11, 31}, 10, {5}, 0, "WITH"},
-    {"LONGNAMEXY", {}, 10, {7}, 708, ""},        // a warning; the first 8 characters count
+    {"LONGNAMEXY", {}, 10, {}, 708, "LONGNAMEXY"},   // never LONGNAME, its first 8 characters
+    {"Response.T2 TO Response.T2 A", {}, 10, {8, 1}, 0, ""},   // a column's original name
+    {"LONGNAME TO RESPONSE.T1", {}, 10, {}, 708, "RESPONSE.T1"},
     {"C TO A", {}, 10, {}, 703, "A"},
     {"A X", {}, 10, {}, 701, "X"},
     {"A 5", {}, 10, {}, 702, "5"},
@@ -452,7 +458,7 @@ TEST_F(Stack, VariableLists) {
     flag err = 7;
     PRVRLT(W, pos, 0, 1, c.stops.data(), static_cast<int32>(c.stops.size()), list, c.max, count,
            err);
-    const bool failed = c.message != 0 && c.message != 708;
+    const bool failed = c.message != 0;
     EXPECT_EQ(err, failed ? 1 : 0) << c.text;
     EXPECT_EQ(CMNGLB.ERRFLG, failed ? 1 : 0) << c.text;
     if (c.message != 0) {

@@ -191,6 +191,19 @@ int32 IWDNDX(CText key, const char* table, const int32& keylen, const int32& ent
 
 bool QMTQI8(const void* name, const void* list, const int32& n, int32& index) {
   index = 0;
+  // The current word handed over whole when it is longer than 8 characters: it matches as
+  // the variable made from a column of that name, never by its first 8 characters.
+  char made[8];
+  const int32 toklen = std::clamp(CMNSYM.TOKLEN, 0, static_cast<int32>(sizeof CMASYM.TOKTXT));
+  if (name == CMASYM.TOKTXT && CMNSYM.TOKCLS == TK_WORD && toklen > 8) {
+    const host::Dictionary& dict = host::active().dict;
+    const int32 at = host::active().defined
+                         ? dict.find(std::string(CMASYM.TOKTXT, static_cast<size_t>(toklen)))
+                         : -1;
+    if (at < 0) return false;
+    std::memcpy(made, dict.vars[static_cast<size_t>(at)].name, 8);
+    name = made;
+  }
   for (int32 k = 0; k < n; ++k)
     if (std::memcmp(name, bytes(list) + 8 * static_cast<size_t>(k), 8) == 0) {
       index = k + 1;

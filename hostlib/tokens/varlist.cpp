@@ -48,18 +48,14 @@ bool fail(flag& err, int32 number, const std::string& detail) {
   return false;
 }
 
-// The current token as a variable: its position in the active file's variables.
-// A name longer than 8 characters is looked up by its first 8, after a warning.
+// The current token as a variable: its position in the active file's variables. A name
+// longer than 8 characters names the variable made from a column of that name, or none.
 bool variable_here(int32& position, flag& err) {
   if (CMNSYM.TOKCLS != TK_WORD || CMNSYM.TOKCOD != 0)
     return fail(err, NOT_A_NAME, CMNSYM.TOKCLS == TK_END ? "the command ends" : std::string());
-  std::string name = token_text();
-  if (name.size() > 8) {
-    host::report(LONG_NAME, 3, 2, name);
-    name.resize(8);
-  }
+  const std::string name = token_text();
   position = host::active().dict.find(name);
-  if (position < 0) return fail(err, NOT_IN_DICT, name);
+  if (position < 0) return fail(err, name.size() > 8 ? LONG_NAME : NOT_IN_DICT, name);
   return true;
 }
 

@@ -55,6 +55,8 @@ void TRNSYM(const real64* X, real64* S, real64* work, const int32& ndep, const i
 // Design-matrix prints of PRINT DESIGN: the columns of each effect, and the design matrix
 // with the factor levels of each row (cells: 0-based cell numbers, not read for a WSDESIGN).
 void EFFCOL(real64* Wr, int32* Wi);
+// The numbers heading one block of a cell table: the level columns, then first .. last.
+void print_block_heading(int32 factors, int32 first, int32 last);
 // One row of a cell table: the factor levels, then values `stride` apart (design prints).
 void print_level_row(const int32* levels, int32 factors, const real64* first, std::ptrdiff_t stride,
                      int32 count, int32 decimals);

@@ -43,6 +43,30 @@ int32 columns_per_block(int32 factors) {
 
 }  // namespace
 
+// The numbers heading one block of a cell table: 1 .. factors over the level columns, then
+// the numbers of the block's value columns, first .. last, in fields of 10.
+void print_block_heading(int32 factors, int32 first, int32 last) {
+  MnvCtl& C = MNVCTL;
+  MnvHdg& H = MNVHDG;
+  PSBSET(H.HDLIN4, H.HDLEN4);
+  PSBX(H.HDLIN4, H.HDLEN4, 1);
+  for (int32 i = 1; i <= factors; ++i) {
+    ENCDIC(i, C.PFIELD, 1, 4);
+    PSBH(H.HDLIN4, H.HDLEN4, C.PFIELD, 4);
+  }
+  PSBX(H.HDLIN4, H.HDLEN4, 5);
+  for (int32 j = first; j <= last; ++j) {
+    ENCDIC(j, C.PFIELD, 1, 10);
+    PSBH(H.HDLIN4, H.HDLEN4, C.PFIELD, 10);
+  }
+  PSBEND(H.HDLIN4, H.HDLEN4);
+  PRTBLK(1);
+  PRTSTR(H.HDLIN4, H.HDLEN4);
+  PRTBLK(1);
+  NEEDLN(3);
+  C.BANJST = C.LFALSE;
+}
+
 // One row of a cell table: the cell's factor levels in fields of 4, then `count` values in
 // fields of 10 taken `stride` apart, values below the zero threshold shown as 0.
 void print_level_row(const int32* levels, int32 factors, const real64* first, std::ptrdiff_t stride,
@@ -164,23 +188,7 @@ void DSNPRT(const real64* X, const int32& ldx, const int32& ncol, const int32* c
   int32 levels[20] = {0}, lowest[20], highest[20];
   for (int32 first = 1; first <= ncol; first += perblock) {
     const int32 last = std::min(first + perblock - 1, ncol);
-    PSBSET(H.HDLIN4, H.HDLEN4);
-    PSBX(H.HDLIN4, H.HDLEN4, 1);
-    for (int32 i = 1; i <= factors; ++i) {
-      ENCDIC(i, C.PFIELD, 1, 4);
-      PSBH(H.HDLIN4, H.HDLEN4, C.PFIELD, 4);
-    }
-    PSBX(H.HDLIN4, H.HDLEN4, 5);
-    for (int32 j = first; j <= last; ++j) {
-      ENCDIC(j, C.PFIELD, 1, 10);
-      PSBH(H.HDLIN4, H.HDLEN4, C.PFIELD, 10);
-    }
-    PSBEND(H.HDLIN4, H.HDLEN4);
-    PRTBLK(1);
-    PRTSTR(H.HDLIN4, H.HDLEN4);
-    PRTBLK(1);
-    NEEDLN(3);
-    C.BANJST = C.LFALSE;
+    print_block_heading(factors, first, last);
 
     // The odometer stands one step before the first within-subjects cell.
     const int32 nwfac = C.NWFAC;

@@ -78,23 +78,7 @@ void SOLPRT(const real64* S, const int32& r, const int32& c, const int32* cells,
   for (int32 m = 0; m < c;) {
     const int32 first = m + 1;
     m = std::min(m + perblock, c);
-    PSBSET(H.HDLIN4, H.HDLEN4);
-    PSBX(H.HDLIN4, H.HDLEN4, 1);
-    for (int32 i = 1; i <= factors; ++i) {
-      ENCDIC(i, C.PFIELD, 1, 4);
-      PSBH(H.HDLIN4, H.HDLEN4, C.PFIELD, 4);
-    }
-    PSBX(H.HDLIN4, H.HDLEN4, 5);
-    for (int32 p = first; p <= m; ++p) {
-      ENCDIC(p, C.PFIELD, 1, 10);
-      PSBH(H.HDLIN4, H.HDLEN4, C.PFIELD, 10);
-    }
-    PSBEND(H.HDLIN4, H.HDLEN4);
-    PRTBLK(1);
-    PRTSTR(H.HDLIN4, H.HDLEN4);
-    PRTBLK(1);
-    NEEDLN(3);
-    C.BANJST = C.LFALSE;
+    print_block_heading(factors, first, m);
     for (int32 j = 1; j <= r; ++j) {
       if (CMNGLB.LINLFT <= 1) NEEDLN(0);
       CELLEV(cells[j - 1], levels, C.LTRUE);

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -61,9 +62,9 @@ class Components : public ::testing::Test {
     names.assign(static_cast<size_t>(2 * ld), 0);
     std::memset(names.data(), ' ', names.size() * 4);
     for (int32 v = 1; v <= ld; ++v) {
-      char name[9];
-      std::snprintf(name, sizeof name, "Y%d", v);
-      std::memcpy(names.data() + 2 * (v - 1), name, std::strlen(name));
+      char name[16];
+      const int len = std::snprintf(name, sizeof name, "Y%d", v);
+      std::memcpy(names.data() + 2 * (v - 1), name, static_cast<size_t>(std::min(len, 8)));
     }
     MNVWKA.IDEPNM = 1;
   }

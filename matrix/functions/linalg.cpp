@@ -37,36 +37,56 @@ bool symmetric(const real64* a, int32 n) {
   return flag == 0;
 }
 
+// The square operand on top, copied and pinned for DET or INV, with its pivot space. The
+// copy is the factorisation's work and INV's result.
+struct Factor {
+  int32 n = 0, copy = 0;
+  real64* a = nullptr;
+  Pivots p;
+  bool ready = false;   // the copy and the pivot space are there
+};
+
+// none: the message when the operand has no value; shape: when it is not square. False after
+// either (nothing is taken then).
+bool square_copy(int32 none, int32 shape, Factor& f, void* W) {
+  const int32 od = GETOPD(MXCMN.OTTOP, W);
+  if (od == 0) {
+    error(none, W);
+    return false;
+  }
+  f.n = rows_of(od, W);
+  if (f.n != cols_of(od, W)) {
+    error(shape, W);
+    return false;
+  }
+  MKREUS(od, f.n, f.n, f.copy, W);
+  f.a = failed() ? nullptr : pin(f.copy, W);
+  f.ready = f.a && obtain_pivots(f.p, f.n, W);
+  return true;
+}
+
+// Gives the pivot space back and unpins the copy, which stays the caller's to keep or release.
+void unpin_factor(Factor& f, void* W) {
+  drop_pivots(f.p, W);
+  if (f.a) unpin(f.copy, W);
+}
+
 }  // namespace
 
 void XQTDET(real64* W, int32* IW) {
-  const int32 od = GETOPD(MXCMN.OTTOP, W);
-  if (od == 0) {
-    error(193, W);
-    return;
-  }
-  const int32 n = rows_of(od, W);
-  if (n != cols_of(od, W)) {
-    error(174, W);
-    return;
-  }
-  int32 copy = 0;
-  MKREUS(od, n, n, copy, W);
-  real64* a = failed() ? nullptr : pin(copy, W);
-  Pivots p;
-  const bool ready = a && obtain_pivots(p, n, W);
+  Factor f;
+  if (!square_copy(193, 174, f, W)) return;
   real64 detm = 0.0;
   int32 dete = 0;
-  if (ready) {
-    if (symmetric(a, n))
-      SYMDET(a, n, detm, dete, p.pivots(), p.z(n));
+  if (f.ready) {
+    if (symmetric(f.a, f.n))
+      SYMDET(f.a, f.n, detm, dete, f.p.pivots(), f.p.z(f.n));
     else
-      GENDET(a, n, detm, dete, p.pivots(), p.z(n));
+      GENDET(f.a, f.n, detm, dete, f.p.pivots(), f.p.z(f.n));
   }
-  drop_pivots(p, W);
-  if (a) unpin(copy, W);
-  release(copy, W);
-  if (!ready) return;
+  unpin_factor(f, W);
+  release(f.copy, W);
+  if (!f.ready) return;
   real64 value = 0.0;
   if (dete > 308) {
     error(175, W);
@@ -95,42 +115,28 @@ void XQTDET(real64* W, int32* IW) {
 }
 
 void XQTINV(real64* W, int32* IW) {
-  const int32 od = GETOPD(MXCMN.OTTOP, W);
-  if (od == 0) {
-    error(155, W);
-    return;
-  }
-  const int32 n = rows_of(od, W);
-  if (n != cols_of(od, W)) {
-    error(116, W);
-    return;
-  }
-  int32 copy = 0;
-  MKREUS(od, n, n, copy, W);
-  real64* a = failed() ? nullptr : pin(copy, W);
-  Pivots p;
-  const bool ready = a && obtain_pivots(p, n, W);
+  Factor f;
+  if (!square_copy(155, 116, f, W)) return;
   int32 status = 0;
-  if (ready) {
+  if (f.ready) {
     real64 rcond = 0.0;
-    if (symmetric(a, n))
-      SYMINV(a, n, rcond, status, p.pivots(), p.z(n));
+    if (symmetric(f.a, f.n))
+      SYMINV(f.a, f.n, rcond, status, f.p.pivots(), f.p.z(f.n));
     else
-      GENINV(a, n, rcond, status, p.pivots(), p.z(n));
+      GENINV(f.a, f.n, rcond, status, f.p.pivots(), f.p.z(f.n));
   }
-  drop_pivots(p, W);
-  if (a) unpin(copy, W);
-  if (!ready) {
-    release(copy, W);
+  unpin_factor(f, W);
+  if (!f.ready) {
+    release(f.copy, W);
     return;
   }
   POPOPS(1, W);
   if (status == 1) {
     error(117, W);
-    release(copy, W);
+    release(f.copy, W);
     return;
   }
-  push_result(n, n, copy, W);
+  push_result(f.n, f.n, f.copy, W);
 }
 
 void XQTSLV(real64* W, int32* IW) {

@@ -10,6 +10,7 @@
 #include "matrix/core/groups.h"
 #include "matrix/functions/frame.h"
 #include "matrix/functions/operands.h"
+#include "matrix/io/subscripts.h"
 #include "matrix/io/textfiles.h"
 #include "matrix/io/workshare.h"
 #include "support/linebuf.h"
@@ -333,68 +334,20 @@ void XSBGET(int32 nsub, void* W) {
   if (target == 0) return error(164, W);
   if (ODLOCK(W, target) == 1) return error(165, W);
   const int32 r0 = rows_of(target, W), c0 = cols_of(target, W);
-  int32 rslot = 0, cslot = 0;
-  if (nsub == 1) {
-    if (r0 != 1 && c0 != 1) return error(166, W);
-    (r0 > 1 ? rslot : cslot) = top - 1;
-  } else if (nsub == 2) {
-    rslot = top - 2;
-    cslot = top - 1;
-  } else {
-    return interr("XSBGET: WRONG NUMBER OF SUBSCRIPTS");
-  }
-  int32 nr = 1, nc = 1, rfirst = 1, cfirst = 1;
-  flag rrange = 1, crange = 1;
-  std::vector<int32> pinned;
-  auto unpin_all = [&]() {
-    for (int32 rec : pinned) FREEWS(rec, W);
-  };
-  auto subscript = [&](int32 s, int32 whole, int32& count, int32& firstloc, flag& range,
-                       bool rowsub) -> bool {
-    if (s == 0) return true;
-    const int32 od = GACTOD(s, W);
-    const int32 kind = od > 0 ? ODKIND(W, od) : 0;
-    if (kind == OD_UNDEF) {
-      error(167, W);
-      return false;
-    }
-    if (kind == OD_EMPTY) {
-      count = whole;
-      return true;
-    }
-    if (kind != OD_DIRECT) {
-      if (rowsub)
-        inter1("XSBGET: BAD ODTYPE(RSUBOD)", kind);
-      else
-        inter1("XSBGET: BAD ODTYPE(CSUBOD)", kind);
-      return false;
-    }
-    if (ODROWS(W, od) != 1 && ODCOLS(W, od) != 1) {
-      error(168, W);
-      return false;
-    }
-    count = ODROWS(W, od) * ODCOLS(W, od);
-    const int32 rec = GODWST(od, W);
-    ASGNWS(rec, W);
-    if (failed()) return false;
-    pinned.push_back(rec);
-    firstloc = GTWLOC(rec, W);
-    range = 0;
-    return true;
-  };
-  if (rslot && !subscript(rslot, r0, nr, rfirst, rrange, true)) return unpin_all();
-  if (cslot && !subscript(cslot, c0, nc, cfirst, crange, false)) return unpin_all();
+  Subscripts sub;
+  if (!read_subscripts(nsub, r0, c0, {166, 167, 168, "XSBGET"}, sub, W)) return;
+  auto unpin_all = [&]() { sub.unpin(W); };
   const int32 saved = CMNDIC.CURDIC;
   Source s(W);
   const bool ok = GETSAV(s, W);
   CMNDIC.CURDIC = saved;
   if (!ok) return unpin_all();
   const int32 m = static_cast<int32>(s.list.size());
-  if (s.n != nr) {
+  if (s.n != sub.nr) {
     unpin_all();
     return error(169, W);
   }
-  if (m != nc) {
+  if (m != sub.nc) {
     unpin_all();
     return error(170, W);
   }
@@ -406,8 +359,8 @@ void XSBGET(int32 nsub, void* W) {
     ASGNWS(trec, W);
     ASGNWS(tmp, W);
     if (!failed()) {
-      stored = SUBINT(GTWLOC(trec, W), r0, c0, rfirst, nr, rrange, cfirst, nc, crange,
-                      GTWLOC(tmp, W), W);
+      stored = SUBINT(GTWLOC(trec, W), r0, c0, sub.rfirst, sub.nr, sub.rrange, sub.cfirst,
+                      sub.nc, sub.crange, GTWLOC(tmp, W), W);
       if (!stored) error(150, W);
     }
     FREEWS(tmp, W);

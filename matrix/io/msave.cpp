@@ -207,7 +207,7 @@ void MSVRUN(int32 rows, int32 cols, real64* x, void* W) {
     } else {
       const int32 option = 0;
       const flag no = 0;
-      SVDIC(handle, option, no, no, W);
+      SAVDIC(handle, option, no, W);
     }
     m.MSVDCT = CMNDIC.CURDIC;
   } else {

@@ -82,6 +82,44 @@ void void_matrix() {
   LBPRT(1, 1, line);
 }
 
+// The matrix in blocks of p columns: a "Columns" heading when it takes more than one, the
+// column labels, then every row through put_row(label, row, first, last). A FORMAT writes the
+// heading's numbers in fields of numwidth, free format (numwidth 0) as they come.
+template <class PutRow>
+void column_blocks(int32 rows, int32 cols, int32 p, int32 numwidth, const char* rlabels,
+                   int32 rcount, const char* clabels, int32 ccount, int32 rw, int32 gap,
+                   int32 cw, void* W, PutRow put_row) {
+  static const char blank[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  for (int32 first = 1; first <= cols; first += p) {
+    const int32 last = std::min(cols, first + p - 1);
+    if (first > 1 || last < cols) {
+      char line[133];
+      LBCLR(line);
+      if (numwidth == 0) {
+        LBSTR(line, "Columns ");
+        LBINT(line, first, 0);
+        LBSTR(line, " - ");
+      } else {
+        LBSTR(line, "Columns");
+        LBINT(line, first, numwidth);
+        LBSTR(line, " -");
+      }
+      LBINT(line, last, numwidth);
+      DSPLCK(1, 1);
+      LBPRT(1, 1, line);
+    }
+    if (ccount > 0) {
+      LINECK(1);
+      MXPLIN(clabels, first, std::min(last, ccount), rw, p, gap, cw);
+    }
+    for (int32 r = 1; r <= rows; ++r) {
+      ATNJMP(W);
+      if (failed()) return;
+      put_row(r <= rcount ? rlabels + 8 * (r - 1) : blank, r, first, last);
+    }
+  }
+}
+
 }  // namespace
 
 // Right-justifies a label within width: blanks, then its non-blank part ending at width.
@@ -181,36 +219,16 @@ void MXPFRE(const real64* values, const int32& rows, const int32& cols, const ch
     LBPRT(1, 1, line);
   }
   real64 buffer[44];
-  static const char blank[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  for (int32 first = 1; first <= cols; first += p) {
-    const int32 last = std::min(cols, first + p - 1);
-    if (first > 1 || last < cols) {
-      char line[133];
-      LBCLR(line);
-      LBSTR(line, "Columns ");
-      LBINT(line, first, 0);
-      LBSTR(line, " - ");
-      LBINT(line, last, 0);
-      DSPLCK(1, 1);
-      LBPRT(1, 1, line);
+  auto put_values = [&](const char* label, int32 r, int32 first, int32 last) {
+    const real64* row = values + int64_t{r - 1} * cols;
+    for (int32 c = first; c <= last; ++c) {
+      const real64 x = row[c - 1];
+      buffer[c - first] = mode == 3 && !missing(x) ? x / s1 / s2 : x;
     }
-    if (ccount > 0) {
-      LINECK(1);
-      MXPLIN(clabels, first, std::min(last, ccount), rw, p, g, cw);
-    }
-    for (int32 r = 1; r <= rows; ++r) {
-      ATNJMP(W);
-      if (failed()) return;
-      const char* label = r <= rcount ? rlabels + 8 * (r - 1) : blank;
-      const real64* row = values + int64_t{r - 1} * cols;
-      for (int32 c = first; c <= last; ++c) {
-        const real64 x = row[c - 1];
-        buffer[c - first] = mode == 3 && !missing(x) ? x / s1 / s2 : x;
-      }
-      LINECK(1);
-      MXPROW(label, rw, buffer, last - first + 1, p, w, d);
-    }
-  }
+    LINECK(1);
+    MXPROW(label, rw, buffer, last - first + 1, p, w, d);
+  };
+  column_blocks(rows, cols, p, 0, rlabels, rcount, clabels, ccount, rw, g, cw, W, put_values);
 }
 
 namespace {
@@ -409,55 +427,35 @@ void MXPFMT(const real64* values, const int32& rows, const int32& cols, const ch
   const int32 gap = cwid - cw;
   static char items[44][40];
   std::memset(items, ' ', sizeof items);
-  static const char blank[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  for (int32 first = 1; first <= cols; first += p) {
-    const int32 last = std::min(cols, first + p - 1);
-    if (first > 1 || last < cols) {
-      char line[133];
-      LBCLR(line);
-      LBSTR(line, "Columns");
-      LBINT(line, first, 4);
-      LBSTR(line, " -");
-      LBINT(line, last, 4);
-      DSPLCK(1, 1);
-      LBPRT(1, 1, line);
-    }
-    if (ccount > 0) {
-      LINECK(1);
-      MXPLIN(clabels, first, std::min(last, ccount), rw, p, gap, cw);
-    }
-    for (int32 r = 1; r <= rows; ++r) {
-      ATNJMP(W);
-      if (failed()) return;
-      const char* label = r <= rcount ? rlabels + 8 * (r - 1) : blank;
-      for (int32 c = first; c <= last; ++c) {
-        char* item = items[c - first];
-        std::memset(item, ' ', 40);
-        const real64 x = values[int64_t{r - 1} * cols + (c - 1)];
-        if (code == 1) {
-          char cell[8];
-          std::memcpy(cell, &x, 8);
-          printable(cell, 8);
-          if (cwid > 8)
-            std::memcpy(item + cwid + pad - 8 - 1, cell, size_t(std::min(width, 8)));
-          else
-            std::memcpy(item + pad, cell, size_t(std::min(width, 8)));
-        } else if (code == 2) {
-          char hex[16];
-          const int32 w = std::min(width, 16);
-          OBOCV(x, code, w, decimals, hex, status);
-          if (cwid <= 16)
-            std::memcpy(item + pad, hex, size_t(std::min(width, 16)));
-          else
-            std::memcpy(item + cwid + pad - 16 - 1, hex, size_t(w));
-        } else {
-          OBOCV(x, code, cwid - 1, decimals, item + 1, status);
-        }
+  auto put_items = [&](const char* label, int32 r, int32 first, int32 last) {
+    for (int32 c = first; c <= last; ++c) {
+      char* item = items[c - first];
+      std::memset(item, ' ', 40);
+      const real64 x = values[int64_t{r - 1} * cols + (c - 1)];
+      if (code == 1) {
+        char cell[8];
+        std::memcpy(cell, &x, 8);
+        printable(cell, 8);
+        if (cwid > 8)
+          std::memcpy(item + cwid + pad - 8 - 1, cell, size_t(std::min(width, 8)));
+        else
+          std::memcpy(item + pad, cell, size_t(std::min(width, 8)));
+      } else if (code == 2) {
+        char hex[16];
+        const int32 w = std::min(width, 16);
+        OBOCV(x, code, w, decimals, hex, status);
+        if (cwid <= 16)
+          std::memcpy(item + pad, hex, size_t(std::min(width, 16)));
+        else
+          std::memcpy(item + cwid + pad - 16 - 1, hex, size_t(w));
+      } else {
+        OBOCV(x, code, cwid - 1, decimals, item + 1, status);
       }
-      LINECK(1);
-      MXPITM(label, rw, &items[0][0], last - first + 1, p, cwid);
     }
-  }
+    LINECK(1);
+    MXPITM(label, rw, &items[0][0], last - first + 1, p, cwid);
+  };
+  column_blocks(rows, cols, p, 4, rlabels, rcount, clabels, ccount, rw, gap, cw, W, put_items);
 }
 
 namespace {

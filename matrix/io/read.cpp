@@ -10,6 +10,7 @@
 #include <vector>
 #include "matrix/functions/frame.h"
 #include "matrix/functions/operands.h"
+#include "matrix/io/subscripts.h"
 #include "matrix/io/textfiles.h"
 
 using namespace mtc;
@@ -147,61 +148,10 @@ void XSBRED(Reader& r, int32 nsub, void* W) {
   if (target == 0) return error(143, W);
   if (ODLOCK(W, target) == 1) return error(144, W);
   const int32 r0 = rows_of(target, W), c0 = cols_of(target, W);
-  int32 rslot = 0, cslot = 0;
-  if (nsub == 1) {
-    if (r0 != 1 && c0 != 1) return error(145, W);
-    (r0 > 1 ? rslot : cslot) = top - 1;
-  } else if (nsub == 2) {
-    rslot = top - 2;
-    cslot = top - 1;
-  } else {
-    return interr("XSBRED: WRONG NUMBER OF SUBSCRIPTS");
-  }
-  int32 nr = 1, nc = 1;
-  // Range form (first index and count) unless a subscript gives its values' location.
-  int32 rfirst = 1, cfirst = 1;
-  flag rrange = 1, crange = 1;
-  std::vector<int32> pinned;
-  auto subscript = [&](int32 s, int32 whole, int32& count, int32& firstloc, flag& range,
-                       bool rowsub) -> bool {
-    if (s == 0) return true;  // a missing subscript: one, all meant
-    const int32 od = GACTOD(s, W);
-    const int32 kind = od > 0 ? ODKIND(W, od) : 0;
-    if (kind == OD_UNDEF) {
-      error(146, W);
-      return false;
-    }
-    if (kind == OD_EMPTY) {
-      count = whole;
-      firstloc = 1;
-      range = 1;
-      return true;
-    }
-    if (kind != OD_DIRECT) {
-      if (rowsub)
-        inter1("XSBRED: BAD ODTYPE(RSUBOD)", kind);
-      else
-        inter1("XSBRED: BAD ORTYPE(CSUBOD)", kind);
-      return false;
-    }
-    if (ODROWS(W, od) != 1 && ODCOLS(W, od) != 1) {
-      error(147, W);
-      return false;
-    }
-    count = ODROWS(W, od) * ODCOLS(W, od);
-    const int32 rec = GODWST(od, W);
-    ASGNWS(rec, W);
-    if (failed()) return false;
-    pinned.push_back(rec);
-    firstloc = GTWLOC(rec, W);
-    range = 0;
-    return true;
-  };
-  auto unpin_all = [&]() {
-    for (int32 rec : pinned) FREEWS(rec, W);
-  };
-  if (rslot && !subscript(rslot, r0, nr, rfirst, rrange, true)) return unpin_all();
-  if (cslot && !subscript(cslot, c0, nc, cfirst, crange, false)) return unpin_all();
+  Subscripts sub;
+  if (!read_subscripts(nsub, r0, c0, {145, 146, 147, "XSBRED"}, sub, W)) return;
+  auto unpin_all = [&]() { sub.unpin(W); };
+  const int32 nr = sub.nr, nc = sub.nc;
   if (o.OBSIZE[0] > 0 && o.OBSIZE[0] != nr) {
     unpin_all();
     return error(148, W);
@@ -222,7 +172,8 @@ void XSBRED(Reader& r, int32 nsub, void* W) {
   if (ok) {
     ASGNWS(tmp, W);
     const int32 base = GTWLOC(trec, W), from = GTWLOC(tmp, W);
-    if (!SUBINT(base, r0, c0, rfirst, nr, rrange, cfirst, nc, crange, from, W)) {
+    if (!SUBINT(base, r0, c0, sub.rfirst, nr, sub.rrange, sub.cfirst, nc, sub.crange, from,
+                W)) {
       error(150, W);
       ok = false;
     }

@@ -113,8 +113,8 @@ void SAVMAT(int32 rows, int32 cols, const real64* x, void* W) {
       MXCMN.SVNREC = dict;
     } else {
       const int32 option = 0;
-      const flag yes = 1, no = 0;
-      SVDIC(handle, option, yes, no, W);
+      const flag yes = 1;
+      SAVDIC(handle, option, yes, W);
       const int32 scratch = 0;
       DICTRU(scratch, W);
     }

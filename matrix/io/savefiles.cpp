@@ -150,4 +150,17 @@ int32 OUTOPN(int32 file, int32 width, bool& made, int32* table, int32* widths, i
   return 0;
 }
 
+void SAVDIC(int32 handle, int32 option, flag keep, void* W) {
+  char label[sizeof CMAFIL.FILLAB];
+  std::memcpy(label, CMAFIL.FILLAB, sizeof label);
+  const int32 weight = CMNGLB.WGTVAR;
+  std::memset(CMAFIL.FILLAB, ' ', sizeof CMAFIL.FILLAB);
+  std::memcpy(CMAFIL.FILLAB, "MATRIX saved file", 17);
+  CMNGLB.WGTVAR = 0;
+  const flag no = 0;
+  SVDIC(handle, option, keep, no, W);
+  std::memcpy(CMAFIL.FILLAB, label, sizeof label);
+  CMNGLB.WGTVAR = weight;
+}
+
 }  // namespace mtc

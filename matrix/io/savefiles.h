@@ -33,6 +33,9 @@ int32 new_dictionary(void* W);
 // file cannot be written, 4 another width than recorded in the table, 5 a host failure
 // (reported). `made` tells whether the file's variables still have to be made (its first
 // write); `table` holds handles and `widths` their widths.
+// Writes the current dictionary to the saved file `handle` (SVDIC) labelled "MATRIX saved
+// file", with no weight variable; the file label and weight the host had are kept.
+void SAVDIC(int32 handle, int32 option, flag keep, void* W);
 int32 OUTOPN(int32 file, int32 width, bool& made, int32* table, int32* widths, int32 count,
              int32 newdict);
 

@@ -1,5 +1,6 @@
 // Bad input, one row each: the command gets its numbered message, the run goes on to a
-// following LIST that still prints, the exit status is 1, and nothing crashes or leaks.
+// following LIST that still prints (or, after a failed DATA LIST or GET, says that there is
+// no active file), the exit status is 1, and nothing crashes or leaks.
 #include <sys/stat.h>
 #include "harness.h"
 
@@ -37,6 +38,7 @@ const BadInput kBadInputs[] = {
     {"variable named twice", "DATA LIST FREE / P Q P.\nBEGIN DATA\n1 2 3\nEND DATA\n", 101},
     {"TO range named twice", "DATA LIST FREE / X2 X1 TO X3.\nBEGIN DATA\n1 2 3 4\nEND DATA\n", 101},
     {"reversed new TO range", "DATA LIST FREE / X5 TO X1.\nBEGIN DATA\n1\nEND DATA\n", 703},
+    {"a number beyond the range of reals", "DATA LIST FREE / X.\nBEGIN DATA\n1e309\nEND DATA\n", 103},
     {"text in a numeric column", "DATA LIST FREE / X Y.\nBEGIN DATA\n1 2\n3 abc\nEND DATA\n", 103},
     {"wrong number of values (LIST)", "DATA LIST LIST / X Y.\nBEGIN DATA\n1 2\n3\nEND DATA\n", 104},
     {"wrong number of values (FREE)", "DATA LIST FREE / X Y.\nBEGIN DATA\n1 2 3\nEND DATA\n", 104},
@@ -87,6 +89,8 @@ void write_fixtures(const Workspace& w) {
   w.write("short.csv", "A,B\n1,2\n3\n");
 }
 
+std::string cmd_word(const std::string& command) { return command.substr(0, command.find_first_of(" .\n")); }
+
 std::string fill_in(std::string text, const std::string& dir) {
   for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir);
   return text;
@@ -113,7 +117,13 @@ TEST(BadInput, EachGetsItsMessageAndTheRunGoesOn) {
     const std::vector<int> numbers = r.messages();
     ASSERT_FALSE(numbers.empty()) << r.listing;
     EXPECT_EQ(numbers.front(), row.message) << r.listing;
-    if (row.list_follows) {
+    const std::string first = cmd_word(row.command);
+    const bool defines = *row.before && (first == "DATA" || first == "GET");
+    if (row.list_follows && defines) {
+      // The file defined before is gone: LIST says so, and shows none of its cases.
+      EXPECT_EQ(numbers.back(), 4096) << r.listing;
+      EXPECT_LT(r.find(kRowShown), 0) << r.listing;
+    } else if (row.list_follows) {
       const int message = r.find("Error " + std::to_string(row.message) + ":");
       EXPECT_GT(r.find(kRowShown, message), message) << r.listing;
     }

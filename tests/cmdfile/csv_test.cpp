@@ -72,7 +72,7 @@ TEST(Csv, ListShowsValuesAsWrittenWithinTheirColumns) {
       EXPECT_NE(row[end - 1], ' ') << name << "\n" << r.listing;
     }
   }
-  EXPECT_NE(first.find("-1.0000+100"), std::string::npos) << r.listing;
+  EXPECT_NE(first.find("-1.0000E+100"), std::string::npos) << r.listing;   // the E kept
 }
 
 TEST(Csv, MessagesNameTheFileAndThePhysicalLine) {

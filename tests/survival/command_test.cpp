@@ -36,6 +36,35 @@ TEST(SurvivalCommand, IntervalLimitsAreMovedToWholeWidths) {
   EXPECT_TRUE(second.has("\n  11.0+    2.0 ")) << second.out;   // 11 itself starts the open row
 }
 
+// A time equal to an interval limit as written starts that interval, whatever the decimal
+// width: 0.3 / 0.1 is 2.9999999999999996 in binary, 0.6 / 0.2 and 0.7 / 0.1 too.
+TEST(SurvivalCommand, ATimeOnALimitStartsTheIntervalThere) {
+  struct Case {
+    const char* intervals;
+    const char* time;
+    const char* row;   // the start of the row that must hold the one event, as printed
+  };
+  const Case cases[] = {
+      {"THRU 1 BY 0.1", "0.3", "   0.3     1.0"},
+      {"THRU 1 BY 0.1", "0.7", "   0.7     1.0"},
+      {"THRU 2 BY 0.2", "0.6", "   0.6     1.0"},
+      {"THRU 0.5 BY 0.05", "0.15", "  0.15     1.0"},
+      {"THRU 1 BY 0.1 THRU 2 BY 0.2", "1.6", "   1.6     1.0"},   // in the second pair
+      {"THRU 1 BY 0.1", "0.29999", "   0.2     1.0"},             // just below a limit stays below
+      {"THRU 0.25 BY 0.1", "0.3", "   0.3+    1.0"},   // the limit moved to 0.3 starts the open row
+  };
+  for (const Case& c : cases) {
+    const auto r = koratest::run(std::string("DATA LIST FREE / t s.\nBEGIN DATA\n") + c.time +
+                                 " 1\nEND DATA.\nSURVIVAL TABLES=t /INTERVALS=" + c.intervals +
+                                 " /STATUS=s(1).\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    // Entering 1, withdrawn 0, exposed 1, one terminal event: in this row and no other.
+    EXPECT_TRUE(r.has("\n" + std::string(c.row) + "     0.0     1.0     1.0  1.0000"))
+        << c.intervals << " " << c.time << "\n" << r.out;
+    EXPECT_EQ(r.count("     1.0  1.0000  0.0000  0.0000"), 1) << r.out;
+  }
+}
+
 TEST(SurvivalCommand, ARangeOfOneValueEvenZero) {
   const auto r = run("SURVIVAL TABLES=t BY g(0) /INTERVALS=THRU 8 BY 2 /STATUS=s(1).");
   ASSERT_EQ(r.status, 0) << r.out;

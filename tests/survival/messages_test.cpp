@@ -129,6 +129,7 @@ TEST(SurvivalMessages, DataPassNotesAndWarnings) {
       {"-1 1 1 1\n2 1 1 1\n3 0 2 1\n4 1 2 1\n", 13166},    // a negative time
       {"1 1 1 0.5\n2 1 1 0.5\n", 13169},                   // no case enters the analysis
       {"", 13169},                                           // a file without cases
+      {"1 0 1 1\n2 2 1 1\n3 0 2 1\n4 3 2 1\n", 13172},   // no case has the event code 1
   };
   for (const DataCase& d : rows) {
     const auto r = koratest::run(std::string("DATA LIST FREE / t s g w.\nBEGIN DATA\n") + d.data +
@@ -137,6 +138,10 @@ TEST(SurvivalMessages, DataPassNotesAndWarnings) {
     const auto found = koratest::numbers(r.out);
     EXPECT_NE(std::find(found.begin(), found.end(), d.message), found.end()) << d.data << r.out;
     EXPECT_EQ(r.status, 0) << r.out;
+    // Cases with the event code, or none with a time at all, give no warning about the code.
+    if (d.message != 13172) {
+      EXPECT_FALSE(r.has("Warning 13172")) << d.data << r.out;
+    }
   }
 }
 

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -38,7 +40,7 @@ struct Folder {
     std::vector<std::string> out;
     for (int k = 1; k <= 99; ++k) {
       char name[64];
-      std::snprintf(name, sizeof name, "/kora-chart-%03d.svg", k);
+      std::snprintf(name, sizeof name, "/run-chart-%03d.svg", k);   // named after run.cmd
       struct stat st {};
       if (::stat((path + name).c_str(), &st) == 0) out.push_back(path + name);
     }
@@ -52,6 +54,35 @@ std::vector<std::string> written(const koratest::Result& r) {
   for (std::sregex_iterator it(r.out.begin(), r.out.end(), kWritten), end; it != end; ++it)
     out.push_back((*it)[1]);
   return out;
+}
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// Without -o two command files in one folder keep their own charts; --charts makes a folder
+// that does not exist yet.
+TEST(SurvivalPlots, ChartsAreNamedAfterTheCommandFileAndTheirFolderIsMade) {
+  Folder folder;
+  ASSERT_FALSE(folder.path.empty());
+  const std::string second = "SURVIVAL TABLES=t /INTERVALS=THRU 30 BY 5 /STATUS=s(1) /PRINT=NOTABLE /PLOTS(SURVIVAL).\n";
+  std::ofstream(folder.path + "/study.cmd") << kData << kCommand;
+  std::ofstream(folder.path + "/other.cmd") << kData << second;
+  const std::string cd = "cd " + folder.path + " && " + KORA_BIN;
+  ASSERT_EQ(std::system((cd + " study.cmd > study.lst && " + KORA_BIN + " other.cmd > other.lst").c_str()), 0);
+  for (int k = 1; k <= 4; ++k) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/study-chart-%03d.svg", k);
+    EXPECT_TRUE(exists(folder.path + name)) << name;
+  }
+  EXPECT_TRUE(exists(folder.path + "/other-chart-001.svg"));
+  EXPECT_FALSE(exists(folder.path + "/other-chart-002.svg"));   // one plot, one chart
+  EXPECT_FALSE(exists(folder.path + "/kora-chart-001.svg"));
+  ASSERT_EQ(std::system((cd + " --charts new/charts study.cmd > again.lst").c_str()), 0);
+  EXPECT_TRUE(exists(folder.path + "/new/charts/study-chart-004.svg"));
+  std::system(("rm -rf " + folder.path + "/new " + folder.path + "/*.svg " + folder.path + "/*.cmd " +
+               folder.path + "/*.lst").c_str());
 }
 
 TEST(SurvivalPlots, FourPlotsWithTheirChartsAndEveryChartRenders) {
