@@ -128,7 +128,13 @@ void PRGBEG(void* W) {
   } else {
     SSNXT2(MXCMN.SCMODE, W);
   }
-  while (CMTLIN()) SSCONC(W);
+  // Comment lines before the first statement are passed over. The MATRIX command's own line
+  // (indented, so it reads like one) stays the current line: it ends the skipping.
+  while (CMTLIN()) {
+    const int32 line = CMNSYS.LINCNT;
+    SSCONC(W);
+    if (CMNSYS.LINCNT == line && !CMNSYS.STPRD) break;
+  }
 }
 
 bool CMTLIN() {

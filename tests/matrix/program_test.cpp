@@ -2,6 +2,10 @@
 // to END MATRIX (or FINISH, or the end of the file); bad statements are reported and skipped;
 // the closing line is printed on every path and the commands after END MATRIX run.
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include "kora_run.h"
 
 namespace {
@@ -184,6 +188,25 @@ TEST(MatrixProgram, TheFirstTableShortageEndsTheCompile) {
       EXPECT_FALSE(r.has("body")) << mode << r.out;
       EXPECT_TRUE(r.has("------ END MATRIX -----")) << mode << r.out;
     }
+}
+
+// An indented MATRIX command starts its program like any other; kora runs under a time
+// limit, since a program that never starts would wait for ever.
+TEST(MatrixProgram, AnIndentedMatrixCommandStartsItsProgram) {
+  char dir[] = "/tmp/kora_indent_XXXXXX";
+  ASSERT_TRUE(::mkdtemp(dir));
+  const std::string path = std::string(dir) + "/run.cmd", listing = std::string(dir) + "/run.lst";
+  std::ofstream(path) << " MATRIX.\nCOMPUTE A = {1, 2}.\nPRINT A /TITLE='shown'.\nEND MATRIX.\n";
+  const std::string line = std::string("timeout 20 ") + KORA_BIN + " " + path + " > " + listing +
+                           " 2>&1 < /dev/null";
+  const int status = std::system(line.c_str());
+  std::ifstream in(listing);
+  const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  EXPECT_TRUE(out.find("shown") != std::string::npos) << out;
+  EXPECT_TRUE(out.find("  1  2") != std::string::npos) << out;
 }
 
 TEST(MatrixProgram, StatementModeEndsAtFinish) {
