@@ -264,7 +264,10 @@ class CaseBuilder {
 
 bool read_lines(const std::string& path, std::vector<host::DataLine>& lines) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(200, path + ": " + std::strerror(errno));
+  if (!in) {
+    const std::string why = std::strerror(errno);
+    return fail(200, path + host::folder_note(path) + ": " + why);
+  }
   std::string text;
   int32 number = 0;
   while (std::getline(in, text)) {

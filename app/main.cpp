@@ -386,12 +386,18 @@ int main(int argc, char** argv) {
     if (::stat(input.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
       return usage_error("cannot read '" + input + "': it is a directory");
     file.open(input, std::ios::binary);
-    if (!file) return usage_error("cannot read '" + input + "': " + std::strerror(errno));
+    if (!file) {
+      const std::string why = std::strerror(errno);
+      return usage_error("cannot read '" + input + "'" + host::folder_note(input) + ": " + why);
+    }
   }
   std::FILE* out = nullptr;
   if (!listing.empty()) {
     out = std::fopen(listing.c_str(), "w");
-    if (!out) return usage_error("cannot write '" + listing + "': " + std::strerror(errno));
+    if (!out) {
+      const std::string why = std::strerror(errno);
+      return usage_error("cannot write '" + listing + "'" + host::folder_note(listing) + ": " + why);
+    }
     host::listing_open(out);
     host::listing_copies(true);
     // The procedures' text output file goes beside the listing unless SET RESULTS names one.

@@ -114,11 +114,14 @@ bool run_procedure(const CommandText& cmd, const Session& s) {
   host::work_call_begin();
   // The nonlinear regressions see the model program's parameters and variables.
   const bool model = std::string(p.entry) == "NLR" || std::string(p.entry) == "CNLR";
-  if (model) host::model_call_begin();
-  if (p.two_views)
+  const bool run = !model || host::model_call_begin();
+  if (!run) {
+    // the model program's errors were reported; the procedure does not run
+  } else if (p.two_views) {
     reinterpret_cast<TwoViews>(entry)(reinterpret_cast<int32*>(W), W);
-  else
+  } else {
     reinterpret_cast<OneView>(entry)(W);
+  }
   if (model) host::model_call_end();
   // Whatever the procedure left behind is closed and given back here.
   host::pass_end_call();

@@ -33,6 +33,7 @@ void koracom_start() {
   CMNLOC.SEPCHR = ',';
   // 1 horizontal, 2 vertical border, 3 crossing, 4-7 corners, 8-11 ticks.
   std::memcpy(CMNBOX.BOXCHR, "-|+++++++++", 11);
+  CMNXY.XYTLIM = 80;   // longest variable title a chart takes
 
   CMNSYS.MXLOOP = 40;
   host::files_startup();   // ACTHDL and the scratch handle

@@ -1,7 +1,8 @@
 // GET FILE and one pass over the cases: 1,000,000 cases of 8 numeric variables (about
-// 110 MB of CSV) against the targets of 0.5 s wall and 2.5 x 64 MB plus the work area touched;
-// then GET FILE of the same cases from a saved data file against 0.05 s.
-//   bench_getfile [CASES] [DIR]
+// 110 MB of CSV) against the targets of 0.5 s wall in all, GET FILE at the rate of 0.4 s for
+// 5,000,000 cases, and 1.3 x the data as reals plus the work area touched; then GET FILE of
+// the same cases from a saved data file against 0.05 s.
+//   bench_getfile [CASES] [DIR]     (bench_getfile 5000000 for the large file)
 #include <sys/resource.h>
 #include <unistd.h>
 #include <algorithm>
@@ -23,6 +24,7 @@ namespace {
 constexpr int kVars = 8;
 constexpr double kTargetSeconds = 0.5;
 constexpr double kSavedTargetSeconds = 0.05;   // the same cases from a saved data file
+constexpr double kGetSeconds = 0.4;   // for 5,000,000 cases
 
 double now() {
   using namespace std::chrono;
@@ -129,14 +131,16 @@ int main(int argc, char** argv) {
 
   const double data_mb = static_cast<double>(cases) * kVars * 8 / 1e6;
   const double grown_mb = (peak_rss_kb() - before) * 1024.0 / 1e6;
-  const double limit_mb = 2.5 * data_mb + touched / 1e6;
+  const double limit_mb = 1.3 * data_mb + touched / 1e6;
+  const double get_target = kGetSeconds * static_cast<double>(cases) / 5e6;
   std::printf("file            %.1f MB, %ld cases x %d variables (%ld passed, sum of V1 %.6g)\n",
               megabytes, cases, kVars, seen, sum);
-  std::printf("GET FILE        %.3f s\n", t1 - t0);
+  std::printf("GET FILE        %.3f s   target %.2f s   %s\n", t1 - t0, get_target,
+              t1 - t0 < get_target ? "met" : "MISSED");
   std::printf("OBSERV pass     %.3f s\n", t2 - t1);
   std::printf("total           %.3f s   target %.1f s   %s\n", t2 - t0, kTargetSeconds,
               t2 - t0 < kTargetSeconds ? "met" : "MISSED");
-  std::printf("peak RSS        %.1f MB, %.1f MB above the start   target %.1f MB (2.5 x %.0f MB + "
+  std::printf("peak RSS        %.1f MB, %.1f MB above the start   target %.1f MB (1.3 x %.0f MB + "
               "%.1f kB of work area touched)   %s\n",
               peak_rss_kb() * 1024.0 / 1e6, grown_mb, limit_mb, data_mb, touched / 1e3,
               grown_mb < limit_mb ? "met" : "MISSED");

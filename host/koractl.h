@@ -28,3 +28,4 @@
 #include "host/ctl/mxinput.h"
 #include "host/ctl/clock.h"
 #include "host/ctl/outformat.h"
+#include "host/ctl/plotstats.h"

@@ -17,6 +17,9 @@ void NLRSTO(void* W, real64* rec) {
   const int32 weight = CMNGLB.WGTVAR;
   CMNGLB.WGTVAR = 0;   // every case comes; the weights are applied here
   rec[0] = 1.0;
+  // The host heads each split group's report as its first pass begins: a blank line keeps
+  // that heading apart from the lines before it, which belong to the command or the last group.
+  if (CMNGLB.NSPLIT > 0) DSPLST(1, 1, " ", 1);
   OBSERV(W);
   if (CMNGLB.EODATA) {
     CMNGLB.WGTVAR = weight;

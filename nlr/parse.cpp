@@ -142,6 +142,9 @@ void save(void* W, int32& pos, bool cnlr, int32 n) {
   int32 info[12];
   if (cnlr) PRKWLT(W, pos, 16631, 3, count, KeyTable(kCnlrSave), info);
   else PRKWLT(W, pos, 16631, 3, count, KeyTable(kNlrSave), info);
+  // A value written without parentheses is taken as the keyword's value, to be judged so.
+  for (int32 k = 0; k < count; ++k)
+    if (info[3 * k + 1] == 0 && info[3 * k + 2] != 0) info[3 * k + 1] = info[3 * k + 2];
   const int32 saved = CMNSYM.TOKIDX;
   NLRCTL.SVDERV = info[0] != 0;
   if (info[0] != 0) {

@@ -288,7 +288,32 @@ void PBREAD(void* W, flag& skip) {
       pbtext("The number of responses in the CONTROL group ");
       pbputr(b.PBCRSP, 7, 1);
       pbprint();
-      PBPAGE(6);
+      // What the counts are used for differs with the transform: the reader must see it.
+      pbstart();
+      pbblank(4);
+      if (b.PBNOLG) {
+        pbtext("With LOG NONE the control cases enter the fit like the other cases.");
+        pbprint();
+        PBPAGE(7);
+      } else if (b.PBCRSP < b.PBCSUB) {
+        pbtext("They give the starting value of the rate,");
+        pbputr(b.PBCRSP / b.PBCSUB, 7, 4);
+        pbtext(", and do not enter the fit:");
+        pbprint();
+        pbstart();
+        pbblank(4);
+        pbtext("a dose of 0 has no logarithm.");
+        pbprint();
+        PBPAGE(8);
+      } else {
+        pbtext("They do not enter the fit (a dose of 0 has no logarithm), and as every");
+        pbprint();
+        pbstart();
+        pbblank(4);
+        pbtext("control subject responded, the rate starts from the smallest observed rate.");
+        pbprint();
+        PBPAGE(8);
+      }
     } else {
       pbstart();
       pbblank(4);

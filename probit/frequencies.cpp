@@ -1,6 +1,8 @@
 // Observed and expected frequencies: every accepted case with its covariates as the model
 // uses them, its subjects and responses, the responses the fit expects and the residual.
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include "probit/probit.h"
 
 void PBFREQ(void* W, const int32& nlev, const int32& R, const int32& nacc, const flag& logit,
@@ -22,7 +24,16 @@ void PBFREQ(void* W, const int32& nlev, const int32& R, const int32& nacc, const
   pbstart();
   pbblank(4);
   if (b.PBVFAC != 0) pbblank(8);
-  pbblank(11 * q);
+  // Over a covariate's name, the logarithm its column holds.
+  char log[16] = "";
+  if (!b.PBNOLG && b.PBLNAT) std::snprintf(log, sizeof log, "LN");
+  else if (!b.PBNOLG) std::snprintf(log, sizeof log, "LOG%.4g", b.PBLBAS);
+  const int32 loglen = static_cast<int32>(std::strlen(log));
+  for (int32 k = 0; k < q; ++k) {
+    pbblank(9 - loglen);
+    pbtext(log, loglen);
+    pbblank(2);
+  }
   pbtext("Number of    Observed    Expected");
   pbprint();
   pbstart();

@@ -228,7 +228,7 @@ void PBRMPO(const real64* V, const real64* X, const int32& nlev, const int32* co
       pbputi(pb.PBFMIN + v, 3);
       pbtext(" VS.");
       pbputi(pb.PBFMIN + w, 3);
-      put_fields({{rmp, 11, 4}, {lower, 11, 5}, {upper, 13, 5}});
+      put_fields({{rmp, 11, 5}, {lower, 11, 5}, {upper, 13, 5}});
       if (s.wide) put_fields({{m, 15, 5}, {lo, 11, 5}, {hi, 13, 5}});
       pbprint();
       PBPAGE(1);

@@ -4,6 +4,7 @@
 // (L - 1) CPL + k of the lines that follow the header.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include "probit/probit.h"
 
@@ -184,15 +185,37 @@ void text(int32 number, int32 line) {
   GETTXT(number, CMNPRL.TXTBUF[line - 1], 85, CMNPRC.TXTLEN[line - 1], ignored);
 }
 
+// A text longer than `limit` is held to it with "..." at its end, so the cut shows.
+void hold(char* line, int32& length, int32 limit) {
+  if (length <= limit) return;
+  int32 keep = limit - 3;
+  while (keep > 0 && line[keep - 1] == ' ') --keep;
+  std::memcpy(line + keep, "...", 3);
+  std::memset(line + keep + 3, ' ', static_cast<size_t>(length - keep - 3));
+  length = keep + 3;
+}
+
 void PBCHRT(void* W, real64 xmin, real64 xmax, real64 ymin, real64 ymax, const int32* counts,
-            int32 nlev, const char* name, bool logit) {
+            int32 nlev, const char* name, bool logit, real64 natural) {
   PbtBlk& b = PBTBLK;
   int32& id = CMNXY.CHRTID;
   id = 0;
   XYICIB(W);
   XYIDN2(id, 24, 1, 4, W);
   XYSPHD(id);
-  text(logit ? 61903 : 61901, 3);
+  // The note says that the responses were corrected only when a natural rate was used.
+  if (natural != 0) {
+    char rate[16];
+    std::memset(rate, ' ', sizeof rate);
+    ENCDCC(natural, rate, 1, 8, 4, 0.0);
+    int32 from = 0;
+    while (from < 8 && rate[from] == ' ') ++from;
+    std::memset(CMNPRL.TXTBUF[2], ' ', 255);
+    GETTXS(logit ? 61910 : 61909, rate + from, 8 - from, 1, CMNPRL.TXTBUF[2], 85,
+           CMNPRC.TXTLEN[2]);
+  } else {
+    text(logit ? 61903 : 61901, 3);
+  }
   text(logit ? 61904 : 61902, 2);
   XYTITL(id, CMNPRL.TXTBUF[1], CMNPRC.TXTLEN[1], 110);
   XYFLOM(id, CMNPRL.TXTBUF[2], CMNPRC.TXTLEN[2], W);
@@ -206,7 +229,8 @@ void PBCHRT(void* W, real64 xmin, real64 xmax, real64 ymin, real64 ymax, const i
   XYMCAS(id, total, W);
   XYNSER(id, nser, W);
   if (nlev > 1) XYSINS(id, 1, 280);
-  // The horizontal axis: the covariate's label, or its name, inside LOG( ) unless LOG NONE.
+  // The horizontal axis: the covariate's label, or its name, with the logarithm's base
+  // unless LOG NONE. A label of more than 40 characters ends in "..." within them.
   char lab[40];
   int32 len = 0;
   int32 index = 0;
@@ -216,8 +240,9 @@ void PBCHRT(void* W, real64 xmin, real64 xmax, real64 ymin, real64 ymax, const i
     DICGET(index, W);
     char full[256];
     std::memset(full, ' ', sizeof full);
-    VRLABG(40, full, len);
-    len = std::clamp(len, 0, 40);
+    VRLABG(255, full, len);
+    len = std::clamp(len, 0, 255);
+    hold(full, len, 40);
     std::memcpy(lab, full, static_cast<size_t>(len));
   }
   if (len == 0) {
@@ -228,8 +253,17 @@ void PBCHRT(void* W, real64 xmin, real64 xmax, real64 ymin, real64 ymax, const i
   if (b.PBNOLG) {
     std::memcpy(CMNPRL.TXTBUF[0], lab, static_cast<size_t>(len));
     CMNPRC.TXTLEN[0] = len;
+  } else if (b.PBLNAT) {
+    GETTXS(61908, lab, len, 1, CMNPRL.TXTBUF[0], 85, CMNPRC.TXTLEN[0]);
   } else {
-    GETTXS(61905, lab, len, 1, CMNPRL.TXTBUF[0], 85, CMNPRC.TXTLEN[0]);
+    // Two inserts of 40 characters: the base, then the label.
+    char inserts[80];
+    std::memset(inserts, ' ', sizeof inserts);
+    char base[32];
+    const int n = std::snprintf(base, sizeof base, "%.10g", b.PBLBAS);
+    std::memcpy(inserts, base, static_cast<size_t>(std::clamp(n, 0, 31)));
+    std::memcpy(inserts + 40, lab, static_cast<size_t>(len));
+    GETTXS(61905, inserts, 40, 2, CMNPRL.TXTBUF[0], 85, CMNPRC.TXTLEN[0]);
   }
   XYTITL(id, CMNPRL.TXTBUF[0], CMNPRC.TXTLEN[0], 90);
   XY222S(id, 1, 1, CMNPRL.TXTBUF[0], CMNPRC.TXTLEN[0], 560);
@@ -251,7 +285,9 @@ void PBCHRT(void* W, real64 xmin, real64 xmax, real64 ymin, real64 ymax, const i
       const real64 value = b.PBFMIN + l;
       const uint8_t no = 0;
       std::memset(CMNPRL.TXTBUF[0], ' ', 255);
-      XYVLLB(b.PBVFAC, value, 20, CMNPRL.TXTBUF[0], CMNPRC.TXTLEN[0], no, W);
+      // An entry of more than 20 characters ends in "..." within them.
+      XYVLLB(b.PBVFAC, value, 255, CMNPRL.TXTBUF[0], CMNPRC.TXTLEN[0], no, W);
+      hold(CMNPRL.TXTBUF[0], CMNPRC.TXTLEN[0], 20);
       XYLGND(id, s, CMNPRL.TXTBUF[0], CMNPRC.TXTLEN[0]);
     }
   }
@@ -328,7 +364,7 @@ void PBPLOT(void* W, const int32& nmax, const int32& nlev, const real64* X, cons
       PBFRAM(fr, size, static_cast<real32>(xmin), static_cast<real32>(xmax),
              static_cast<real32>(ymin), static_cast<real32>(ymax), ncols, nrows, axis, alen,
              model, 6, title, b.PBPPOS) == 0;
-  PBCHRT(W, xmin, xmax, ymin, ymax, counts, nlev, name, logit);
+  PBCHRT(W, xmin, xmax, ymin, ymax, counts, nlev, name, logit, c);
   int32 scratch = 0;
   const bool print = QXYLOR(CMNXY.CHRTID, scratch, W) && ready;
   PBPNTS(fr, ready, X, Y, counts, nlev);

@@ -101,6 +101,7 @@ void SRLTPR(const real64* counts, int32 q, const real64* liftab, real64 median, 
 void SRLTWR(const real64* counts, int32 q, const real64* liftab, real64 median, int32 rows,
             bool both, int32 table);
 int32 srcell(int32 k, int32 m, int32 x, int32 j, int32 y);
+int32 srleft();   // observations of the last data pass that entered no table or comparison
 extern const char OPENMK[8];   // "   **   ": not computed for the open-ended interval
 
 // Comparisons.
@@ -109,7 +110,11 @@ void SRCMPA(void* W, const real64* cntarr, real64* awork, real64* pseudo, int32 
 void WILCST(const real64* data, int32 ncols, int32 nrows, int32 timecol, int32 groupcol,
             int32 condcol, real64 condval, bool pairwise, int32 first, int32 last, real64* v1,
             real64* v2, real64* v3, real64* v4, real64* v5, real64& stat, int32& df, bool& fail);
-void SRSORT(real64* data, int32 ncols, int32 nrows, int32 keycol);
+// Sorts the rows in place by column keycol (ascending absolute time, events first at equal
+// times). `room` reals after the rows may hold the sort's keys (two a row); with less the
+// rows are sorted where they are. `scratch` holds one row (nullptr: the sort has its own).
+void SRSORT(real64* data, int32 ncols, int32 nrows, int32 keycol, real64* scratch = nullptr,
+            int64_t room = 0);
 
 // Plots and headings.
 void SRPLOT(const real64* starts, void* W, real64* pltwrk, const real64* cntarr, real64* liftab,

@@ -218,23 +218,142 @@ void WILCST(const real64* data, int32 ncols, int32 nrows, int32 timecol, int32 g
   df = pairwise ? 1 : groups - 1;
 }
 
-void SRSORT(real64* data, int32 ncols, int32 nrows, int32 keycol) {
-  if (nrows < 2) return;
-  std::vector<int32> order(static_cast<size_t>(nrows));
-  std::iota(order.begin(), order.end(), 0);
-  const real64* key = data + (keycol - 1);
-  // Ascending absolute time; at equal times an event (positive) before a censored time.
-  std::sort(order.begin(), order.end(), [&](int32 a, int32 b) {
-    const real64 x = key[static_cast<int64_t>(a) * ncols], y = key[static_cast<int64_t>(b) * ncols];
-    const real64 ax = std::fabs(x), ay = std::fabs(y);
-    if (ax != ay) return ax < ay;
-    return x > y;
-  });
-  std::vector<real64> copy(data, data + static_cast<int64_t>(nrows) * ncols);
-  for (int32 r = 0; r < nrows; ++r)
-    std::memcpy(data + static_cast<int64_t>(r) * ncols,
-                copy.data() + static_cast<int64_t>(order[static_cast<size_t>(r)]) * ncols,
-                sizeof(real64) * static_cast<size_t>(ncols));
+namespace {
+
+// The order of the sort as one unsigned number: ascending absolute time, then an event
+// (positive) before a censored time (negative). The bits of a non-negative real ascend
+// with it; the sign goes in the lowest bit.
+inline uint64_t sort_key(real64 x) {
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return ((bits & ~(uint64_t{1} << 63)) << 1) | (bits >> 63);
+}
+
+inline bool before(real64 x, real64 y) { return sort_key(x) < sort_key(y); }
+
+// Without room for the keys: a heap sort of the rows in place, moved through `scratch`.
+void heap_sort_rows(real64* data, int32 ncols, int32 nrows, int32 keycol, real64* scratch) {
+  const size_t w = static_cast<size_t>(ncols);
+  const size_t bytes = sizeof(real64) * w;
+  auto row = [&](int64_t r) { return data + static_cast<size_t>(r) * w; };
+  auto key = [&](int64_t r) { return row(r)[keycol - 1]; };
+  auto sift = [&](int64_t top, int64_t n) {
+    std::memcpy(scratch, row(top), bytes);
+    const real64 k = scratch[keycol - 1];
+    int64_t r = top;
+    for (;;) {
+      int64_t child = 2 * r + 1;
+      if (child >= n) break;
+      if (child + 1 < n && before(key(child), key(child + 1))) ++child;
+      if (!before(k, key(child))) break;
+      std::memcpy(row(r), row(child), bytes);
+      r = child;
+    }
+    std::memcpy(row(r), scratch, bytes);
+  };
+  for (int64_t r = nrows / 2 - 1; r >= 0; --r) sift(r, nrows);
+  for (int64_t n = nrows - 1; n > 0; --n) {
+    std::memcpy(scratch, row(0), bytes);
+    std::memmove(row(0), row(n), bytes);
+    std::memcpy(row(n), scratch, bytes);
+    sift(0, n);
+  }
+}
+
+struct Pair {
+  uint64_t key, row;
+};
+
+// Sorts the pairs by key, equal keys in the order of their rows, through `spare` (as many
+// pairs again): a byte of the key a pass, the passes where every key has the same byte left
+// out. Returns the buffer that holds the result.
+Pair* radix_sort(Pair* pairs, Pair* spare, int64_t n) {
+  static_assert(sizeof(uint64_t) == 8);
+  std::vector<int64_t> counts(8 * 256, 0);
+  for (int64_t r = 0; r < n; ++r)
+    for (int b = 0; b < 8; ++b) ++counts[static_cast<size_t>(b * 256 + ((pairs[r].key >> (8 * b)) & 255))];
+  for (int b = 0; b < 8; ++b) {
+    int64_t* count = counts.data() + b * 256;
+    if (count[(pairs[0].key >> (8 * b)) & 255] == n) continue;   // one value of this byte
+    int64_t at = 0;
+    for (int d = 0; d < 256; ++d) {
+      const int64_t c = count[d];
+      count[d] = at;
+      at += c;
+    }
+    for (int64_t r = 0; r < n; ++r) spare[count[(pairs[r].key >> (8 * b)) & 255]++] = pairs[r];
+    std::swap(pairs, spare);
+  }
+  return pairs;
+}
+
+inline void copy_row(real64* to, const real64* from, size_t w) {
+  for (size_t k = 0; k < w; ++k) to[k] = from[k];
+}
+
+}  // namespace
+
+void SRSORT(real64* data, int32 ncols, int32 nrows, int32 keycol, real64* scratch, int64_t room) {
+  if (nrows < 2 || ncols < 1) return;
+  std::vector<real64> own;   // a caller without a scratch row: one row of its own
+  if (scratch == nullptr) {
+    own.resize(static_cast<size_t>(ncols));
+    scratch = own.data();
+  }
+  const size_t w = static_cast<size_t>(ncols);
+  const int64_t n = nrows;
+  // The keys with their rows, sorted side by side, take two reals a row of the room left
+  // after the rows; without it the rows are sorted where they are.
+  static_assert(sizeof(Pair) == 2 * sizeof(real64));
+  if (room < 2 * n) return heap_sort_rows(data, ncols, nrows, keycol, scratch);
+  real64* tail = data + static_cast<size_t>(n) * w;
+  Pair* pairs = reinterpret_cast<Pair*>(tail);
+  for (int64_t r = 0; r < n; ++r)
+    pairs[r] = {sort_key(data[static_cast<size_t>(r) * w + static_cast<size_t>(keycol - 1)]),
+                static_cast<uint64_t>(r)};
+  // Equal keys keep their order, so the result does not depend on how the sort goes.
+  Pair* other = pairs + n;   // the room for a second set of pairs, or for the rows in order
+  if (room >= 4 * n) {
+    if (radix_sort(pairs, other, n) != pairs) std::swap(pairs, other);
+  } else {
+    std::sort(pairs, pairs + n, [](const Pair& a, const Pair& b) {
+      return a.key != b.key ? a.key < b.key : a.row < b.row;
+    });
+  }
+  // Row r of the result is row pairs[r].row of the data.
+  const int64_t at = pairs == reinterpret_cast<Pair*>(tail) ? 2 * n : 4 * n;
+  if (at + n * ncols <= room) {
+    real64* rows = tail + at;
+    // Room for the rows in their new order: gathered there, the next ones fetched ahead.
+    for (int64_t r = 0; r < n; ++r) {
+      if (r + 16 < n) __builtin_prefetch(data + pairs[r + 16].row * w);
+      copy_row(rows + static_cast<size_t>(r) * w, data + pairs[r].row * w, w);
+    }
+    std::memcpy(data, rows, sizeof(real64) * static_cast<size_t>(n) * w);
+    return;
+  }
+  // Else each cycle of the permutation is followed once through the scratch row, and its
+  // places marked done.
+  constexpr uint64_t kDone = ~uint64_t{0};
+  for (int64_t start = 0; start < n; ++start) {
+    if (pairs[start].key == kDone) continue;
+    if (pairs[start].row == static_cast<uint64_t>(start)) {
+      pairs[start].key = kDone;
+      continue;
+    }
+    copy_row(scratch, data + static_cast<size_t>(start) * w, w);
+    int64_t to = start;
+    for (;;) {
+      const int64_t from = static_cast<int64_t>(pairs[to].row);
+      pairs[to].key = kDone;
+      if (from == start) {
+        copy_row(data + static_cast<size_t>(to) * w, scratch, w);
+        break;
+      }
+      copy_row(data + static_cast<size_t>(to) * w, data + static_cast<size_t>(from) * w, w);
+      to = from;
+    }
+  }
 }
 
 void SRCMPX(void* W, real64* obsmat, real64* xwork, int32 ncols, int32 /*nrows*/) {
@@ -249,7 +368,11 @@ void SRCMPX(void* W, real64* obsmat, real64* xwork, int32 ncols, int32 /*nrows*/
   const int32 M = SRVWKA.MXLEVS;
   const Vectors v{xwork, xwork + M, xwork + 2 * M, xwork + 3 * M, xwork + 4 * M};
   combinations(W, [&](int32 i, int32 m, int32 j, int32 level, bool start) {
-    if (start) return SRSORT(obsmat, ncols, c.NOBS, i + 1);
+    if (start) {
+      // The room after the rows in the block of observations; XWORK holds the scratch row.
+      const int64_t room = static_cast<int64_t>(SRVWKA.OBSMAT.count) - static_cast<int64_t>(c.NOBS) * ncols;
+      return SRSORT(obsmat, ncols, c.NOBS, i + 1, xwork, room);
+    }
     const int32 vm = c.CMPCTL[m];
     c.GRPCOL = 1 + c.CMPNSV + m;
     real64 cond = 0;

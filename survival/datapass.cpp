@@ -13,6 +13,8 @@ namespace {
 
 // Counts per survival variable of the subfile.
 int32 MISSNG[MAXSV + 1];
+// Observations of the subfile that entered no table and no comparison.
+int32 LEFTOUT = 0;
 
 // The approximate arrays, obtained when the observations no longer fit (CALCULATE CONDITIONAL).
 bool turn_approximate(void* W, int32 nrow) {
@@ -115,6 +117,7 @@ void SRDATA(void* W, int32& ncol, int32& nobx, int32& nrow, int32& ncel, int32& 
   c.SRABRT = 0;
   ncases = 0;
   t.SUBNCS = 0;
+  LEFTOUT = 0;
   c.NOBS = 0;
   real64* cntarr = warea(W, k.CNTARR.loc);
   if (c.TABREQ && k.CNTARR.loc > 0) std::fill(cntarr, cntarr + 2LL * ncel * nrow, 0.0);
@@ -142,7 +145,10 @@ void SRDATA(void* W, int32& ncol, int32& nobx, int32& nrow, int32& ncel, int32& 
     }
     ++t.SUBNCS;
     const real64* values = warea(W, CMNGLB.CASEIX);
-    if (listwise && QLMISS(values, nsv, &c.SVDICX[1], include, W)) continue;
+    if (listwise && QLMISS(values, nsv, &c.SVDICX[1], include, W)) {
+      ++LEFTOUT;
+      continue;
+    }
     ++ncases;
     bool any = false;
     for (int32 s = 1; s <= nsv; ++s) {
@@ -166,7 +172,10 @@ void SRDATA(void* W, int32& ncol, int32& nobx, int32& nrow, int32& ncel, int32& 
       event[s] = event[s] || time[s] > 0;
       any = true;
     }
-    if (!any) continue;
+    if (!any) {
+      ++LEFTOUT;
+      continue;
+    }
     bool control_missing = false;
     for (int32 v = 1; v <= c.TABNCT; ++v) {
       const real64 x = values[c.CTDICX[v] - 1];
@@ -181,7 +190,10 @@ void SRDATA(void* W, int32& ncol, int32& nobx, int32& nrow, int32& ncel, int32& 
     if (listwise) {
       bool invalid = control_missing;
       for (int32 s = 1; s <= nsv && !invalid; ++s) invalid = time[s] == SRMISS;
-      if (invalid) continue;
+      if (invalid) {
+        ++LEFTOUT;
+        continue;
+      }
     }
     auto all_zero = [&](int32 from, int32 to) {
       if (from > to) return false;
@@ -189,7 +201,10 @@ void SRDATA(void* W, int32& ncol, int32& nobx, int32& nrow, int32& ncel, int32& 
         if (level[v] != 0) return false;
       return true;
     };
-    if (all_zero(1, c.TABNC1) || all_zero(c.TABNC1 + 1, c.TABNCT)) continue;
+    if (all_zero(1, c.TABNC1) || all_zero(c.TABNC1 + 1, c.TABNCT)) {
+      ++LEFTOUT;
+      continue;
+    }
 
     if (c.TABREQ && k.CNTARR.loc > 0) {
       for (int32 s = 1; s <= nsv; ++s) {
@@ -275,3 +290,5 @@ void SRDATA(void* W, int32& ncol, int32& nobx, int32& nrow, int32& ncel, int32& 
     DSPLST(1, 1, line, 18);
   }
 }
+
+int32 srleft() { return LEFTOUT; }

@@ -32,6 +32,11 @@ void SRHEAD() {
   DPHEAD();
   if (t.SUBHDR) {
     Line().s("This subfile contains: ").i(t.SUBNCS, 7).s(" observations").out(2);
+    // The cases that a missing or out-of-range value kept out are counted, not lost silently.
+    if (srleft() > 0)
+      Line().s("  of which ").i(srleft(), 7).s(srleft() == 1 ? CText(" is") : CText(" are"))
+          .s(" left out for a missing or out-of-range value")
+          .out(1);
     t.SUBHDR = 0;
   }
   const int32 kind = c.HDKIND >= 2 && c.HDKIND <= 7 ? c.HDKIND : 1;

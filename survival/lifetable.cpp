@@ -127,6 +127,8 @@ void SRTABL(void* W, real64* liftab, real64* cntarr, int32 nrow, int32 /*ncel*/,
       return;
     }
     if (!kwflag(4)) {
+      // The table's title lines stay on the page of its column heading and first row.
+      DSPLCK(1, 4 + 2 * k.BYDPTH + 7);
       SRHEAD();
       SRLTPR(counts, nrow, liftab, median, c.INTTOT);
     }

@@ -32,6 +32,16 @@ int32 trimmed(const char* text, int32 n) {
   return n;
 }
 
+// A text longer than `limit` is held to it with "..." at its end, so the cut shows.
+void hold(char* line, int32& length, int32 limit) {
+  if (length <= limit) return;
+  int32 keep = limit - 3;
+  while (keep > 0 && line[keep - 1] == ' ') --keep;
+  std::memcpy(line + keep, "...", 3);
+  std::memset(line + keep + 3, ' ', static_cast<size_t>(length - keep - 3));
+  length = keep + 3;
+}
+
 real64 MAXCOL(const real64* table, int32 nrow, int32 n, int col) {
   const real64* column = table + (col - 1) * static_cast<int64_t>(nrow);
   real64 most = column[0];
@@ -198,7 +208,9 @@ void SRCHRT(void* W, int32& chart, int32 nser, const real64* frame, int type) {
     XYTITL(chart, text_line(2), text_length(2), 530);
     for (int32 s = 1; s <= nser; ++s) {
       const real64 value = c.CTLMIN[k.GRPVAL] + s - 1;
-      XYVLLB(index, value, 20, text_line(1), text_length(1), 0, W);
+      std::memset(text_line(1), ' ', 255);
+      XYVLLB(index, value, 255, text_line(1), text_length(1), 0, W);
+      hold(text_line(1), text_length(1), 20);
       XYLGND(chart, s, text_line(1), text_length(1));
     }
   }
@@ -271,6 +283,19 @@ void legend(int32 vm, int32 nser, void* W) {
   }
 }
 
+// A cell whose weight all leaves within the first interval has no life table, yet it has a
+// survival curve: row 1 of the table is filled in for the plots from the cell's counts.
+bool first_interval_only(const real64* counts, int32 nrow, const real64* starts, real64* liftab) {
+  auto col = [&](int c, int32 r) -> real64& { return liftab[(c - 1) * static_cast<int64_t>(nrow) + r - 1]; };
+  if (nrow < 2 || !(col(1, 1) > 0.05) || col(1, 2) > 0.05) return false;
+  const real64 d = counts[0], w = counts[1], h = starts[1] - starts[0];
+  const real64 Q = d / (col(1, 1) - 0.5 * w), P = 1 - Q;
+  col(5, 1) = P;
+  col(6, 1) = (1 - P) / h;
+  col(7, 1) = 2 * Q / ((1 + P) * h);
+  return true;
+}
+
 }  // namespace
 
 real64 NICEUP(real64 x, real64 limit) {
@@ -315,11 +340,18 @@ void SRPLOT(const real64* starts, void* W, real64* pltwrk, const real64* cntarr,
     real64 median = 0;
     int32 rows = 0;
     bool empty = false;
+    // The table of series g in liftab, false when the series has nothing to plot.
+    auto table = [&](int32 g) {
+      const real64* counts = cntarr + 2LL * nrow * (cell(g) - 1);
+      SRLIFE(counts, nrow, liftab, median, rows, empty);
+      if (!empty) return true;
+      rows = 1;
+      return first_interval_only(counts, nrow, X, liftab);
+    };
     real64 dmax = 0, hmax = 0;
     if (c.PLTTYP[3] || c.PLTTYP[4]) {
       for (int32 g = 1; g <= nser; ++g) {
-        SRLIFE(cntarr + 2LL * nrow * (cell(g) - 1), nrow, liftab, median, rows, empty);
-        if (empty) continue;
+        if (!table(g)) continue;
         const int32 n = std::min(rows, c.INTTOT);
         dmax = std::max(dmax, MAXCOL(liftab, nrow, n, 6));
         hmax = std::max(hmax, MAXCOL(liftab, nrow, n, 7));
@@ -342,19 +374,20 @@ void SRPLOT(const real64* starts, void* W, real64* pltwrk, const real64* cntarr,
     std::vector<real64> xs(static_cast<size_t>(nrow) + 1), ys(static_cast<size_t>(nrow) + 1);
     for (int32 g = 1; g <= nser; ++g) {
       const char symbol[4] = {SYMBOLS[g - 1], ' ', ' ', ' '};
-      SRLIFE(cntarr + 2LL * nrow * (cell(g) - 1), nrow, liftab, median, rows, empty);
-      if (empty) continue;
+      if (!table(g)) continue;
       const int32 r = rows;
       auto column = [&](int col, int32 i) { return liftab[(col - 1) * static_cast<int64_t>(nrow) + i - 1]; };
       for (int type = 1; type <= 4; ++type) {
         if (!frames[type]) continue;
         k.PLLOGY = type == 1;
         if (type <= 2) {
-          const real64 one_x = X[0], one_y = 1.0;
-          SRGRID(&one_x, &one_y, 1, 0, symbol, frames[type], true, g, 0, count[type], W);
+          // The curve starts at 1 and shows the proportion surviving at the end of every
+          // interval of the table that has an end: all but the open-ended last one.
           if (chart[type] == 0) SRCHRT(W, chart[type], nser, frames[type], type);
-          for (int32 i = 1; i <= r - 1; ++i) xs[i - 1] = X[i], ys[i - 1] = column(5, i);
-          SRGRID(xs.data(), ys.data(), r - 1, 0, symbol, frames[type], true, g, chart[type], count[type], W);
+          const int32 n = std::min(r, nrow - 1);
+          xs[0] = X[0], ys[0] = 1.0;
+          for (int32 i = 1; i <= n; ++i) xs[i] = X[i], ys[i] = column(5, i);
+          SRGRID(xs.data(), ys.data(), n + 1, 0, symbol, frames[type], true, g, chart[type], count[type], W);
         } else {
           if (chart[type] == 0) SRCHRT(W, chart[type], nser, frames[type], type);
           const int32 n = std::min(r, c.INTTOT);
@@ -387,9 +420,11 @@ void SRPLOT(const real64* starts, void* W, real64* pltwrk, const real64* cntarr,
     const int32 s = c.PLTSVL[e];
     srnames(c.SVDICX[s], t.SVNAM, t.SVLBL, W);
     std::memset(text_line(4), ' ', 255);
-    const int32 nl = trimmed(t.SVLBL, 40);
-    if (nl > 0) std::memcpy(text_line(4), t.SVLBL, static_cast<size_t>(nl));
-    else std::memcpy(text_line(4), t.SVNAM, static_cast<size_t>(trimmed(t.SVNAM, 8)));
+    // The axis title is the label held to 40 characters, with "..." when it is longer.
+    int32 nl = 0;
+    VRLABG(255, text_line(4), nl);
+    hold(text_line(4), nl, 40);
+    if (nl == 0) std::memcpy(text_line(4), t.SVNAM, static_cast<size_t>(trimmed(t.SVNAM, 8)));
     text_length(4) = nl > 0 ? nl : trimmed(t.SVNAM, 8);
     auto firsts = [&](int32 vj, int32 level) {
       for (int32 m = 1; m <= c.PLTNC1; ++m) {
@@ -406,11 +441,16 @@ void SRPLOT(const real64* starts, void* W, real64* pltwrk, const real64* cntarr,
         for (int32 level = 1; level <= static_cast<int32>(c.CTLNLV[vj]); ++level) {
           k.CT2VAL = static_cast<int32>(c.CTLMIN[vj]) + level - 1;
           srvalue(c.CTDICX[vj], k.CT2VAL, k.CT2LAB, W);
-          // "name = label" for the subtitle, "name: label" for the numbered note.
+          // "name = label" for the subtitle, "name: label" for the numbered note; a label
+          // of more than 20 characters ends in "..." within them.
+          char full[256];
+          std::memset(full, ' ', sizeof full);
+          VLBLST(1, static_cast<real64>(k.CT2VAL), full, 255, W);
           char value[20];
-          int32 vlen = trimmed(k.CT2LAB, 20);
+          int32 vlen = trimmed(full, 255);
+          hold(full, vlen, 20);
           if (vlen > 0) {
-            std::memcpy(value, k.CT2LAB, static_cast<size_t>(vlen));
+            std::memcpy(value, full, static_cast<size_t>(vlen));
           } else {
             ENCDIC(k.CT2VAL, value, 1, 5);
             vlen = 5;

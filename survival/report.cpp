@@ -68,7 +68,9 @@ void SRLTPR(const real64* counts, int32 q, const real64* liftab, real64 median, 
       if (std::fabs(scaled - std::nearbyint(scaled)) <= 1e-6 * std::max(1.0, scaled)) break;
       ++tdec;
     }
-  DSPLCK(1, 6);
+  // The heading's six lines go with the first row: a heading alone at the foot of a page
+  // would be printed again over the rows on the next.
+  DSPLCK(1, 7);
   heading(narrow);
   bool complete = true;
   for (int32 r = 1; r <= inttot; ++r) {
@@ -78,7 +80,7 @@ void SRLTPR(const real64* counts, int32 q, const real64* liftab, real64 median, 
     }
     if (CMNGLB.LINLFT <= 1) {   // the row would not fit: DSPLCK (1, 1) breaks the page at 1
       DSPLCK(1, -1);
-      DSPLCK(1, 6);
+      DSPLCK(1, 7);
       heading(narrow);
     }
     DSPLCK(1, 1);

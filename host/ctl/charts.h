@@ -42,7 +42,8 @@ void XYVLLB(const int32& index, const real64& value, const int32& width, char* l
 void XYWGTV(void* W, const int32& width, char* line, const int32& option, int32& length,
             const uint8_t& flag);
 
-// Axis ends: kind 6 the lower, 7 the upper end; axis 230 horizontal, 240 (or 241) vertical.
+// Axis ends: kind 6 the lower, 7 the upper end, 3 a reference line at the value; axis 230
+// horizontal, 240 (or 241) vertical.
 void XYCONS(const int32& id, const int32& zero, const int32& item, const int32& kind,
             const real64& value, const int32& axis);
 // One point (n = 2: x and y) of a series; code 570. Points of other shapes are not drawn.
@@ -58,3 +59,31 @@ void XYPROM(const int32& id, const int32& first, const int32& zero, void* W);
 
 // True when the procedure should print its character version of this plot.
 flag QXYLOR(const int32& id, int32& scratch, void* W);
+// True when the procedure should print its character plots (the argument is 0).
+flag QXYLOW(const int32& zero);
+
+// The procedure's count of the points sent so far, kept with the chart and read back.
+void XYSCIB(const int32& id, const int32& item, const int32& count, void* W);
+void XYQCIB(const int32& id, const int32& item, int32& count, int32& second, void* W);
+// Accepted and not drawn: a point's weight (580), a point's line (330), the weight variable's
+// title (581; the weighting note of code 350 names it).
+void XY28(const int32& id, const int32& point, const real64& value, const int32& code);
+void XY1LIN(const int32& id, const int32& k1, const int32& k2, const int32& code);
+void XY2STR(const int32& id, const int32& item, const char* text, const int32& length,
+            const int32& code);
+// The split-file group's heading as text, from column start of a line of width characters.
+void XYSPHS(void* W, const int32& width, char* line, const int32& start, int32& length);
+// A slice factor's level: its value label, told by the factor's name unless only is set.
+void XYVLBN(const int32& index, const real64& value, const int32& width, char* line,
+            int32& length, const uint8_t& only, void* W);
+
+// Box-plot charts (XYIDN2 kinds 18, 0, 6): XYNCAS gives the number of positions; a box is
+// XYVECT(id, position, series, 5, (upper whisker end, lower whisker end, lower quartile, upper
+// quartile, median), 570); XYLBXA labels a position; XYOUTC adds an outlier (kind 1) or an
+// extreme value (kind 2) with an optional label. Histogram charts (18, 1, 5) take one value
+// per point, XYVECT(id, k, 1, 1, value, 570), and count them in bins of their own.
+void XYLBXA(const int32& id, const int32& position, const char* text, const int32& length);
+void XYOUTC(const int32& id, const int32& position, const int32& series, const int32& kind,
+            const real64& value, const int32& length, const char* label);
+// Withdraws a chart whose data failed: XYOKHI refuses it from then on.
+void XYKILC(const int32& id, const int32& code, const uint8_t& flag);

@@ -32,4 +32,7 @@ void ENCDIN(const int32& value, void* field, const int32& pos, const int32& widt
 void ENCDIN(const int32& value, void* field, const int32& pos, const int32& width);
 void ENCDCN(const real64& x, void* field, const int32& pos, const int32& width, const int32& decimals);
 void GCONVR(char* field, const real32& x, const int32& digits);
+// A case sequence number as a label: the whole number left-justified in width characters
+// (blank-padded); length 0 when it is not a finite whole number or does not fit.
+void ENCDLC(const real64& value, char* field, const int32& width, int32& length);
 int32 DIFENC(const int32& type, const int32& width, const int32& decimals);

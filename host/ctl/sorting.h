@@ -12,6 +12,9 @@ void SRTR(real32* values, const int32& n);
 // Ascending sort of the values carrying each weight with its value; equal values keep their
 // order.
 void SRTR1(const int32& n, real32* values, real32* weights);
+// Ascending sort of n real64 values carrying two companion arrays (such as weights and case
+// numbers) with them; equal values keep their order; NaNs go last.
+void SRTL1(const int32& n, real64* values, real64* first, real64* second);
 // Uniform deviate on [0, 1), never 1.0. k is not read: the sequence is the host's generator
 // (xoshiro256**, seeded through splitmix64; the seed is set by the host, 2000000 by default).
 real64 URAND(const int32& k);

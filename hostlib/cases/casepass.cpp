@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -279,6 +282,7 @@ void OBPINI(void* W) {
     p.split.push_back({v.slot, v.slots(), v.width == 0});
   }
   refresh_layout();
+  host::missing_rules_changed();   // resolved again, once, for this pass
   p.begun = p.open = true;
   ++p.passes;
   p.next = 0;
@@ -370,18 +374,201 @@ void OBMOVE(const real64* source, real64* destination, const int32& n) {
   if (n > 0) std::memmove(destination, source, sizeof(real64) * n);
 }
 
-// An index that names no variable of the active file (a slot beyond it, or inside a long
-// string) can only hold the system-missing value.
+namespace {
+
+// A variable's missing-value rule, resolved once: unused discrete values are NaN and an
+// absent range is empty, so a number is tested without a count or a flag.
+enum RuleKind : uint8_t {
+  RULE_NONE,     // a number with no user-missing values: only no value is missing
+  RULE_ONE,      // a number with one discrete missing value
+  RULE_MANY,     // a number with more, or a range
+  RULE_STRING,   // a string: its discrete values compared bitwise, no system-missing
+};
+
+struct Rule {
+  RuleKind kind = RULE_NONE;
+  int32 nmiss = 0;
+  real64 miss[3] = {NAN, NAN, NAN};
+  real64 lo = INFINITY, hi = -INFINITY;
+};
+
+// The rules of the dictionary that is current, by value slot. A slot that starts no
+// variable (inside a long string) can only hold the system-missing value.
+struct Rules {
+  bool valid = false;
+  int32 curdic = 0;
+  const host::Dictionary* dict = nullptr;
+  const Variable* vars = nullptr;
+  size_t nvars = 0;
+  int32 nvals = 0;
+  std::vector<Rule> byslot;
+  // The numeric rules again, one array per part, for a run of slots tested at once; a
+  // slot that holds a string is counted in `strings` up to it, one with a second or third
+  // discrete value in `seconds` or `thirds`, one with a range in `ranges`.
+  std::vector<real64> m0, m1, m2, lo, hi;
+  std::vector<int32> strings, seconds, thirds, ranges;
+};
+
+Rules g_rules;
+
+__attribute__((noinline)) const Rules& resolve_rules() {
+  Rules& r = g_rules;
+  r.curdic = CMNDIC.CURDIC;
+  const host::Dictionary* dict = host::dictionary_of(r.curdic);
+  // With no dictionary current the active file's judges, as it always has.
+  if (dict == nullptr && host::active().defined) dict = &host::active().dict;
+  r.dict = dict;
+  r.vars = dict == nullptr ? nullptr : dict->vars.data();
+  r.nvars = dict == nullptr ? 0 : dict->vars.size();
+  r.nvals = dict == nullptr ? 0 : dict->nvals();
+  r.byslot.assign(static_cast<size_t>(r.nvals), Rule());
+  for (size_t k = 0; k < r.nvars; ++k) {
+    const Variable& v = r.vars[k];
+    if (v.slot < 0 || v.slot >= r.nvals) continue;
+    Rule& u = r.byslot[static_cast<size_t>(v.slot)];
+    u.nmiss = std::clamp(v.nmiss, 0, 3);
+    for (int32 m = 0; m < u.nmiss; ++m) u.miss[m] = v.miss[m];
+    if (v.width > 0) {
+      u.kind = RULE_STRING;
+    } else if (v.hasrange) {
+      u.kind = RULE_MANY;
+      u.lo = v.lo;
+      u.hi = v.hi;
+    } else {
+      u.kind = u.nmiss == 0 ? RULE_NONE : u.nmiss == 1 ? RULE_ONE : RULE_MANY;
+    }
+  }
+  const size_t nv = static_cast<size_t>(r.nvals);
+  r.m0.assign(nv, NAN);
+  r.m1.assign(nv, NAN);
+  r.m2.assign(nv, NAN);
+  r.lo.assign(nv, INFINITY);
+  r.hi.assign(nv, -INFINITY);
+  r.strings.assign(nv + 1, 0);
+  r.seconds.assign(nv + 1, 0);
+  r.thirds.assign(nv + 1, 0);
+  r.ranges.assign(nv + 1, 0);
+  for (size_t k = 0; k < nv; ++k) {
+    const Rule& u = r.byslot[k];
+    r.strings[k + 1] = r.strings[k] + (u.kind == RULE_STRING ? 1 : 0);
+    r.seconds[k + 1] = r.seconds[k] + (u.kind != RULE_STRING && u.nmiss >= 2 ? 1 : 0);
+    r.thirds[k + 1] = r.thirds[k] + (u.kind != RULE_STRING && u.nmiss >= 3 ? 1 : 0);
+    r.ranges[k + 1] = r.ranges[k] + (u.kind != RULE_STRING && u.lo <= u.hi ? 1 : 0);
+    if (u.kind == RULE_STRING) continue;
+    r.m0[k] = u.miss[0];
+    r.m1[k] = u.miss[1];
+    r.m2[k] = u.miss[2];
+    r.lo[k] = u.lo;
+    r.hi[k] = u.hi;
+  }
+  r.valid = dict != nullptr;   // without one, looked for again at every test
+  return r;
+}
+
+inline const Rules& rules() {
+  const Rules& r = g_rules;
+  if (r.valid && r.curdic == CMNDIC.CURDIC && r.dict->vars.data() == r.vars &&
+      r.dict->vars.size() == r.nvars && r.dict->nvals() == r.nvals)
+    return r;
+  return resolve_rules();
+}
+
+__attribute__((noinline)) bool string_missing(const Rule& u, real64 value, bool include) {
+  if (include) return false;
+  for (int32 k = 0; k < u.nmiss; ++k)
+    if (std::memcmp(&value, &u.miss[k], 8) == 0) return true;
+  return false;
+}
+
+// Without a branch per test: a value is rarely missing, and which one is, is not foreseen.
+inline bool missing(const Rules& r, real64 value, int32 index, bool include, real64 sysmis) {
+  if (__builtin_expect(index > r.nvals, 0)) return value == sysmis || std::isnan(value);
+  const Rule& u = r.byslot[static_cast<size_t>(index - 1)];
+  const bool none = (value == sysmis) | (value != value);   // NaN is no value either
+  switch (u.kind) {
+    case RULE_NONE: return none;
+    case RULE_ONE: return none | ((value == u.miss[0]) & !include);
+    case RULE_MANY:
+      return none | (!include && ((value == u.miss[0]) | (value == u.miss[1]) |
+                                  (value == u.miss[2]) | ((value >= u.lo) & (value <= u.hi))));
+    case RULE_STRING: break;
+  }
+  return string_missing(u, value, include);
+}
+
+// A run of n numeric slots from `at`, testing only the parts of a rule the run's variables
+// have: 1 the first discrete value, 2 the others, 4 the range; 0 only no value.
+template <int kParts>
+bool run_missing(const Rules& r, const real64* v, size_t at, int32 n, real64 sysmis) {
+  const real64 *a = r.m0.data() + at, *b = r.m1.data() + at, *c = r.m2.data() + at;
+  const real64 *lo = r.lo.data() + at, *hi = r.hi.data() + at;
+  bool gone = false, kept = false;
+  int32 k = 0;
+#ifdef __SSE2__
+  // Two values at a time: each test gives a mask of all ones where it holds.
+  const __m128d sys = _mm_set1_pd(sysmis);
+  __m128d none = _mm_setzero_pd(), user = _mm_setzero_pd();
+  for (; k + 2 <= n; k += 2) {
+    const __m128d x = _mm_loadu_pd(v + k);
+    none = _mm_or_pd(none, _mm_or_pd(_mm_cmpeq_pd(x, sys), _mm_cmpunord_pd(x, x)));
+    if (kParts & 1) user = _mm_or_pd(user, _mm_cmpeq_pd(x, _mm_loadu_pd(a + k)));
+    if (kParts & 2)
+      user = _mm_or_pd(user, _mm_or_pd(_mm_cmpeq_pd(x, _mm_loadu_pd(b + k)),
+                                       _mm_cmpeq_pd(x, _mm_loadu_pd(c + k))));
+    if (kParts & 4)
+      user = _mm_or_pd(user, _mm_and_pd(_mm_cmpge_pd(x, _mm_loadu_pd(lo + k)),
+                                        _mm_cmple_pd(x, _mm_loadu_pd(hi + k))));
+  }
+  gone = _mm_movemask_pd(none) != 0;
+  kept = _mm_movemask_pd(user) != 0;
+#endif
+  for (; k < n; ++k) {
+    const real64 x = v[k];
+    gone = gone || x == sysmis || x != x;
+    if (kParts != 0)
+      kept = kept || x == a[k] || x == b[k] || x == c[k] || (x >= lo[k] && x <= hi[k]);
+  }
+  return gone || kept;
+}
+
+}  // namespace
+
+namespace host {
+void missing_rules_changed() { g_rules.valid = false; }
+}  // namespace host
+
+// Judged by the dictionary that is current: after SFDICR, the saved file's own.
 bool QAMISS(const real64& value, const int32& index, const flag& include, void* W) {
-  const Variable* v = host::active().dict.byindex(index);
-  if (v == nullptr) return value == CMNGLB.SYSMVL || std::isnan(value);
-  return host::ismissing(*v, value, include != 0);
+  if (index < 1) return value == CMNGLB.SYSMVL || std::isnan(value);
+  return missing(rules(), value, index, include != 0, CMNGLB.SYSMVL);
 }
 
 bool QLMISS(const real64* values, const int32& n, const int32* list, const flag& include,
             void* W) {
+  const Rules& r = rules();
+  const bool accept = include != 0;
+  const real64 sysmis = CMNGLB.SYSMVL;
+  // The usual list: a run of numeric variables side by side, tested at once.
+  const int32 first = n > 0 ? list[0] : 0;
+  if (first >= 1 && n <= r.nvals - first + 1) {
+    int32 run = 1;
+    for (int32 k = 0; k < n; ++k) run &= list[k] == first + k;
+    const size_t at = static_cast<size_t>(first - 1);
+    if (run && r.strings[at + static_cast<size_t>(n)] == r.strings[at]) {
+      const size_t to = at + static_cast<size_t>(n);
+      const int parts = (r.seconds[to] != r.seconds[at] ? 1 : 0) |
+                        (r.thirds[to] != r.thirds[at] ? 2 : 0) | (r.ranges[to] != r.ranges[at] ? 4 : 0);
+      const real64* v = values + at;
+      if (accept) return run_missing<0>(r, v, at, n, sysmis);
+      switch (parts) {
+        case 0: return run_missing<1>(r, v, at, n, sysmis);
+        case 4: return run_missing<5>(r, v, at, n, sysmis);
+        default: return run_missing<7>(r, v, at, n, sysmis);
+      }
+    }
+  }
   for (int32 k = 0; k < n; ++k)
-    if (list[k] >= 1 && QAMISS(values[list[k] - 1], list[k], include, W)) return true;
+    if (list[k] >= 1 && missing(r, values[list[k] - 1], list[k], accept, sysmis)) return true;
   return false;
 }
 
@@ -403,6 +590,7 @@ void MSCOPY(const real64* values, real64* destination, const int32& n, const int
 namespace host {
 
 void pass_end_call() {
+  missing_rules_changed();   // commands between calls may change them
   if (g_pass.keep >= 0) write_back();
   host_release(g_pass.loc);
   g_pass = Pass();

@@ -7,4 +7,8 @@ namespace host {
 // is open.
 void pass_end_call();
 
+// The missing-value rules QAMISS and QLMISS resolved are to be looked up again: a
+// dictionary entry changed in place, or the scratch dictionaries went.
+void missing_rules_changed();
+
 }  // namespace host

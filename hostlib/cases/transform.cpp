@@ -32,6 +32,7 @@ struct Model {
   };
   std::vector<Source> model, derivatives, constraints;
   std::vector<std::string> own;   // the model's own variables, first assignment order
+  int32 refused = 0;              // COMPUTE and IF commands of its blocks that had errors
 };
 
 struct Call {
@@ -198,6 +199,7 @@ bool transform_compute(const std::vector<Token>& tokens, bool conditional) {
     Program check;
     if (!compile_statement(tokens, 1, conditional, model_names(m, true), check, error)) {
       m.own.resize(own_before);
+      ++m.refused;
       report_at(error);
       return false;
     }
@@ -319,7 +321,7 @@ void transform_flush() {
   CMNSYS.TRPEND = 0;
 }
 
-void model_call_begin() {
+bool model_call_begin() {
   State& s = state();
   Call& call = s.call;
   call = Call();
@@ -328,7 +330,13 @@ void model_call_begin() {
   CMNSYS.MDVLOC = CMNSYS.MDVCNT = 0;
   Model& m = s.model;
   ActiveFile& file = active();
-  if (!m.defined || !file.defined) return;
+  if (!m.defined || !file.defined) return true;
+  // A model without the commands that were refused is not the model the user wrote.
+  if (m.refused > 0) {
+    report(4020, 3, 3, std::to_string(m.refused) + (m.refused == 1 ? " of its commands was" : " of its commands were") +
+                           " refused");
+    return false;
+  }
   const int32 base = file.dict.nvals();
   const int32 nparams = static_cast<int32>(m.params.size());
   // Compile every block against the file as it stands now; the own list may only grow.
@@ -344,7 +352,7 @@ void model_call_begin() {
         call.programs[0].clear();
         call.programs[2].clear();
         call.programs[3].clear();
-        return;
+        return true;
       }
     }
   }
@@ -391,6 +399,7 @@ void model_call_begin() {
   CMNSYS.NACTVR = base;
   CMNDIC.NVALS = file.dict.nvals();
   CMNDIC.NVARS = static_cast<int32>(file.dict.vars.size());
+  return true;
 }
 
 bool model_owns(int32 position) {

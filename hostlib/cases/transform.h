@@ -23,6 +23,7 @@ enum Op : int32 {
   OP_ISSYS,      // MISSING(expression), SYSMIS(expression)
   OP_STORE,      // pops into a variable: end of a statement
   OP_JUMPF,      // pops a condition; unless it is true, jumps to arg
+  OP_SREL,       // pushes the truth of string relation arg
 };
 
 struct Instr {
@@ -38,6 +39,19 @@ struct MissSpec {
   real64 lo = 0, hi = 0;
 };
 
+// One side of a string relation: a string variable's bytes in the case, or a text.
+struct StringOperand {
+  int32 slot = -1;     // 0-based first slot of the variable; -1 for the text
+  int32 width = 0;     // the variable's width in bytes
+  std::string text;
+};
+
+// A relation of two strings, compared byte by byte with the shorter padded with blanks.
+struct StringRelation {
+  int32 op = OP_EQ;
+  StringOperand left, right;
+};
+
 // Values an expression may hold on the evaluator's stack at once.
 constexpr int32 kStackLimit = 500;
 
@@ -45,6 +59,7 @@ struct Program {
   std::vector<Instr> code;
   std::vector<real64> consts;
   std::vector<MissSpec> specs;
+  std::vector<StringRelation> strings;
   std::vector<int32> reads;     // 1-based indices of the variables read, first use order
   std::vector<int32> writes;    // ... and assigned
   int32 depth = 0;              // most values on the stack at once
@@ -88,7 +103,9 @@ void transform_flush();
 
 // Around an NLR or CNLR call: the parameters and the model program's own variables join
 // the active file for the call and leave it afterwards.
-void model_call_begin();
+// model_call_begin is false, after its message, when commands of the model program had
+// errors: the procedure is not run.
+bool model_call_begin();
 void model_call_end();
 // Whether the variable at this position of the active dictionary is one of the model's for
 // the call (a procedure may save a variable under the same name).

@@ -74,10 +74,12 @@ class Compiler {
   bool statement(bool conditional) {
     const size_t start_code = p_.code.size();
     const std::vector<int32> start_reads = p_.reads;
+    const size_t start_strings = p_.strings.size();
     bool ok = conditional ? condition_then_assign() : assign();
     if (!ok) {
       p_.code.resize(start_code);
       p_.reads = start_reads;
+      p_.strings.resize(start_strings);
     }
     return ok;
   }
@@ -227,8 +229,54 @@ class Compiler {
     return -1;
   }
 
+  // A text, or a string variable not followed by "(".
+  bool at_string() const {
+    const Token& t = cur();
+    if (t.cls == TK_STRING) return true;
+    if (t.cls != TK_WORD || t.code != 0) return false;
+    if (i_ + 1 < t_.size() && t_[i_ + 1].cls == TK_SYMBOL && t_[i_ + 1].code == TC_LPAREN)
+      return false;
+    bool string = false;
+    return names_.lookup(t.text, false, string) > 0 && string;
+  }
+
+  bool string_operand(StringOperand& s) {
+    const Token& t = cur();
+    if (!at_string())
+      return fail(4006, t, "a string compared with " + shown(t));
+    if (t.cls == TK_STRING) {
+      s.text = t.text;
+    } else {
+      bool string = false;
+      const int32 index = names_.lookup(t.text, false, string);
+      const Variable* v = names_.variable ? names_.variable(index) : nullptr;
+      if (v == nullptr) return fail(4005, t);
+      s.slot = index - 1;
+      s.width = v->width;
+      note(p_.reads, index);
+    }
+    ++i_;
+    return true;
+  }
+
+  // A string compared with a string gives a number: 1 when the relation holds, else 0.
+  bool string_relation() {
+    StringRelation r;
+    if (!string_operand(r.left)) return false;
+    const Token& left = t_[i_ - 1];
+    r.op = relation_op();
+    if (r.op < 0)
+      return fail(4006, left, shown(left) + " (a string followed by " + shown(cur()) + ")");
+    ++i_;
+    if (!string_operand(r.right)) return false;
+    p_.strings.push_back(std::move(r));
+    emit(OP_SREL, static_cast<int32>(p_.strings.size() - 1));
+    push();
+    return true;
+  }
+
   bool relation() {
-    if (!sum()) return false;
+    if (at_string() ? !string_relation() : !sum()) return false;
     for (int32 op = relation_op(); op >= 0; op = relation_op()) {
       ++i_;
       if (!sum()) return false;

@@ -3,8 +3,10 @@
 // the system-missing value; no trap and no NaN ever reaches the case. Inside a run a value
 // without a value is a quiet NaN, which the arithmetic carries by itself; every result that
 // is not finite becomes one, and a store turns it into the system-missing value.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include "host/koracom.h"
 #include "hostlib/cases/transform.h"
 
@@ -26,6 +28,31 @@ inline real64 value(real64 x, real64 sys) { return x == sys ? kNone : x; }
 
 inline real64 truth(bool t) { return t ? 1.0 : 0.0; }
 
+// The bytes of one side of a string relation in this case.
+inline std::string_view bytes(const StringOperand& s, const real64* v) {
+  if (s.slot < 0) return s.text;
+  return {reinterpret_cast<const char*>(v + s.slot), static_cast<size_t>(s.width)};
+}
+
+// Byte order, the shorter operand padded with blanks: trailing blanks do not count.
+bool string_relation(const StringRelation& r, const real64* v) {
+  const std::string_view a = bytes(r.left, v), b = bytes(r.right, v);
+  int c = 0;
+  for (size_t k = 0, n = std::max(a.size(), b.size()); k < n && c == 0; ++k) {
+    const auto x = static_cast<unsigned char>(k < a.size() ? a[k] : ' ');
+    const auto y = static_cast<unsigned char>(k < b.size() ? b[k] : ' ');
+    c = x < y ? -1 : x > y ? 1 : 0;
+  }
+  switch (r.op) {
+    case OP_EQ: return c == 0;
+    case OP_NE: return c != 0;
+    case OP_LT: return c < 0;
+    case OP_LE: return c <= 0;
+    case OP_GT: return c > 0;
+    default: return c >= 0;
+  }
+}
+
 }  // namespace
 
 // Threaded dispatch: each instruction jumps straight to the next one's handler.
@@ -43,8 +70,8 @@ void run_program(const Program& p, real64* v) {
       &&op_divv, &&op_neg, &&op_eq, &&op_ne, &&op_lt, &&op_le, &&op_gt, &&op_ge, &&op_and,
       &&op_or, &&op_not, &&op_abs, &&op_exp, &&op_ln, &&op_lg10, &&op_sqrt, &&op_sin, &&op_cos,
       &&op_artan, &&op_arsin, &&op_trunc, &&op_rnd, &&op_mod, &&op_missv, &&op_sysmisv,
-      &&op_issys, &&op_store, &&op_jumpf};
-  static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == OP_JUMPF + 1, "one handler per op");
+      &&op_issys, &&op_store, &&op_jumpf, &&op_srel};
+  static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == OP_SREL + 1, "one handler per op");
 #define NEXT()                        \
   do {                                \
     if (++pc == end) return;          \
@@ -141,6 +168,7 @@ op_jumpf: {
   }
   NEXT();
 }
+op_srel: *++top = truth(string_relation(p.strings[pc->arg], v)); NEXT();
 #undef NEXT
 }
 

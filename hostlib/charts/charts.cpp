@@ -21,7 +21,10 @@ struct Chart {
   int32 nser = 0;
   bool ended = false;
   bool refused = false;        // opened beyond the number of charts allowed at once
+  bool killed = false;         // withdrawn by the procedure: its data failed
   int32 points = 0;
+  int32 counted = 0;           // the procedure's own count of the points sent (XYSCIB)
+  bool footnote_titles = false;   // without a title, the further text (XYFLOM) stands as one
 };
 
 // Closing is idempotent, because procedures reach it on every path, early failures included.
@@ -40,6 +43,7 @@ struct Output {
   std::vector<std::string> paths;
 };
 Output output;
+host::ChartDrawing last;   // the chart produced last, as drawn
 
 std::string text_of(const char* text, int32 length) {
   if (!text || length <= 0) return {};
@@ -112,6 +116,7 @@ void textplots_enable(bool on) { output.text = on; }
 bool charts_enabled() { return output.svg; }
 bool textplots_enabled() { return output.text; }
 std::vector<std::string> charts_written() { return output.paths; }
+const ChartDrawing& chart_last_produced() { return last; }
 
 }  // namespace host
 
@@ -130,10 +135,15 @@ void XYENDF(void* /*W*/) {
 
 void XYICIB(void* /*W*/) {}
 
-void XYIDN2(int32& id, const int32& /*k1*/, const int32& /*k2*/, const int32& /*k3*/, void* /*W*/) {
+void XYIDN2(int32& id, const int32& k1, const int32& /*k2*/, const int32& k3, void* /*W*/) {
   id = charting.next++;
   if (charting.next <= 0) charting.next = 1;
   Chart chart;
+  // Kind 18 with 6 is a box-plot chart, with 5 a histogram; every other kind plots points.
+  if (k1 == 18 && k3 == 6) chart.drawing.form = host::ChartForm::box;
+  // These charts give the data's own range as their axis ends.
+  if (k1 == 18) chart.drawing.x.pad = chart.drawing.y.pad = chart.footnote_titles = true;
+  if (k1 == 18 && k3 == 5) chart.drawing.form = host::ChartForm::histogram;
   // Charts beyond the number allowed at once are still identified, then refused when asked.
   // Only charts still being defined count as open: an ended chart that was never produced
   // (charts turned off) must not hold a place.
@@ -186,7 +196,10 @@ void XYSINS(const int32& id, const int32& item, const int32& code) {
 void XYSINA(const int32& /*id*/, const int32& /*n*/, const int32* /*values*/, const int32& /*code*/) {}
 
 void XYMCAS(const int32& /*id*/, const int32& /*n*/, void* /*W*/) {}
-void XYNCAS(const int32& /*id*/, const int32& /*n*/, void* /*W*/) {}
+void XYNCAS(const int32& id, const int32& n, void* /*W*/) {
+  // For a box-plot chart: the number of positions along the horizontal axis.
+  if (Chart* c = find(id)) c->drawing.positions = std::clamp(n, 0, 1000);
+}
 
 void XYNSER(const int32& id, const int32& nser, void* /*W*/) {
   Chart* c = find(id);
@@ -240,14 +253,36 @@ void XYCONS(const int32& id, const int32& /*zero*/, const int32& /*item*/, const
   if (!c || !std::isfinite(value)) return;
   host::ChartAxis* a = axis == 230 ? &c->drawing.x : (axis == 240 || axis == 241) ? &c->drawing.y : nullptr;
   if (!a) return;
+  if (kind == 3) (a == &c->drawing.x ? c->drawing.xref : c->drawing.yref).push_back(value);
   if (kind == 6) a->low = value, a->low_given = true;
   if (kind == 7) a->high = value, a->high_given = true;
 }
 
-void XYVECT(const int32& id, const int32& /*point*/, const int32& k, const int32& n,
+void XYVECT(const int32& id, const int32& point, const int32& k, const int32& n,
             const real64* values, const int32& code) {
   Chart* c = find(id);
-  if (!c || c->ended || n != 2 || code != 570 || !values) return;
+  if (!c || c->ended || !values) return;
+  host::ChartDrawing& d = c->drawing;
+  if (d.form == host::ChartForm::histogram) {
+    if (n != 1 || code != 570) return;
+    d.values.push_back(values[0]);
+    ++c->points;
+    return;
+  }
+  if (d.form == host::ChartForm::box) {
+    // A box: the whisker ends, the quartiles and the median; code 470 its total weight.
+    if (n != 5 || code != 570 || point < 1 || k < 1) return;
+    for (int32 i = 0; i < 5; ++i)
+      if (!std::isfinite(values[i])) return;
+    host::ChartBox b;
+    b.position = point;
+    b.series = k;
+    b.high = values[0], b.low = values[1], b.q1 = values[2], b.q3 = values[3], b.median = values[4];
+    d.boxes.push_back(b);
+    ++c->points;
+    return;
+  }
+  if (n != 2 || code != 570) return;
   host::ChartSeries* s = series(*c, k);
   if (!s) return;
   s->x.push_back(values[0]);
@@ -261,7 +296,7 @@ void XYENDC(const int32& id, void* /*W*/) {
 
 int32 XYOKHI(const int32& id, void* /*W*/) {
   const Chart* c = find(id);
-  if (!c || c->refused || !output.svg) return -1;
+  if (!c || c->refused || c->killed || !output.svg) return -1;
   return c->points > 0 ? 0 : -1;
 }
 
@@ -282,6 +317,8 @@ void XYPROM(const int32& id, const int32& /*first*/, const int32& /*zero*/, void
   char name[64];
   std::snprintf(name, sizeof name, "%s-chart-%03d.svg", output.prefix.c_str(), ++output.written);
   const std::string path = output.folder.empty() ? std::string(name) : output.folder + "/" + name;
+  if (c->footnote_titles && c->drawing.title.empty()) std::swap(c->drawing.title, c->drawing.footnote);
+  last = c->drawing;
   const std::string svg = host::svg_chart(c->drawing);
   make_folder(output.folder);
   std::FILE* f = std::fopen(path.c_str(), "w");
@@ -298,6 +335,65 @@ void XYPROM(const int32& id, const int32& /*first*/, const int32& /*zero*/, void
     host::report(202, 2, 2, path + ": " + std::strerror(cause ? cause : EIO));
   }
   charting.charts.erase(id);   // produced once; the identifier is not reused
+}
+
+flag QXYLOW(const int32& /*zero*/) { return output.text ? 1 : 0; }
+
+void XYSCIB(const int32& id, const int32& /*item*/, const int32& count, void* /*W*/) {
+  if (Chart* c = find(id)) c->counted = count;
+}
+
+void XYQCIB(const int32& id, const int32& /*item*/, int32& count, int32& second, void* /*W*/) {
+  const Chart* c = find(id);
+  count = c ? c->counted : 0;
+  second = 0;
+}
+
+void XY28(const int32& /*id*/, const int32& /*point*/, const real64& /*value*/, const int32& /*code*/) {}
+void XY1LIN(const int32& /*id*/, const int32& /*k1*/, const int32& /*k2*/, const int32& /*code*/) {}
+void XY2STR(const int32& /*id*/, const int32& /*item*/, const char* /*text*/, const int32& /*length*/,
+            const int32& /*code*/) {}
+
+void XYSPHS(void* /*W*/, const int32& width, char* line, const int32& start, int32& length) {
+  length = 0;
+  if (!line || start < 1 || start > width) return;
+  put(line + start - 1, width - start + 1, split_heading(), length);
+  if (length == 0) std::memset(line + start - 1, ' ', static_cast<size_t>(width - start + 1));
+}
+
+void XYVLBN(const int32& index, const real64& value, const int32& width, char* line,
+            int32& length, const uint8_t& only, void* W) {
+  XYVLLB(index, value, width, line, length, 0, W);
+  const host::Variable* v = host::active().dict.byindex(index);
+  if (only || !v) return;
+  // Among several slice factors each level is told by its factor's name.
+  const std::string text = v->trimmed() + " = " + std::string(line, static_cast<size_t>(length));
+  put(line, std::clamp(width, 0, 255), text, length);
+}
+
+void XYLBXA(const int32& id, const int32& position, const char* text, const int32& length) {
+  Chart* c = find(id);
+  if (!c || position < 1 || position > 1000) return;
+  auto& labels = c->drawing.position_labels;
+  if (labels.size() < static_cast<size_t>(position)) labels.resize(static_cast<size_t>(position));
+  labels[static_cast<size_t>(position - 1)] = text_of(text, length);
+}
+
+void XYOUTC(const int32& id, const int32& position, const int32& k, const int32& kind,
+            const real64& value, const int32& length, const char* label) {
+  Chart* c = find(id);
+  if (!c || c->ended || !std::isfinite(value)) return;
+  host::ChartOutlier o;
+  o.position = position;
+  o.series = k;
+  o.kind = kind == 2 ? 2 : 1;
+  o.value = value;
+  o.label = text_of(label, length);
+  c->drawing.outliers.push_back(o);
+}
+
+void XYKILC(const int32& id, const int32& /*code*/, const uint8_t& /*flag*/) {
+  if (Chart* c = find(id)) c->killed = true;
 }
 
 flag QXYLOR(const int32& /*id*/, int32& scratch, void* /*W*/) {

@@ -124,12 +124,27 @@ void axis_range(const ChartAxis& axis, const std::vector<real64>& data, real64& 
     const real64 spread = std::fabs(low) > 0 ? std::fabs(low) * 0.5 : 1;
     low -= spread;
     high += spread;
-  } else if (have) {
+  } else if (have || axis.pad) {
     // Ends taken from the data: a small margin keeps the outermost points off the frame,
     // where half of each marker would be cut away.
     const real64 margin = (high - low) * 0.04;
-    if (!axis.low_given) low -= margin;
-    if (!axis.high_given) high += margin;
+    if (!axis.low_given || axis.pad) low -= margin;
+    if (!axis.high_given || axis.pad) high += margin;
+  }
+}
+
+// A given end keeps its tick, but the frame stands a little beyond it, so that points and
+// lines at that end are not drawn on the frame.
+void room(const ChartAxis& axis, Scale& s) {
+  if (!(s.high > s.low)) return;
+  if (s.log) {
+    const real64 f = std::pow(s.high / s.low, 0.03);
+    if (axis.low_given) s.low /= f;
+    if (axis.high_given) s.high *= f;
+  } else {
+    const real64 margin = (s.high - s.low) * 0.03;
+    if (axis.low_given) s.low -= margin;
+    if (axis.high_given) s.high += margin;
   }
 }
 
@@ -196,7 +211,7 @@ std::string svg_chart(const ChartDrawing& chart) {
   }
   top += 16;
   real64 bottom = kHeight - 56;
-  if (!chart.footnote.empty()) bottom -= 16;
+  if (!chart.footnote.empty() && chart.footnote != chart.title) bottom -= 16;
   if (!chart.weighting.empty()) bottom -= 16;
   const bool legend = !chart.series.empty() && (chart.legend || chart.series.size() > 1);
   const real64 left = 84, right = kWidth - (legend ? 180 : 30);
@@ -206,21 +221,91 @@ std::string svg_chart(const ChartDrawing& chart) {
     xs.insert(xs.end(), s.x.begin(), s.x.end());
     ys.insert(ys.end(), s.y.begin(), s.y.end());
   }
+  // A histogram counts its values in bins of a nice width; a box plot has one slot per position.
+  std::vector<real64> counts;
+  real64 bin_low = 0, bin_step = 1;
+  if (chart.form == ChartForm::histogram) {
+    real64 lo = std::numeric_limits<real64>::infinity(), hi = -lo;
+    for (real64 v : chart.values)
+      if (std::isfinite(v)) lo = std::min(lo, v), hi = std::max(hi, v);
+    if (lo <= hi) {
+      if (hi == lo) {
+        const real64 half = lo == 0 ? 0.5 : std::fabs(lo) * 0.05;
+        lo -= half;
+        hi += half;
+      }
+      const real64 raw = (hi - lo) / 10;
+      const real64 magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+      bin_step = magnitude * 10;
+      for (real64 m : {1.0, 2.0, 5.0})
+        if (magnitude * m >= raw * (1 - 1e-9)) { bin_step = magnitude * m; break; }
+      bin_low = std::floor(lo / bin_step) * bin_step;
+      const size_t bins = std::max<size_t>(1, static_cast<size_t>(std::ceil((hi - bin_low) / bin_step - 1e-9)));
+      counts.assign(std::min<size_t>(bins, 200), 0.0);
+      for (real64 v : chart.values) {
+        if (!std::isfinite(v)) continue;
+        const real64 at = std::floor((v - bin_low) / bin_step);
+        counts[static_cast<size_t>(std::clamp(at, 0.0, static_cast<real64>(counts.size() - 1)))] += 1;
+      }
+    }
+    xs = {bin_low, bin_low + bin_step * static_cast<real64>(counts.size())};
+    ys = {0, counts.empty() ? 1.0 : *std::max_element(counts.begin(), counts.end())};
+  } else if (chart.form == ChartForm::box) {
+    for (const ChartBox& b : chart.boxes)
+      for (real64 v : {b.low, b.high, b.q1, b.q3, b.median}) ys.push_back(v);
+    for (const ChartOutlier& o : chart.outliers) ys.push_back(o.value);
+  }
   Scale x{0, 1, left, right, chart.x.log}, y{0, 1, bottom, top, chart.y.log};
-  axis_range(chart.x, xs, x.low, x.high);
-  axis_range(chart.y, ys, y.low, y.high);
+  const int32 slots = std::max<int32>(1, chart.positions);
+  std::vector<real64> xticks, yticks;
+  if (chart.form == ChartForm::box) {
+    x.low = 0.5, x.high = slots + 0.5;
+    ChartAxis vertical = chart.y;
+    vertical.low_given = vertical.high_given = false;
+    axis_range(vertical, ys, y.low, y.high);
+    yticks = axis_ticks(y.low, y.high, y.log);
+  } else if (chart.form == ChartForm::histogram) {
+    x.low = xs[0], x.high = xs[1];
+    y.low = 0, y.high = ys[1] * 1.08;
+    xticks = axis_ticks(x.low, x.high, x.log);
+    yticks = axis_ticks(y.low, y.high, y.log);
+    // The outer bars stand a little inside the frame, as points at given axis ends do.
+    ChartAxis ends = chart.x;
+    ends.low_given = ends.high_given = true;
+    room(ends, x);
+  } else {
+    axis_range(chart.x, xs, x.low, x.high);
+    axis_range(chart.y, ys, y.low, y.high);
+    xticks = axis_ticks(x.low, x.high, x.log);
+    yticks = axis_ticks(y.low, y.high, y.log);
+    room(chart.x, x);
+    room(chart.y, y);
+  }
 
   // Frame, grid and ticks.
   svg.out += "<rect x=\"" + number(left) + "\" y=\"" + number(top) + "\" width=\"" +
              number(right - left) + "\" height=\"" + number(bottom - top) +
              "\" fill=\"none\" stroke=\"black\" stroke-width=\"1\"/>\n";
-  for (real64 t : axis_ticks(x.low, x.high, x.log)) {
-    const real64 px = x.at(t);
-    svg.line(px, top, px, bottom, "stroke=\"#e0e0e0\" stroke-width=\"1\"");
-    svg.line(px, bottom, px, bottom + 5, "stroke=\"black\" stroke-width=\"1\"");
-    svg.text(px, bottom + 18, label(t), "middle", 11);
+  if (chart.form == ChartForm::box) {
+    for (int32 k = 1; k <= slots; ++k) {
+      const real64 px = x.at(k);
+      svg.line(px, bottom, px, bottom + 5, "stroke=\"black\" stroke-width=\"1\"");
+      const std::string name = static_cast<size_t>(k) <= chart.position_labels.size() &&
+                                       !chart.position_labels[static_cast<size_t>(k - 1)].empty()
+                                   ? chart.position_labels[static_cast<size_t>(k - 1)]
+                                   : std::to_string(k);
+      svg.text(px, bottom + 18, fit(name, 11, false, (right - left) / slots - 4), "middle", 11);
+    }
+  } else {
+    for (real64 t : xticks) {
+      const real64 px = x.at(t);
+      svg.line(px, top, px, bottom, "stroke=\"#e0e0e0\" stroke-width=\"1\"");
+      svg.line(px, bottom, px, bottom + 5, "stroke=\"black\" stroke-width=\"1\"");
+      svg.text(px, bottom + 18, label(t), "middle", 11);
+    }
   }
-  for (real64 t : axis_ticks(y.low, y.high, y.log)) {
+  for (real64 t : yticks) {
+    if (chart.form == ChartForm::histogram && t != std::floor(t)) continue;   // whole counts
     const real64 py = y.at(t);
     svg.line(left, py, right, py, "stroke=\"#e0e0e0\" stroke-width=\"1\"");
     svg.line(left - 5, py, left, py, "stroke=\"black\" stroke-width=\"1\"");
@@ -233,7 +318,7 @@ std::string svg_chart(const ChartDrawing& chart) {
            (" transform=\"rotate(-90 20 " + number(mid) + ")\"").c_str());
   real64 foot = bottom + 58;
   for (const std::string* t : {&chart.weighting, &chart.footnote}) {
-    if (t->empty()) continue;
+    if (t->empty() || (t == &chart.footnote && *t == chart.title)) continue;
     svg.text(left, foot, fit(*t, 11, false, kWidth - left - 10), "start", 11);
     foot += 16;
   }
@@ -244,7 +329,56 @@ std::string svg_chart(const ChartDrawing& chart) {
              "\"/></clipPath><clipPath id=\"marks\"><rect x=\"" + number(left - 4) + "\" y=\"" +
              number(top - 4) + "\" width=\"" + number(right - left + 8) + "\" height=\"" +
              number(bottom - top + 8) + "\"/></clipPath></defs>\n<g clip-path=\"url(#plot)\">\n";
-  for (size_t k = 0; k < chart.series.size(); ++k) {
+  for (size_t k = 0; k < counts.size(); ++k) {
+    if (counts[k] <= 0) continue;
+    const real64 x0 = x.at(bin_low + bin_step * static_cast<real64>(k));
+    const real64 x1 = x.at(bin_low + bin_step * static_cast<real64>(k + 1));
+    const real64 y1 = y.at(counts[k]);
+    svg.out += "<rect x=\"" + number(x0) + "\" y=\"" + number(y1) + "\" width=\"" +
+               number(x1 - x0) + "\" height=\"" + number(bottom - y1) + "\" fill=\"" +
+               kColours[0] + "\" fill-opacity=\"0.7\" stroke=\"black\" stroke-width=\"1\"/>\n";
+  }
+  if (chart.form == ChartForm::box) {
+    // Each position's slot is shared by the series side by side.
+    const int32 nser = std::max<int32>(1, static_cast<int32>(chart.series.size()));
+    const real64 slot = (right - left) / slots;
+    const real64 width = std::min(60.0, slot * 0.8 / nser);
+    auto centre = [&](int32 position, int32 series) {
+      return x.at(position) + (series - (nser + 1) / 2.0) * width;
+    };
+    for (const ChartBox& b : chart.boxes) {
+      if (b.position < 1 || b.position > slots) continue;
+      const char* colour = kColours[static_cast<size_t>(std::max(b.series - 1, 0)) % kColourCount];
+      const real64 cx = centre(b.position, b.series), half = width * 0.4;
+      const real64 yl = y.at(b.low), yh = y.at(b.high), y1 = y.at(b.q1), y3 = y.at(b.q3);
+      svg.line(cx, yl, cx, y1, "stroke=\"black\" stroke-width=\"1\"");
+      svg.line(cx, y3, cx, yh, "stroke=\"black\" stroke-width=\"1\"");
+      svg.line(cx - half / 2, yl, cx + half / 2, yl, "stroke=\"black\" stroke-width=\"1\"");
+      svg.line(cx - half / 2, yh, cx + half / 2, yh, "stroke=\"black\" stroke-width=\"1\"");
+      svg.out += "<rect x=\"" + number(cx - half) + "\" y=\"" + number(std::min(y1, y3)) +
+                 "\" width=\"" + number(2 * half) + "\" height=\"" + number(std::fabs(y1 - y3)) +
+                 "\" fill=\"" + colour + "\" fill-opacity=\"0.6\" stroke=\"black\" stroke-width=\"1\"/>\n";
+      svg.line(cx - half, y.at(b.median), cx + half, y.at(b.median),
+               "stroke=\"black\" stroke-width=\"2.5\"");
+    }
+    for (const ChartOutlier& o : chart.outliers) {
+      if (o.position < 1 || o.position > slots || !std::isfinite(o.value)) continue;
+      const real64 cx = centre(o.position, o.series), cy = y.at(o.value);
+      if (o.kind == 2)
+        svg.text(cx, cy + 5, "*", "middle", 16);
+      else
+        svg.out += "<circle cx=\"" + number(cx) + "\" cy=\"" + number(cy) +
+                   "\" r=\"3.5\" fill=\"none\" stroke=\"black\"/>\n";
+      if (!o.label.empty()) svg.text(cx + 7, cy + 4, o.label, "start", 9);
+    }
+  }
+  for (real64 v : chart.yref)
+    if (y.usable(v) && v >= y.low && v <= y.high)
+      svg.line(left, y.at(v), right, y.at(v), "stroke=\"#555555\" stroke-width=\"1\" stroke-dasharray=\"5 3\"");
+  for (real64 v : chart.xref)
+    if (x.usable(v) && v >= x.low && v <= x.high)
+      svg.line(x.at(v), top, x.at(v), bottom, "stroke=\"#555555\" stroke-width=\"1\" stroke-dasharray=\"5 3\"");
+  for (size_t k = 0; chart.form == ChartForm::xy && k < chart.series.size(); ++k) {
     const ChartSeries& s = chart.series[k];
     const char* colour = kColours[k % kColourCount];
     const size_t n = std::min(s.x.size(), s.y.size());

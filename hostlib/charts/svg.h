@@ -31,14 +31,40 @@ struct ChartAxis {
   bool low_given = false, high_given = false;
   real64 low = 0, high = 0;
   bool log = false;
+  bool pad = false;                  // the given ends are the data's: keep points off the frame
 };
+
+// One box of a box-plot chart: whisker ends, quartiles and median, at a position and series.
+struct ChartBox {
+  int32 position = 0, series = 0;
+  real64 low = 0, high = 0, q1 = 0, q3 = 0, median = 0;
+};
+
+// A value drawn outside its box: kind 1 an outlier, 2 an extreme value; label may be empty.
+struct ChartOutlier {
+  int32 position = 0, series = 0, kind = 1;
+  real64 value = 0;
+  std::string label;
+};
+
+enum class ChartForm { xy, histogram, box };
 
 struct ChartDrawing {
   std::string title, subtitle, heading, footnote, weighting, legend_title;
   ChartAxis x, y;
   bool legend = false;
   std::vector<ChartSeries> series;
+  ChartForm form = ChartForm::xy;
+  std::vector<real64> xref, yref;        // reference lines at these values of each axis
+  std::vector<real64> values;            // histogram: the values to be counted
+  int32 positions = 0;                   // box plots: positions along the horizontal axis
+  std::vector<std::string> position_labels;
+  std::vector<ChartBox> boxes;
+  std::vector<ChartOutlier> outliers;
 };
+
+// The definition of the chart produced last (empty before the first).
+const ChartDrawing& chart_last_produced();
 
 // The SVG document of a chart; never empty, also for a chart without usable points.
 std::string svg_chart(const ChartDrawing& chart);

@@ -10,6 +10,7 @@
 
 #include "host/ctl/convert.h"
 #include "host/koracom.h"
+#include "hostlib/cases/casepass.h"
 #include "hostlib/messages/messages.h"
 #include "hostlib/dictionary/state.h"
 #include "hostlib/cases/transform.h"
@@ -94,6 +95,7 @@ int32 dictionary_new() {
 
 void dictionaries_end_call() {
   scratch().clear();
+  missing_rules_changed();
   g_next_scratch = kFirstScratch;
   active().keepfrom = -1;
 }
@@ -300,6 +302,7 @@ void DICPUT(const int32& index, const int32& count, void* W) {
     // A variable that keeps its name keeps the column name it was made from.
     if (std::memcmp(old->name, v.name, 8) == 0) v.longname = old->longname;
     *old = v;
+    host::missing_rules_changed();
   }
   CMNDIC.NVALS = dict->nvals();
   CMNDIC.NVARS = static_cast<int32>(dict->vars.size());

@@ -149,7 +149,8 @@ int temporary_beside(const std::string& path, std::string& temp, SaveFileError& 
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) {
-      error = {202, path + ": " + os_error()};
+      const std::string why = os_error();
+      error = {202, path + folder_note(path) + ": " + why};
       return -1;
     }
     if (replaces && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
@@ -442,7 +443,8 @@ bool read_datafile(const std::string& path, ActiveFile& file, SaveFileError& err
   file.reset();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    error = {200, path + ": " + os_error()};
+    const std::string why = os_error();
+    error = {200, path + folder_note(path) + ": " + why};
     return false;
   }
   struct stat st {};

@@ -112,7 +112,8 @@ void open_text(HandleFile& f, int32 mode, int32& status) {
   errno = 0;
   f.fp = std::fopen(f.path.c_str(), mode == READ ? "rb" : (append ? "ab" : "wb"));
   if (f.fp == nullptr) {
-    host::pending_detail(mode == READ ? 200 : 202, f.path + ": " + std::strerror(errno));
+    const std::string why = std::strerror(errno);
+    host::pending_detail(mode == READ ? 200 : 202, f.path + host::folder_note(f.path) + ": " + why);
     status = mode == READ ? 200 : 202;
     return;
   }

@@ -13,6 +13,7 @@
 #include "host/ctl/messages.h"
 #include "host/koracom.h"
 #include "hostlib/files/files.h"
+#include "hostlib/cases/casepass.h"
 #include "hostlib/messages/messages.h"
 #include "hostlib/files/datafile.h"
 #include "hostlib/dictionary/state.h"
@@ -230,6 +231,7 @@ void OBNEWF(void* W, const int32& record, const int32& a, const int32& b, const 
   next.ncases = static_cast<int64_t>(values.size() / nvals);
   next.data.swap(values);
   host::active() = std::move(next);
+  host::missing_rules_changed();   // a new dictionary may sit where the old one was
   CMNDIC.CURDIC = 1;
   DICGNV(W);
   if (out != nullptr && out->kind != 0) FICLOS(kActiveHandle);

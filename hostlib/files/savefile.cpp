@@ -1,16 +1,23 @@
 // Saved data files as CSV: header row of names, one record per case, RFC 4180 quoting.
-// Reading streams the file through one reused buffer; numeric cells never become strings.
+// Reading maps the file, cuts it at record starts and parses the pieces on every core the
+// process may use; numeric cells never become strings.
 #include "hostlib/files/savefile.h"
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 #include "host/koracom.h"
@@ -20,223 +27,230 @@
 namespace host {
 namespace {
 
-constexpr size_t kChunk = 4u << 20;       // bytes read per read() call
 constexpr int32 kMaxWidth = 32767;        // longest string a column may hold
 constexpr int32 kMaxColumns = 32767;
 constexpr int32 kStopped = 11;            // the user's stop key
 constexpr int32 kMaxDecimals = 16;        // print decimals of a column read from a file
 constexpr int32 kMaxWholeDigits = 15;     // larger values print in exponent form
 constexpr int32 kMaxPrintWidth = 40;
+constexpr size_t kPieceBytes = 4u << 20;  // the least text worth a piece of its own
+constexpr size_t kWindow = 2u << 20;     // mapped text made present at once, given back after
 
 std::string os_error() { return std::strerror(errno); }
 
-// One field of the record being parsed. Quoted fields whose text had to be rewritten
-// ("" inside) live in the record's scratch string, the others in the read buffer.
-struct Field {
-  size_t off = 0, n = 0;
-  bool quoted = false, owned = false;
-};
-
-// A CSV file read record by record through a buffer that is refilled as it drains.
-class RecordSource {
+// The file's whole text: mapped when it is a regular file, else read to its end.
+class Text {
  public:
-  ~RecordSource() {
+  Text() = default;
+  Text(const Text&) = delete;
+  Text& operator=(const Text&) = delete;
+  ~Text() {
+    if (map_ != nullptr) ::munmap(map_, size_);
     if (fd_ >= 0) ::close(fd_);
   }
   bool open(const std::string& path, SaveFileError& error) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
-      error = {200, path + ": " + os_error()};
+      const std::string why = os_error();
+      error = {200, path + folder_note(path) + ": " + why};
       return false;
     }
+    return take(fd_, path, error);
+  }
+  bool mapped() const { return map_ != nullptr; }
+  // A copy of [from, from + n) of the mapped text read from the file, which costs no
+  // mapping of pages; false when the file gives less.
+  bool copy(const char* from, size_t n, char* out) const {
+    off_t at = static_cast<off_t>(from - data_);
+    while (n > 0) {
+      const ssize_t got = ::pread(fd_, out, n, at);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      out += got;
+      at += got;
+      n -= static_cast<size_t>(got);
+    }
+    return true;
+  }
+  const char* begin() const { return data_; }
+  const char* end() const { return data_ + size_; }
+  // Maps the pages of [from, to) at once rather than one fault at a time.
+  void populate(const char* from, const char* to) const {
+    if (map_ == nullptr || to <= from) return;
+    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t a = reinterpret_cast<uintptr_t>(from) & ~(page - 1);
+    const uintptr_t b = reinterpret_cast<uintptr_t>(to);
+    ::madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_READ);
+  }
+  // Gives back the mapped pages that lie wholly inside [from, to); the text stays readable.
+  void drop(const char* from, const char* to) const {
+    if (map_ == nullptr) return;
+    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t a = (reinterpret_cast<uintptr_t>(from) + page - 1) & ~(page - 1);
+    const uintptr_t b = reinterpret_cast<uintptr_t>(to) & ~(page - 1);
+    if (b > a) ::madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
+  }
+
+ private:
+  int fd_ = -1;
+  void* map_ = nullptr;
+  const char* data_ = "";
+  size_t size_ = 0;
+  std::vector<char> copy_;
+
+  bool take(int fd, const std::string& path, SaveFileError& error) {
     struct stat st {};
-    if (::fstat(fd_, &st) == 0) {
+    if (::fstat(fd, &st) == 0) {
       if (S_ISDIR(st.st_mode)) {
         error = {200, path + ": is a directory"};
         return false;
       }
-      size_ = st.st_size;
+      if (S_ISREG(st.st_mode)) {
+        if (st.st_size == 0) return true;
+        void* m = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (m != MAP_FAILED) {
+          map_ = m;
+          data_ = static_cast<const char*>(m);
+          size_ = static_cast<size_t>(st.st_size);
+          return true;
+        }
+      }
     }
-    buf_.resize(kChunk);
-    return true;
-  }
-  int64_t size() const { return size_; }
-  int64_t consumed() const { return consumed_; }
-  int64_t record() const { return record_; }
-  int64_t line() const { return line_; }          // physical line the last record began on
-  bool overflow() const { return overflow_; }     // the last record had more than `limit` fields
-  void limit(size_t fields) { limit_ = fields; }
-
-  // 1: a record is in fields; 0: end of file; -1: a read error (in error).
-  int next(std::vector<Field>& fields, SaveFileError& error) {
+    // A pipe or a device: read to its end.
+    size_t used = 0;
+    copy_.resize(1u << 20);
     for (;;) {
-      const char* base = buf_.data();
-      size_t used = 0;
-      if (parse(base + begin_, base + end_, fields, used)) {
-        line_ = nextline_;
-        nextline_ += std::count(base + begin_, base + begin_ + used, '\n');
-        begin_ += used;
-        consumed_ += static_cast<int64_t>(used);
-        ++record_;
-        return 1;
-      }
-      if (eof_) {                       // parse() takes a last record without its newline
-        if (begin_ == end_) return 0;
-        error = {201, "line " + std::to_string(nextline_) + ": a quoted field is not closed"};
-        return -1;
-      }
-      if (!refill(error)) return -1;
-    }
-  }
-  const char* text(const Field& f) const {
-    return f.owned ? scratch_.data() + f.off : buf_.data() + f.off;
-  }
-  // Skips a UTF-8 byte-order mark at the very start.
-  bool skip_bom(SaveFileError& error) {
-    while (end_ - begin_ < 3 && !eof_)
-      if (!refill(error)) return false;
-    if (end_ - begin_ >= 3 && std::memcmp(buf_.data() + begin_, "\xEF\xBB\xBF", 3) == 0) begin_ += 3;
-    return true;
-  }
-  bool binary() const { return std::memchr(buf_.data() + begin_, '\0', end_ - begin_) != nullptr; }
-
- private:
-  int fd_ = -1;
-  std::vector<char> buf_;
-  size_t begin_ = 0, end_ = 0;
-  bool eof_ = false;
-  int64_t size_ = 0, consumed_ = 0, record_ = 0;
-  int64_t line_ = 0, nextline_ = 1;
-  size_t limit_ = static_cast<size_t>(-1);
-  bool overflow_ = false;
-  std::string scratch_;
-
-  bool refill(SaveFileError& error) {
-    if (begin_ > 0) {
-      std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
-      end_ -= begin_;
-      begin_ = 0;
-    }
-    if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);   // a record longer than the buffer
-    ssize_t got;
-    do {
+      if (used == copy_.size()) copy_.resize(copy_.size() * 2);
       if (attention_pending()) {   // the stop key: the reading ends, the caller reports it
-        error = {kStopped, "reading was stopped"};
+        error = {kStopped, path + ", reading was stopped"};
         return false;
       }
-      got = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) {
-      error = {200, "read error: " + os_error()};
-      return false;
+      const ssize_t got = ::read(fd, copy_.data() + used, copy_.size() - used);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        error = {200, path + ", read error: " + os_error()};
+        return false;
+      }
+      if (got == 0) break;
+      used += static_cast<size_t>(got);
     }
-    if (got == 0) eof_ = true;
-    end_ += static_cast<size_t>(got);
+    copy_.resize(used);
+    data_ = copy_.data();
+    size_ = used;
     return true;
-  }
-
-  // Parses one record of [p, end). False when the record is not complete in the buffer
-  // (more can be read), or when nothing is left at the end of the file.
-  bool parse(const char* p, const char* end, std::vector<Field>& fields, size_t& used) {
-    const char* const start = p;
-    const char* const base = buf_.data();
-    fields.clear();
-    scratch_.clear();
-    overflow_ = false;
-    if (p == end) return false;
-    for (;;) {
-      Field f;
-      const char* q = p;
-      while (q < end && (*q == ' ' || *q == '\t')) ++q;
-      if (q < end && *q == '"') {
-        // Quoted: runs to the closing quote; "" stands for one quote; may hold , and newlines.
-        f.quoted = true;
-        const char* s = q + 1;
-        const char* run = s;
-        bool owned = false;
-        size_t ownstart = scratch_.size();
-        for (;;) {
-          if (s == end) return false;   // the closing quote is beyond the buffer
-          if (*s == '"') {
-            if (s + 1 == end && !eof_) return false;
-            if (s + 1 < end && s[1] == '"') {
-              if (!owned) owned = true;
-              scratch_.append(run, s + 1);
-              s += 2;
-              run = s;
-              continue;
-            }
-            break;
-          }
-          ++s;
-        }
-        if (owned) {
-          scratch_.append(run, s);
-          f.owned = true;
-          f.off = ownstart;
-          f.n = scratch_.size() - ownstart;
-        } else {
-          f.off = static_cast<size_t>(q + 1 - base);
-          f.n = static_cast<size_t>(s - q - 1);
-        }
-        p = s + 1;
-        // Text between the closing quote and the separator is kept, as written.
-        const char* t = p;
-        while (t < end && *t != ',' && *t != '\n' && *t != '\r') ++t;
-        const char* u = p;
-        while (u < t && (*u == ' ' || *u == '\t')) ++u;
-        if (u < t) {
-          if (!f.owned) {
-            scratch_.append(base + f.off, f.n);
-            f.off = scratch_.size() - f.n;
-            f.owned = true;
-          }
-          scratch_.append(p, t);
-          f.n = scratch_.size() - f.off;
-        }
-        p = t;
-      } else {
-        const char* t = q;
-        while (t < end && *t != ',' && *t != '\n' && *t != '\r') ++t;
-        const char* e = t;
-        while (e > q && (e[-1] == ' ' || e[-1] == '\t')) --e;
-        f.off = static_cast<size_t>(q - base);
-        f.n = static_cast<size_t>(e - q);
-        p = t;
-      }
-      fields.push_back(f);
-      // A record with more fields than the header is refused at once, before the rest of a
-      // long malformed record is buffered and split.
-      if (fields.size() > limit_) {
-        overflow_ = true;
-        used = static_cast<size_t>(p - start);
-        return true;
-      }
-      if (p == end) {
-        if (!eof_) return false;
-        used = static_cast<size_t>(p - start);
-        return true;
-      }
-      if (*p == ',') {
-        ++p;
-        continue;
-      }
-      // End of the record: \n, \r\n or a lone \r.
-      if (*p == '\r') {
-        if (p + 1 == end && !eof_) return false;
-        ++p;
-        if (p < end && *p == '\n') ++p;
-      } else {
-        ++p;
-      }
-      used = static_cast<size_t>(p - start);
-      return true;
-    }
   }
 };
 
-bool is_empty_record(const std::vector<Field>& fields) {
-  return fields.size() == 1 && fields[0].n == 0 && !fields[0].quoted;
+// One field of a record. Quoted fields whose text had to be rewritten ("" inside, text
+// after the closing quote) live in the record's scratch string, the others in the text.
+struct Field {
+  const char* p = nullptr;
+  size_t off = 0, n = 0;
+  bool quoted = false, owned = false;
+};
+
+struct Record {
+  std::vector<Field> fields;
+  std::string scratch;
+  bool overflow = false;    // more fields than the limit: parsing stopped there
+  bool unclosed = false;    // a quoted field runs to the end of the text
+  int64_t newlines = 0;     // line ends inside the record and the one that ends it
+  const char* text(const Field& f) const { return f.owned ? scratch.data() + f.off : f.p; }
+  bool empty() const { return fields.size() == 1 && fields[0].n == 0 && !fields[0].quoted; }
+};
+
+// Parses the record that starts at p (p < end) and returns where the next one starts.
+const char* parse_record(const char* p, const char* end, size_t limit, Record& r) {
+  r.fields.clear();
+  r.scratch.clear();
+  r.overflow = r.unclosed = false;
+  r.newlines = 0;
+  for (;;) {
+    Field f;
+    const char* q = p;
+    while (q < end && (*q == ' ' || *q == '\t')) ++q;
+    if (q < end && *q == '"') {
+      // Quoted: runs to the closing quote; "" stands for one quote; may hold , and newlines.
+      f.quoted = true;
+      const char* s = q + 1;
+      const char* run = s;
+      bool owned = false;
+      const size_t ownstart = r.scratch.size();
+      for (;;) {
+        s = static_cast<const char*>(std::memchr(s, '"', static_cast<size_t>(end - s)));
+        if (s == nullptr) {
+          r.unclosed = true;
+          return end;
+        }
+        if (s + 1 < end && s[1] == '"') {
+          owned = true;
+          r.scratch.append(run, s + 1);
+          s += 2;
+          run = s;
+          continue;
+        }
+        break;
+      }
+      r.newlines += std::count(q + 1, s, '\n');
+      if (owned) {
+        r.scratch.append(run, s);
+        f.owned = true;
+        f.off = ownstart;
+        f.n = r.scratch.size() - ownstart;
+      } else {
+        f.p = q + 1;
+        f.n = static_cast<size_t>(s - q - 1);
+      }
+      p = s + 1;
+      // Text between the closing quote and the separator is kept, as written.
+      const char* t = p;
+      while (t < end && *t != ',' && *t != '\n' && *t != '\r') ++t;
+      const char* u = p;
+      while (u < t && (*u == ' ' || *u == '\t')) ++u;
+      if (u < t) {
+        if (!f.owned) {
+          f.off = r.scratch.size();
+          r.scratch.append(f.p, f.n);
+          f.owned = true;
+        }
+        r.scratch.append(p, t);
+        f.n = r.scratch.size() - f.off;
+      }
+      p = t;
+    } else {
+      const char* t = q;
+      while (t < end && *t != ',' && *t != '\n' && *t != '\r') ++t;
+      const char* e = t;
+      while (e > q && (e[-1] == ' ' || e[-1] == '\t')) --e;
+      f.p = q;
+      f.n = static_cast<size_t>(e - q);
+      p = t;
+    }
+    r.fields.push_back(f);
+    // A record with more fields than the header is refused at once, before the rest of a
+    // long malformed record is split.
+    if (r.fields.size() > limit) {
+      r.overflow = true;
+      return p;
+    }
+    if (p == end) return p;
+    if (*p == ',') {
+      ++p;
+      continue;
+    }
+    // End of the record: \n, \r\n or a lone \r.
+    if (*p == '\r') {
+      ++p;
+      if (p < end && *p == '\n') {
+        ++p;
+        ++r.newlines;
+      }
+    } else {
+      ++p;
+      ++r.newlines;
+    }
+    return p;
+  }
 }
 
 // Plain decimals ("-123.4567") whose digits fit 2^53 are one exact integer divided by an
@@ -245,6 +259,9 @@ bool is_empty_record(const std::vector<Field>& fields) {
 constexpr real64 kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr uint64_t kExact = uint64_t{1} << 53;
+
+inline bool digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 bool plain_decimal(const char* p, const char* end, real64& value, int& intdigits, int& decimals) {
   const bool negative = *p == '-';
@@ -252,11 +269,11 @@ bool plain_decimal(const char* p, const char* end, real64& value, int& intdigits
   uint64_t m = 0;
   int digits = 0;
   decimals = 0;
-  for (; p < end && *p >= '0' && *p <= '9'; ++p, ++digits) m = m * 10 + static_cast<uint64_t>(*p - '0');
+  for (; p < end && digit(*p); ++p, ++digits) m = m * 10 + static_cast<uint64_t>(*p - '0');
   if (p < end && *p == '.')
-    for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++digits, ++decimals)
+    for (++p; p < end && digit(*p); ++p, ++digits, ++decimals)
       m = m * 10 + static_cast<uint64_t>(*p - '0');
-  if (p != end || digits == 0 || digits > 19 || m > (uint64_t{1} << 53) || decimals > 22) return false;
+  if (p != end || digits == 0 || digits > 19 || m > kExact || decimals > 22) return false;
   intdigits = digits - decimals;
   value = static_cast<real64>(m) / kPow10[decimals];
   if (negative) value = -value;
@@ -296,22 +313,21 @@ void exponent_shape(const char* p, const char* end, Shape& shape) {
   shape.decimals = std::max(0, after - power);
 }
 
-CellKind classify(const char* p, size_t n, bool quoted, real64& value, Shape& shape) {
-  if (n == 0) return quoted ? CELL_TEXT : CELL_EMPTY;   // "" is an empty string
-  const char* end = p + n;
+// The cells that are neither empty nor plain decimals: words, exponents, quoted numbers.
+__attribute__((noinline)) CellKind classify_other(const char* p, const char* end, bool quoted,
+                                                  real64& value, Shape& shape) {
   const char* q = p;
-  shape.negative = *q == '-';
   if (*q == '+' || *q == '-') ++q;
+  const size_t n = static_cast<size_t>(end - p);
   if (!quoted) {
     if (same_word(p, n, "NA") || same_word(p, n, "NAN")) return CELL_NA;
     if (same_word(q, static_cast<size_t>(end - q), "INF") ||
         same_word(q, static_cast<size_t>(end - q), "INFINITY"))
       return CELL_INFINITE;
   }
-  if (quoted && end - q > 1 && q[0] == '0' && q[1] >= '0' && q[1] <= '9') return CELL_TEXT;
   const char* start = *p == '+' ? p + 1 : p;
   if (start == end) return CELL_TEXT;
-  if (plain_decimal(start, end, value, shape.intdigits, shape.decimals)) {
+  if ((quoted || *p == '+') && plain_decimal(start, end, value, shape.intdigits, shape.decimals)) {
     shape.intdigits = std::max(shape.intdigits, 1);
     return CELL_NUMBER;
   }
@@ -327,7 +343,20 @@ CellKind classify(const char* p, size_t n, bool quoted, real64& value, Shape& sh
   return CELL_NUMBER;
 }
 
-
+inline CellKind classify(const char* p, size_t n, bool quoted, real64& value, Shape& shape) {
+  if (n == 0) return quoted ? CELL_TEXT : CELL_EMPTY;   // "" is an empty string
+  const char* end = p + n;
+  shape.negative = *p == '-';
+  if (quoted) {
+    const char* q = p + (*p == '+' || *p == '-');
+    if (end - q > 1 && q[0] == '0' && digit(q[1])) return CELL_TEXT;
+  } else if (*p != '+' && plain_decimal(p, end, value, shape.intdigits, shape.decimals)) {
+    // The common cell first: a plain decimal is none of the words below.
+    shape.intdigits = std::max(shape.intdigits, 1);
+    return CELL_NUMBER;
+  }
+  return classify_other(p, end, quoted, value, shape);
+}
 
 bool name_start(char c) {
   return std::isalpha(static_cast<unsigned char>(c)) || c == '@' || c == '#' || c == '$';
@@ -339,13 +368,24 @@ bool name_char(char c) {
 struct Column {
   bool text = false;   // holds text somewhere: a string variable
   int32 width = 0;     // longest cell
-  int64_t na = 0, infinite = 0, range = 0;   // cells read as system-missing, by kind
+  int64_t na = 0, infinite = 0, range = 0, empty = 0;   // cells read as system-missing, by kind
   int intdigits = 1, decimals = 0;
   bool negative = false;
   void shape(const Shape& s) {
     intdigits = std::max(intdigits, s.intdigits);
     decimals = std::max(decimals, s.decimals);
     negative = negative || s.negative;
+  }
+  void merge(const Column& c) {
+    text = text || c.text;
+    width = std::max(width, c.width);
+    na += c.na;
+    infinite += c.infinite;
+    range += c.range;
+    empty += c.empty;
+    intdigits = std::max(intdigits, c.intdigits);
+    decimals = std::max(decimals, c.decimals);
+    negative = negative || c.negative;
   }
 };
 
@@ -383,6 +423,9 @@ bool header_names(const std::vector<std::string>& cells, int32 first,
                   std::vector<std::string>& names, std::string& changed) {
   std::unordered_set<std::string> taken;
   taken.reserve(cells.size() * 2);
+  // Per name that clashed, the number its search reached: names are only ever taken, so
+  // every lower number is still taken and the next search goes on from there.
+  std::unordered_map<std::string, int32> reached;
   names.clear();
   int32 nchanged = 0;
   for (size_t j = 0; j < cells.size(); ++j) {
@@ -391,11 +434,15 @@ bool header_names(const std::vector<std::string>& cells, int32 first,
     const int32 column = static_cast<int32>(j) + first + 1;
     std::string name = valid_name(upper) ? upper : fitted_name(upper, column);
     // A clash keeps the first characters and ends in the lowest number that makes it new.
-    const std::string base = name;
-    for (int32 k = 1; taken.count(name) != 0; ++k) {
-      if (k > 9999999) return false;
-      const std::string suffix = std::to_string(k);
-      name = base.substr(0, std::min<size_t>(base.size(), 8 - suffix.size())) + suffix;
+    if (taken.count(name) != 0) {
+      const std::string base = name;
+      int32& k = reached[base];
+      for (;;) {
+        if (++k > 9999999) return false;
+        const std::string suffix = std::to_string(k);
+        name = base.substr(0, std::min<size_t>(base.size(), 8 - suffix.size())) + suffix;
+        if (taken.count(name) == 0) break;
+      }
     }
     taken.insert(name);
     if (name != upper) {
@@ -415,6 +462,533 @@ std::string where(const std::string& path, int64_t line) {
   return path + ", line " + std::to_string(line);
 }
 
+// A file written as UTF-16: its byte-order mark, or a NUL byte beside every character of
+// its first line.
+bool utf16(const char* p, size_t n) {
+  if (n >= 2 && ((p[0] == '\xFF' && p[1] == '\xFE') || (p[0] == '\xFE' && p[1] == '\xFF')))
+    return true;
+  const size_t m = std::min<size_t>(n, 256) & ~size_t{1};
+  if (m < 4) return false;
+  size_t zeros[2] = {0, 0};
+  for (size_t i = 0; i < m; ++i)
+    if (p[i] == '\0') ++zeros[i & 1];
+  return (zeros[0] == 0 && zeros[1] * 4 >= m) || (zeros[1] == 0 && zeros[0] * 4 >= m);
+}
+
+// The line of the first bytes of [p, end) that are not UTF-8, counted on from `line`;
+// 0 when all of it is.
+int64_t bad_utf8_line(const char* text, const char* end, int64_t line) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  const auto* e = reinterpret_cast<const unsigned char*>(end);
+  while (p < e) {
+    const unsigned c = *p;
+    if (c < 0x80) {
+      if (c == '\n') ++line;
+      ++p;
+      continue;
+    }
+    int len = 0;
+    unsigned lo = 0x80, hi = 0xBF;   // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;      // no overlong forms
+      if (c == 0xED) hi = 0x9F;      // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;      // nothing beyond U+10FFFF
+    } else {
+      return line;
+    }
+    if (e - p < len || p[1] < lo || p[1] > hi) return line;
+    for (int k = 2; k < len; ++k)
+      if ((p[k] & 0xC0) != 0x80) return line;
+    p += len;
+  }
+  return 0;
+}
+
+// What one look over a stretch of text finds: its line ends, and the bytes that decide how
+// it is read.
+struct Scan {
+  int64_t records = 0;   // records that end in it (a record that runs to the end counts)
+  int64_t newlines = 0;
+  int64_t blank = 0;     // records with nothing in them: at most that many cases fewer
+  bool quote = false, nul = false, high = false;
+};
+
+// [b, e) of the text that starts at `text`, read as records without quoted fields. The
+// loop over each block is one the compiler turns into vector code.
+Scan scan_plain(const char* text, const char* b, const char* e, bool last) {
+  Scan s;
+  const auto* u = reinterpret_cast<const unsigned char*>(b);
+  const auto* t = reinterpret_cast<const unsigned char*>(text);
+  const size_t n = static_cast<size_t>(e - b);
+  // A line end just after another ends a record with nothing in it; the look goes back
+  // before b so that one at its start is seen.
+  auto before = [&](size_t i, size_t back) -> unsigned { return u + i >= t + back ? u[i - back] : 0; };
+  unsigned flags = 0;
+  size_t i = 0;
+  for (; i < n && i < 2; ++i) {
+    const unsigned c = u[i], p1 = before(i, 1), p2 = before(i, 2);
+    s.newlines += c == '\n';
+    s.records += (c == '\n') + (c == '\r');
+    s.records -= c == '\n' && p1 == '\r';
+    s.blank += c == '\n' && (p1 == '\n' || (p1 == '\r' && p2 == '\n'));
+    s.quote = s.quote || c == '"';
+    s.nul = s.nul || c == 0;
+    flags |= c;
+  }
+  while (i < n) {
+    const size_t stop = std::min(n, i + 32768);
+    uint32_t nl = 0, cr = 0, crlf = 0, blank = 0;
+    unsigned char quote = 0, nul = 0, high = 0;
+    for (; i < stop; ++i) {
+      const unsigned char c = u[i], p1 = u[i - 1], p2 = u[i - 2];
+      nl += c == '\n';
+      cr += c == '\r';
+      crlf += (c == '\n') & (p1 == '\r');
+      blank += (c == '\n') & ((p1 == '\n') | ((p1 == '\r') & (p2 == '\n')));
+      quote |= c == '"';
+      nul |= c == 0;
+      high |= c;
+    }
+    s.newlines += nl;
+    s.records += static_cast<int64_t>(nl) + cr - crlf;
+    s.blank += blank;
+    s.quote = s.quote || quote != 0;
+    s.nul = s.nul || nul != 0;
+    flags |= high;
+  }
+  s.high = (flags & 0x80) != 0;
+  if (last && n > 0 && e[-1] != '\n' && e[-1] != '\r') ++s.records;
+  return s;
+}
+
+struct Piece {
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  Scan scan;
+  int64_t line = 1;      // the line its first record begins on
+  int64_t record = 0;    // records before it, the header's included
+  int64_t bound = 0;     // most cases it can hold
+  int64_t offset = 0;    // cases before it
+  // What its parse found.
+  int64_t rows = 0;
+  std::vector<Column> columns;
+  bool failed = false;
+  SaveFileError error;
+  int64_t badline = 0;   // first line that is not UTF-8, 0 none
+};
+
+// Record starts in a text whose quoted fields may hold line ends: one look from the start,
+// cutting after the record that passes every `step` bytes.
+std::vector<Piece> cut_quoted(const char* b, const char* e, size_t step) {
+  std::vector<Piece> pieces;
+  Piece piece;
+  piece.begin = b;
+  const char* target = b + step;
+  const char* p = b;
+  while (p < e) {
+    const char* start = p;
+    for (;;) {   // the fields of one record, as parse_record reads them
+      while (p < e && (*p == ' ' || *p == '\t')) ++p;
+      if (p < e && *p == '"') {
+        ++p;
+        for (;;) {
+          const char* q = static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(e - p)));
+          if (q == nullptr) q = e;
+          piece.scan.newlines += std::count(p, q, '\n');
+          p = q == e ? e : q + 1;
+          if (p < e && *p == '"') {
+            ++p;
+            continue;
+          }
+          break;
+        }
+      }
+      while (p < e && *p != ',' && *p != '\n' && *p != '\r') ++p;
+      if (p < e && *p == ',') {
+        ++p;
+        continue;
+      }
+      break;
+    }
+    if (p == start) ++piece.scan.blank;
+    if (p < e) {
+      if (*p == '\r') {
+        ++p;
+        if (p < e && *p == '\n') {
+          ++p;
+          ++piece.scan.newlines;
+        }
+      } else {
+        ++p;
+        ++piece.scan.newlines;
+      }
+    }
+    ++piece.scan.records;
+    if (p >= target && p < e) {
+      piece.end = p;
+      pieces.push_back(piece);
+      piece = Piece();
+      piece.begin = p;
+      target = p + step;
+    }
+  }
+  piece.end = e;
+  pieces.push_back(piece);
+  return pieces;
+}
+
+// The cores this process may run on.
+size_t cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Runs work(k) for k = 0 .. n-1 on as many threads as there are cores and tasks.
+template <class Work>
+void parallel(size_t n, Work work) {
+  std::atomic<size_t> next{0};
+  auto loop = [&] {
+    for (size_t k; (k = next.fetch_add(1)) < n;) work(k);
+  };
+  std::vector<std::thread> threads;
+  const size_t more = std::min(n, cores()) - 1;
+  for (size_t t = 0; t < more; ++t) {
+    try {
+      threads.emplace_back(loop);
+    } catch (const std::system_error&) {   // no thread to be had: the others do its share
+      break;
+    }
+  }
+  loop();
+  for (std::thread& t : threads) t.join();
+}
+
+template <class Work>
+void each_piece(std::vector<Piece>& pieces, Work work) {
+  parallel(pieces.size(), [&](size_t k) { work(pieces[k], k); });
+}
+
+// Room for `values` reals, in huge pages where the kernel has them to give.
+void make_room(std::vector<real64>& data, size_t values) {
+  data.clear();
+  data.shrink_to_fit();
+  data.reserve(values);
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  const uintptr_t a = (reinterpret_cast<uintptr_t>(data.data()) + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t b = reinterpret_cast<uintptr_t>(data.data() + values) & ~(kHuge - 1);
+  if (b > a) {
+    ::madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
+    // The kernel's share of the first touch, on every core: the pages made present.
+    const size_t n = std::min<size_t>(cores(), (b - a) / kHuge);
+    const uintptr_t step = ((b - a) / n + kHuge - 1) & ~(kHuge - 1);
+    parallel(n, [&](size_t k) {
+      const uintptr_t from = a + k * step, to = std::min(b, from + step);
+      if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    });
+  }
+  data.resize(values);
+}
+
+// What every piece's parse shares.
+struct Layout {
+  const std::string* path = nullptr;
+  const Text* text = nullptr;
+  int32 ncols = 0, skip = 0;
+  size_t fields = 0;                 // ncols + skip
+  real64 sysmis = 0;
+  std::atomic<size_t>* failed = nullptr;   // the first piece that failed so far
+};
+
+constexpr uint64_t kPow10Int[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// The run of digits at s, eight at a time, taken into m (m * 10 + digit for each); where
+// the run ends.
+inline const char* digit_run(const char* s, const char* end, uint64_t& m) {
+  while (end - s >= 8) {
+    uint64_t x;
+    std::memcpy(&x, s, 8);
+    // A byte is a digit when its high half is 3 and adding 6 keeps it so; a byte after the
+    // first one that is not can be anything, as it is shifted out.
+    const uint64_t bad = ((x & 0xF0F0F0F0F0F0F0F0) ^ 0x3030303030303030) |
+                         (((x + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) ^ 0x3030303030303030);
+    const int n = bad == 0 ? 8 : __builtin_ctzll(bad) / 8;
+    if (n == 0) return s;
+    uint64_t v = (x << (8 * (8 - n))) & 0x0F0F0F0F0F0F0F0F;   // leading zeros in front
+    v = (v * 2561) >> 8;
+    v = ((v & 0x00FF00FF00FF00FF) * 6553601) >> 16;
+    v = ((v & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
+    m = m * kPow10Int[n] + v;
+    s += n;
+    if (n < 8) return s;
+  }
+  while (s < end && digit(*s)) m = m * 10 + static_cast<uint64_t>(*s++ - '0');
+  return s;
+}
+
+// The stretch of a piece's mapped text that is present: the next one made present ahead
+// of the parse, the one behind given back.
+class Window {
+ public:
+  Window(const Text& text, const char* begin, const char* end)
+      : text_(text), from_(begin), to_(begin), end_(end) {
+    at(begin);
+  }
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+  ~Window() { text_.drop(from_, to_); }
+  void at(const char* p) {
+    if (to_ - p > static_cast<ptrdiff_t>(kWindow / 2) || to_ == end_) return;
+    text_.drop(from_, p);
+    from_ = p;
+    const char* to = end_ - to_ > static_cast<ptrdiff_t>(kWindow) ? to_ + kWindow : end_;
+    text_.populate(to_, to);
+    to_ = to;
+  }
+
+ private:
+  const Text& text_;
+  const char* from_;
+  const char* to_;
+  const char* end_;
+};
+
+// A record of plain decimals and nothing else ("12,-3.5,.25\r\n") in one sweep, with the
+// row label before them passed over: where the next record starts, or nullptr when it
+// holds anything else (the general parse then reads it).
+inline const char* plain_record(const char* p, const char* end, const Layout& lay, real64* row,
+                                Column* cols, int64_t& newlines) {
+  if (lay.skip) {
+    if (p < end && *p == '"') {
+      const char* q = p + 1;
+      while (q < end && *q != '"' && *q != '\n' && *q != '\r') ++q;
+      if (end - q < 2 || *q != '"' || q[1] != ',') return nullptr;
+      p = q + 2;
+    } else {
+      while (p < end && *p != ',' && *p != '\n' && *p != '\r' && *p != '"') ++p;
+      if (p == end || *p != ',') return nullptr;
+      ++p;
+    }
+  }
+  for (int32 j = 0;; ++j) {
+    const char* s = p;
+    const bool negative = s < end && *s == '-';
+    s += negative;
+    uint64_t m = 0;
+    const char* d = s;
+    s = digit_run(s, end, m);
+    const int whole = static_cast<int>(s - d);
+    int decimals = 0;
+    if (s < end && *s == '.') {
+      const char* f = ++s;
+      s = digit_run(s, end, m);
+      decimals = static_cast<int>(s - f);
+    }
+    const int digits = whole + decimals;
+    if (digits == 0 || digits > 19 || m > kExact || decimals > 22) return nullptr;
+    const bool lastcol = j + 1 == lay.ncols;
+    if (s < end && *s != (lastcol ? '\n' : ',') && (!lastcol || *s != '\r')) return nullptr;
+    if (s == end && !lastcol) return nullptr;
+    const real64 value = static_cast<real64>(m) / kPow10[decimals];
+    row[j] = negative ? -value : value;
+    Column& c = cols[j];
+    c.width = std::max(c.width, static_cast<int32>(s - p));
+    c.intdigits = std::max(c.intdigits, std::max(whole, 1));
+    c.decimals = std::max(c.decimals, decimals);
+    c.negative = c.negative || negative;
+    if (!lastcol) {
+      p = s + 1;
+      continue;
+    }
+    if (s == end) return s;
+    if (*s == '\r') {
+      ++s;
+      if (s < end && *s == '\n') {
+        ++s;
+        ++newlines;
+      }
+      return s;
+    }
+    ++newlines;
+    return s + 1;
+  }
+}
+
+void fail(Piece& pc, size_t k, const Layout& lay, int32 number, const std::string& detail) {
+  pc.failed = true;
+  pc.error = {number, detail};
+  size_t seen = lay.failed->load();
+  while (k < seen && !lay.failed->compare_exchange_weak(seen, k)) {
+  }
+}
+
+// The first reading of a piece: its cases' shape, its numbers into `data` (every column
+// taken as numeric), its first fault.
+void first_pass(Piece& pc, size_t k, const Layout& lay, real64* data) {
+  const std::string& path = *lay.path;
+  pc.columns.assign(static_cast<size_t>(lay.ncols), Column());
+  if (pc.scan.high) pc.badline = bad_utf8_line(pc.begin, pc.end, pc.line);
+  Column* cols = pc.columns.data();
+  Record r;
+  r.fields.reserve(lay.fields + 1);
+  int64_t line = pc.line, record = pc.record, rows = 0;
+  const size_t ncols = static_cast<size_t>(lay.ncols);
+  real64* out = data + static_cast<size_t>(pc.offset) * ncols;
+  const char* p = pc.begin;
+  Window window(*lay.text, pc.begin, pc.end);
+  Shape shape;
+  for (uint32_t count = 1; p < pc.end; ++count) {
+    if ((count & 1023) == 0) {
+      if (attention_pending()) return fail(pc, k, lay, kStopped, path + ", reading was stopped");
+      if (lay.failed->load(std::memory_order_relaxed) < k) return;   // an earlier piece failed
+      window.at(p);
+    }
+    ++record;
+    real64* row = out + static_cast<size_t>(rows) * ncols;
+    if (rows < pc.bound) {
+      if (const char* next = plain_record(p, pc.end, lay, row, cols, line)) {
+        p = next;
+        ++rows;
+        continue;
+      }
+    }
+    p = parse_record(p, pc.end, lay.fields, r);
+    if (r.unclosed)
+      return fail(pc, k, lay, 201, where(path, line) + ": a quoted field is not closed");
+    const int64_t at = line;
+    line += r.newlines;
+    if (lay.fields > 1 && r.empty() && !r.overflow) continue;
+    if (r.overflow || r.fields.size() != lay.fields) {
+      return fail(pc, k, lay, 204,
+                  where(path, at) + " (record " + std::to_string(record) + ") has " +
+                      (r.overflow ? "more than " + std::to_string(lay.fields)
+                                  : std::to_string(r.fields.size())) +
+                      " fields, the header " + std::to_string(lay.fields));
+    }
+    if (rows == pc.bound)   // more cases than its line ends allow: the file changes as it is read
+      return fail(pc, k, lay, 201, path + ": the file changed while it was read");
+    for (size_t j = 0; j < ncols; ++j) {
+      const Field& f = r.fields[j + static_cast<size_t>(lay.skip)];
+      Column& col = cols[j];
+      if (f.n > static_cast<size_t>(kMaxWidth)) {
+        return fail(pc, k, lay, 201, where(path, at) + ": a field longer than " +
+                                         std::to_string(kMaxWidth) + " characters");
+      }
+      col.width = std::max(col.width, static_cast<int32>(f.n));
+      if (col.text) continue;
+      switch (classify(r.text(f), f.n, f.quoted, row[j], shape)) {
+        case CELL_NUMBER: col.shape(shape); break;
+        case CELL_EMPTY: row[j] = lay.sysmis; ++col.empty; break;
+        case CELL_NA: row[j] = lay.sysmis; ++col.na; break;
+        case CELL_INFINITE: row[j] = lay.sysmis; ++col.infinite; break;
+        case CELL_RANGE: row[j] = lay.sysmis; ++col.range; break;
+        case CELL_TEXT: col.text = true; break;
+      }
+    }
+    ++rows;
+  }
+  pc.rows = rows;
+}
+
+// The second reading, once some column holds text: every value into its slots.
+void second_pass(Piece& pc, const Layout& lay, const Dictionary& dict, real64* data) {
+  const size_t nvals = static_cast<size_t>(dict.nvals());
+  Record r;
+  Shape shape;
+  int64_t rows = 0;
+  const char* p = pc.begin;
+  Window window(*lay.text, pc.begin, pc.end);
+  for (uint32_t count = 1; p < pc.end; ++count) {
+    if ((count & 1023) == 0) window.at(p);
+    p = parse_record(p, pc.end, lay.fields, r);
+    if (lay.fields > 1 && r.empty()) continue;
+    if (r.overflow || r.fields.size() != lay.fields || rows == pc.rows) {   // changed under our feet
+      pc.failed = true;
+      return;
+    }
+    real64* out = data + static_cast<size_t>(pc.offset + rows) * nvals;
+    for (int32 j = 0; j < lay.ncols; ++j) {
+      const Variable& v = dict.vars[j];
+      const Field& f = r.fields[static_cast<size_t>(j + lay.skip)];
+      real64* slot = out + v.slot;
+      if (v.width > 0) put_text(slot, v.slots(), r.text(f), f.n);
+      else if (classify(r.text(f), f.n, f.quoted, *slot, shape) != CELL_NUMBER) *slot = lay.sysmis;
+    }
+    ++rows;
+  }
+  if (rows != pc.rows) pc.failed = true;
+}
+
+// The pieces of the records after the header, cut at record starts, with what each holds.
+std::vector<Piece> cut(const Text& source, const char* text, const char* body, const char* end) {
+  const size_t bytes = static_cast<size_t>(end - body);
+  const size_t n = std::clamp<size_t>(bytes / kPieceBytes, 1, cores() * 4);
+  std::vector<Piece> pieces;
+  const char* p = body;
+  for (size_t k = 1; k <= n && p < end; ++k) {
+    const char* e = k == n ? end : body + bytes / n * k;
+    if (e < p) e = p;
+    if (e < end) {   // on to the next line end
+      const void* nl = std::memchr(e, '\n', static_cast<size_t>(end - e));
+      e = nl == nullptr ? end : static_cast<const char*>(nl) + 1;
+    }
+    Piece piece;
+    piece.begin = p;
+    piece.end = e;
+    pieces.push_back(piece);
+    p = e;
+  }
+  if (pieces.empty()) {
+    Piece piece;
+    piece.begin = piece.end = end;
+    pieces.push_back(piece);
+  }
+  each_piece(pieces, [&](Piece& pc, size_t) {
+    // A mapped text is looked at through a copy: its pages are mapped once, by the parse.
+    constexpr size_t kCopy = 1u << 20;
+    std::vector<char> buffer(source.mapped() ? kCopy + 2 : 0);
+    for (const char* w = pc.begin; w < pc.end;) {
+      const char* we = pc.end - w > static_cast<ptrdiff_t>(kCopy) ? w + kCopy : pc.end;
+      Scan s;
+      const size_t back = static_cast<size_t>(std::min<ptrdiff_t>(w - text, 2));
+      if (source.mapped() && source.copy(w - back, static_cast<size_t>(we - w) + back, buffer.data())) {
+        const char* b = buffer.data() + back;
+        s = scan_plain(buffer.data(), b, b + (we - w), we == end);
+      } else {
+        s = scan_plain(text, w, we, we == end);
+      }
+      pc.scan.records += s.records;
+      pc.scan.newlines += s.newlines;
+      pc.scan.blank += s.blank;
+      pc.scan.quote = pc.scan.quote || s.quote;
+      pc.scan.nul = pc.scan.nul || s.nul;
+      pc.scan.high = pc.scan.high || s.high;
+      w = we;
+    }
+  });
+  bool quoted = false, high = false, nul = false;
+  for (const Piece& pc : pieces) {
+    quoted = quoted || pc.scan.quote;
+    high = high || pc.scan.high;
+    nul = nul || pc.scan.nul;
+  }
+  if (quoted) {   // line ends may lie inside fields: cut again, looking from the start
+    pieces = cut_quoted(body, end, std::max<size_t>(bytes / n, 1));
+    for (Piece& pc : pieces) {
+      pc.scan.high = high;
+      pc.scan.nul = nul;
+    }
+  }
+  return pieces;
+}
+
 }  // namespace
 
 bool valid_name(const std::string& name) {
@@ -429,119 +1003,122 @@ bool valid_name(const std::string& name) {
 bool read_savefile(const std::string& path, ActiveFile& file, SaveFileError& error,
                    std::vector<SaveFileError>* notes) {
   file.reset();
-  std::vector<Field> fields;
-  std::vector<std::string> names;
-  std::vector<Column> columns;
-  int32 ncols = 0;
-  int32 skip = 0;            // 1 when the first column holds row labels
-  std::string renamed;
-  std::vector<std::string> originals;   // the header cells as written
-
-  // First pass: the header, the shape of every record, and the numbers of an all-numeric
-  // file. A text cell turns its column into a string variable; a second pass then reads
-  // the values with the types and widths known.
-  int64_t ncases = 0;
-  bool numeric = true;
-  std::vector<real64> data;
-  {
-    RecordSource in;
-    if (!in.open(path, error) || !in.skip_bom(error)) return false;
-    in.limit(static_cast<size_t>(kMaxColumns) + 1);
-    int got = in.next(fields, error);
-    if (got < 0) {
-      error.detail = path + ", " + error.detail;
-      return false;
-    }
-    if (got == 0 || is_empty_record(fields)) {
-      error = {201, path + ": no header row of variable names"};
-      return false;
-    }
-    if (in.binary()) {
-      error = {201, path + ": not a text file"};
-      return false;
-    }
-    if (in.overflow()) {
-      error = {203, path + ": more than 32767 columns"};
-      return false;
-    }
-    std::vector<std::string> cells;
-    for (const Field& f : fields) cells.emplace_back(in.text(f), f.n);
-    if (cells.size() == 1 && cells[0].find(';') != std::string::npos) {
-      error = {212, path + ": the header row \"" + cells[0].substr(0, 60) +
-                        "\" is one field with semicolons in it"};
-      return false;
-    }
-    // Many tools write the row names first, under an empty header cell.
-    if (cells.size() > 1 && cells[0].empty()) {
-      skip = 1;
-      cells.erase(cells.begin());
-    }
-    if (!header_names(cells, skip, names, renamed)) {
-      error = {203, path + ": the header names cannot be made unique"};
-      return false;
-    }
-    originals = cells;
-    ncols = static_cast<int32>(names.size());
-    columns.resize(ncols);
-    in.limit(static_cast<size_t>(ncols + skip));
-
-    // Room for every case, estimated from the length of the first records; pages never
-    // written are not touched, so a generous estimate costs no memory.
-    std::vector<real64> row(ncols);
-    const real64 sysmis = CMNGLB.SYSMVL;
-    int64_t first = in.consumed();
-    bool sized = false;
-    Shape shape;
-    for (;;) {
-      got = in.next(fields, error);
-      if (got < 0) {
-        error.detail = path + ", " + error.detail;
-        return false;
-      }
-      if (got == 0) break;
-      if (ncols + skip > 1 && is_empty_record(fields) && !in.overflow()) continue;
-      if (in.overflow() || fields.size() != static_cast<size_t>(ncols + skip)) {
-        error = {204, where(path, in.line()) + " (record " + std::to_string(in.record()) +
-                          ") has " + (in.overflow() ? "more than " + std::to_string(ncols + skip)
-                                                    : std::to_string(fields.size())) +
-                          " fields, the header " + std::to_string(ncols + skip)};
-        return false;
-      }
-      for (int32 j = 0; j < ncols; ++j) {
-        const Field& f = fields[j + skip];
-        Column& col = columns[j];
-        if (f.n > static_cast<size_t>(kMaxWidth)) {
-          error = {201, where(path, in.line()) + ": a field longer than " +
-                            std::to_string(kMaxWidth) + " characters"};
-          return false;
-        }
-        col.width = std::max(col.width, static_cast<int32>(f.n));
-        if (col.text) continue;
-        switch (classify(in.text(f), f.n, f.quoted, row[j], shape)) {
-          case CELL_NUMBER: col.shape(shape); break;
-          case CELL_EMPTY: row[j] = sysmis; break;
-          case CELL_NA: row[j] = sysmis; ++col.na; break;
-          case CELL_INFINITE: row[j] = sysmis; ++col.infinite; break;
-          case CELL_RANGE: row[j] = sysmis; ++col.range; break;
-          case CELL_TEXT:
-            col.text = true;
-            numeric = false;
-            break;
-        }
-      }
-      ++ncases;
-      if (!numeric) continue;
-      if (!sized && ncases == 64) {
-        const int64_t per = std::max<int64_t>(1, (in.consumed() - first) / 64);
-        const int64_t estimate = in.size() / per + 64;
-        data.reserve(static_cast<size_t>(std::min<int64_t>(estimate * 5 / 4, INT32_MAX)) * ncols);
-        sized = true;
-      }
-      data.insert(data.end(), row.begin(), row.end());
-    }
+  Text text;
+  if (!text.open(path, error)) return false;
+  const char* begin = text.begin();
+  const char* const end = text.end();
+  if (utf16(begin, static_cast<size_t>(end - begin))) {
+    error = {201, path + ": the text is UTF-16; save the file as UTF-8 text"};
+    return false;
+  }
+  if (end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0) begin += 3;
+  if (begin == end) {
+    error = {201, path + ": no header row of variable names"};
+    return false;
   }
 
-  for (int32 j = 0; j < ncols; ++j) {
+  // The header: names, the row-label column, the fields every record must have.
+  Record head;
+  const char* const body = parse_record(begin, end, static_cast<size_t>(kMaxColumns) + 1, head);
+  if (head.unclosed) {
+    error = {201, path + ", line 1: a quoted field is not closed"};
+    return false;
+  }
+  if (head.empty()) {
+    error = {201, path + ": no header row of variable names"};
+    return false;
+  }
+  std::vector<Piece> pieces = cut(text, text.begin(), body, end);
+  bool nul = std::memchr(begin, '\0', static_cast<size_t>(body - begin)) != nullptr;
+  for (const Piece& pc : pieces) nul = nul || pc.scan.nul;
+  if (nul) {   // wherever the byte lies
+    error = {201, path + ": not a text file"};
+    return false;
+  }
+  if (head.overflow) {
+    error = {203, path + ": more than 32767 columns"};
+    return false;
+  }
+  std::vector<std::string> cells;
+  for (const Field& f : head.fields) cells.emplace_back(head.text(f), f.n);
+  if (cells.size() == 1 && cells[0].find(';') != std::string::npos) {
+    error = {212, path + ": the header row \"" + cells[0].substr(0, 60) +
+                      "\" is one field with semicolons in it"};
+    return false;
+  }
+  int32 skip = 0;   // 1 when the first column holds row labels
+  // Many tools write the row names first, under an empty header cell.
+  if (cells.size() > 1 && cells[0].empty()) {
+    skip = 1;
+    cells.erase(cells.begin());
+  }
+  std::vector<std::string> names;
+  std::string renamed;
+  if (!header_names(cells, skip, names, renamed)) {
+    error = {203, path + ": the header names cannot be made unique"};
+    return false;
+  }
+  const std::vector<std::string> originals = cells;   // the header cells as written
+  std::atomic<size_t> failed{pieces.size()};
+  Layout lay;
+  lay.path = &path;
+  lay.text = &text;
+  lay.ncols = static_cast<int32>(names.size());
+  lay.skip = skip;
+  lay.fields = names.size() + static_cast<size_t>(skip);
+  lay.sysmis = CMNGLB.SYSMVL;
+  lay.failed = &failed;
+  const size_t ncols = names.size();
+
+  // Where each piece's records and cases start. A piece holds at most one case per record,
+  // none for an empty one, and one per `fields` bytes (the commas and a line end).
+  int64_t line = 1 + head.newlines, record = 1, cases = 0;
+  for (Piece& pc : pieces) {
+    pc.line = line;
+    pc.record = record;
+    pc.offset = cases;
+    pc.bound = pc.scan.records;
+    if (lay.fields > 1) {
+      const int64_t most = static_cast<int64_t>(static_cast<size_t>(pc.end - pc.begin) / lay.fields) + 1;
+      pc.bound = std::min(pc.bound - pc.scan.blank, most);
+    }
+    line += pc.scan.newlines;
+    record += pc.scan.records;
+    cases += pc.bound;
+  }
+
+  // The first reading: the shape of every record, and the numbers of an all-numeric file.
+  // A text cell turns its column into a string variable; a second reading then takes the
+  // values with the types and widths known.
+  std::vector<real64> data;
+  make_room(data, static_cast<size_t>(cases) * ncols);
+  each_piece(pieces, [&](Piece& pc, size_t k) { first_pass(pc, k, lay, data.data()); });
+  for (const Piece& pc : pieces) {
+    if (pc.failed) {   // the first fault in the file's order
+      error = pc.error;
+      return false;
+    }
+  }
+  std::vector<Column> columns(ncols);
+  int64_t badline = bad_utf8_line(begin, body, 1);
+  int64_t ncases = 0;
+  for (Piece& pc : pieces) {
+    for (size_t j = 0; j < ncols; ++j) columns[j].merge(pc.columns[j]);
+    if (badline == 0) badline = pc.badline;
+    // Cases of pieces that held empty records close up to those before them.
+    if (pc.offset != ncases && pc.rows > 0)
+      std::memmove(data.data() + static_cast<size_t>(ncases) * ncols,
+                   data.data() + static_cast<size_t>(pc.offset) * ncols,
+                   sizeof(real64) * static_cast<size_t>(pc.rows) * ncols);
+    pc.offset = ncases;
+    ncases += pc.rows;
+  }
+  data.resize(static_cast<size_t>(ncases) * ncols);
+  if (data.capacity() - data.size() > data.size() / 4 + 4096) data.shrink_to_fit();
+  bool numeric = true;
+  for (const Column& col : columns) numeric = numeric && !col.text;
+
+  for (size_t j = 0; j < ncols; ++j) {
     Variable v;
     name8(names[j], v.name);
     if (originals[j].size() > 8) v.longname = originals[j];   // the name it goes on answering to
@@ -567,36 +1144,14 @@ bool read_savefile(const std::string& path, ActiveFile& file, SaveFileError& err
   }
 
   if (!numeric) {
-    data.clear();
-    data.shrink_to_fit();
-    const int32 nvals = file.dict.nvals();
-    data.resize(static_cast<size_t>(ncases) * nvals);
-    RecordSource in;
-    if (!in.open(path, error) || !in.skip_bom(error)) return false;
-    int got = in.next(fields, error);   // the header again
-    const real64 sysmis = CMNGLB.SYSMVL;
-    int64_t c = 0;
-    Shape shape;
-    while (got > 0 && c < ncases) {
-      got = in.next(fields, error);
-      if (got < 0) return false;
-      if (got == 0) break;
-      if (ncols + skip > 1 && is_empty_record(fields)) continue;
-      if (fields.size() != static_cast<size_t>(ncols + skip)) break;   // changed under our feet
-      real64* out = data.data() + static_cast<size_t>(c) * nvals;
-      for (int32 j = 0; j < ncols; ++j) {
-        const Variable& v = file.dict.vars[j];
-        const Field& f = fields[j + skip];
-        real64* slot = out + v.slot;
-        if (v.width > 0) put_text(slot, v.slots(), in.text(f), f.n);
-        else if (classify(in.text(f), f.n, f.quoted, *slot, shape) != CELL_NUMBER) *slot = sysmis;
+    make_room(data, static_cast<size_t>(ncases) * static_cast<size_t>(file.dict.nvals()));
+    each_piece(pieces, [&](Piece& pc, size_t) { second_pass(pc, lay, file.dict, data.data()); });
+    for (const Piece& pc : pieces) {
+      if (pc.failed) {
+        error = {201, path + ": the file changed while it was read"};
+        file.reset();
+        return false;
       }
-      ++c;
-    }
-    if (c != ncases) {
-      error = {201, path + ": the file changed while it was read"};
-      file.reset();
-      return false;
     }
   }
   file.data = std::move(data);
@@ -606,16 +1161,16 @@ bool read_savefile(const std::string& path, ActiveFile& file, SaveFileError& err
   if (notes != nullptr) {
     if (skip) notes->push_back({220, path});
     if (!renamed.empty()) notes->push_back({221, renamed});
-    std::string missing, text;
+    std::string missing, strings;
     int64_t total = 0;
-    for (int32 j = 0; j < ncols; ++j) {
+    for (size_t j = 0; j < ncols; ++j) {
       const Column& col = columns[j];
       const std::string name = file.dict.vars[j].trimmed();
       if (col.text) {
-        text += (text.empty() ? "" : ", ") + name + " (A" + std::to_string(file.dict.vars[j].width) + ")";
+        strings += (strings.empty() ? "" : ", ") + name + " (A" + std::to_string(file.dict.vars[j].width) + ")";
         continue;
       }
-      const int64_t n = col.na + col.infinite + col.range;
+      const int64_t n = col.na + col.infinite + col.range + col.empty;
       if (n == 0) continue;
       total += n;
       std::string kinds;
@@ -625,12 +1180,16 @@ bool read_savefile(const std::string& path, ActiveFile& file, SaveFileError& err
       add(col.na, "NA or NaN");
       add(col.infinite, "infinite");
       add(col.range, "beyond the range of numbers");
+      add(col.empty, "empty");
       missing += (missing.empty() ? "" : "; ") + name + ": " + kinds;
     }
     if (total > 0)
       notes->push_back({222, std::to_string(total) + (total == 1 ? " cell" : " cells") + " of " +
                                  path + " became system-missing: " + missing});
-    if (!text.empty()) notes->push_back({223, text});
+    if (!strings.empty()) notes->push_back({223, strings});
+    if (badline > 0)
+      notes->push_back({224, where(path, badline) + " holds bytes that are not UTF-8 (a Latin-1 "
+                                                    "file?); they were read as they stand"});
   }
   return true;
 }
@@ -664,7 +1223,8 @@ class Writer {
 bool write_savefile(const std::string& path, const ActiveFile& file, SaveFileError& error) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
-    error = {202, path + ": " + os_error()};
+    const std::string why = os_error();
+    error = {202, path + folder_note(path) + ": " + why};
     return false;
   }
   Writer out(f);

@@ -214,6 +214,18 @@ void GCONVR(char* field, const real32& x, const int32& digits) {
   std::memcpy(field, text.data(), std::min<size_t>(text.size(), FIELD));
 }
 
+void ENCDLC(const real64& value, char* field, const int32& width, int32& length) {
+  length = 0;
+  if (width <= 0) return;
+  std::memset(field, BLANK, static_cast<size_t>(width));
+  if (!std::isfinite(value) || value != std::floor(value) || std::fabs(value) >= 1e15) return;
+  char buf[32];
+  const int n = std::snprintf(buf, sizeof buf, "%.0f", value);
+  if (n <= 0 || n > width) return;
+  std::memcpy(field, buf, static_cast<size_t>(n));
+  length = n;
+}
+
 // Format word: type in the high half, width and decimals in the two low bytes.
 int32 DIFENC(const int32& type, const int32& width, const int32& decimals) {
   return type * 65536 + width * 256 + decimals;

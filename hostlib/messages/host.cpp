@@ -39,6 +39,7 @@ constexpr host::MessageText HOST_TEXTS[] = {
     {221, "Column names were made into valid, unique names of at most 8 characters."},
     {222, "Cells that hold no number were read as system-missing."},
     {223, "Columns holding text were read as string variables."},
+    {224, "Text that is not UTF-8 was read byte for byte."},
     {203, "The header row of the saved data file is empty or names a variable twice."},
     {204, "A row of the saved data file has the wrong number of fields."},
     {300, "The MISSING VALUES command is not valid."},
@@ -84,7 +85,7 @@ constexpr host::MessageText HOST_TEXTS[] = {
     {4003, "A right parenthesis is missing in the expression."},
     {4004, "The function is not known."},
     {4005, "A variable used in the expression is not defined."},
-    {4006, "A string variable or text cannot be used in a numeric expression."},
+    {4006, "A string variable or text cannot be used in a numeric expression; it can only be compared with another string (NAME EQ 'text')."},
     {4007, "A function has the wrong number of arguments."},
     {4008, "The expression is complete but more text follows it."},
     {4009, "IF needs a condition in parentheses before the assignment."},
@@ -96,6 +97,8 @@ constexpr host::MessageText HOST_TEXTS[] = {
     {4017, "A variable or parameter name is longer than 8 characters and is not the original name of any variable's column."},
     {4018, "The expression is nested too deeply."},
     {4019, "A model program cannot assign a value to one of its parameters."},
+    {4020, "The model program has errors: NLR and CNLR do not run until MODEL PROGRAM and its "
+           "commands are given again without them."},
 };
 KORA_MESSAGES(HOST_TEXTS);
 

@@ -255,8 +255,8 @@ constexpr host::MessageText MANOVA_TEXTS[] = {
             "The request is read and has no output."},
     {12180, "RESIDUALS: the casewise residuals are not produced by this version of MANOVA. "
             "The request is read and has no output."},
-    {12199, "PLOT: the plots are not produced by this version of MANOVA. The request is read "
-            "and has no output."},
+    {12199, "PLOT: the predicted-means and residual plots are not produced by this version of "
+            "MANOVA. The request is read and has no output."},
     {12200, "The values are too large: their sums of squares and cross-products overflow the "
             "machine's reals, and the analysis stops. Rescale the variables."},
     {12197, "The singular value decomposition of the design failed: the collinearity "

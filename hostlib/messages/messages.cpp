@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include "host/ctl/messages.h"
 #include "hostlib/files/files.h"
 #include "hostlib/listing/listing.h"
@@ -121,6 +122,13 @@ void command_context(const std::string& command, int32 line) {
 
 int32 error_count() { return context().errors; }
 
+std::string folder_note(const std::string& path) {
+  if (path.empty() || path[0] == '/') return std::string();
+  char here[4096];
+  if (::getcwd(here, sizeof here) == nullptr) return " (in the current folder)";
+  return " (in the current folder, " + std::string(here) + ")";
+}
+
 }  // namespace host
 
 namespace {
@@ -128,6 +136,7 @@ namespace {
 // the command line, and a message about one variable names the dictionary entry in hand.
 constexpr int32 kNoActiveFile = 4096;
 constexpr int32 kStringNotAllowed = 705;
+constexpr int32 kNotInDictionary = 701;
 }  // namespace
 
 void ERROR(const int32& number, const int32& cls, const int32& level) {
@@ -139,6 +148,10 @@ void ERROR(const int32& number, const int32& cls, const int32& level) {
     if (number == kStringNotAllowed && n > 0)
       detail = std::string("variable ").append(CMADIC.VARNAM, static_cast<size_t>(n));
   }
+  // A procedure that looked the current word up itself: the word is the unknown name.
+  if (number == kNotInDictionary && CMNSYM.TOKCLS == TK_WORD)
+    detail.assign(CMASYM.TOKTXT, static_cast<size_t>(host::trimmed(CMASYM.TOKTXT,
+                                                                    std::clamp(CMNSYM.TOKLEN, 0, 255))));
   host::report(number, shown, level, detail);
 }
 

@@ -20,4 +20,8 @@ bool attention_stop();        // answers a pending stop: message 11, true; else 
 bool attention_seen();        // the stop key was pressed during the run: the run ends
 const char* message_text(int32 number);   // nullptr when the table has none
 
+// What follows a path in a message about a file that cannot be opened: names are taken from
+// the current folder, so a relative one says which folder that was.
+std::string folder_note(const std::string& path);
+
 }  // namespace host

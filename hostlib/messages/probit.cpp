@@ -42,15 +42,18 @@ const host::MessageText TEXTS[] = {
     {13532, "The information matrix is singular: the covariance matrix cannot be completed and "
             "the reports of this model are not produced."},
     // Texts of the PROBIT charts.
-    {61901, "Responses corrected for the natural rate, as normal deviates."},
+    {61901, "Observed responses as normal deviates."},
     {61902, "Probit Transformed Responses"},
-    {61903, "Responses corrected for the natural rate, as log odds."},
+    {61903, "Observed responses as log odds."},
     {61904, "Logit Transformed Responses"},
-    {61905, "Log of %s"},
+    {61905, "Log base %s of %s"},
     {61906, "Logit"},
     {13533, "The factor has more than 500 levels with cases: the joint fit of so many "
             "intercepts would take hours, and the model is not fitted."},
     {61907, "Probit"},
+    {61908, "Natural log of %s"},
+    {61909, "Responses corrected for the natural response rate %s, as normal deviates."},
+    {61910, "Responses corrected for the natural response rate %s, as log odds."},
 };
 }  // namespace
 

@@ -53,3 +53,21 @@ void SRTR1(const int32& n, real32* values, real32* weights) {
   std::copy(v.begin(), v.end(), values);
   std::copy(w.begin(), w.end(), weights);
 }
+
+void SRTL1(const int32& n, real64* values, real64* first, real64* second) {
+  if (n <= 1) return;
+  std::vector<int32> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int32 a, int32 b) {
+    return values[a] < values[b] || (!std::isnan(values[a]) && std::isnan(values[b]));
+  });
+  std::vector<real64> v(n), f(n), s(n);
+  for (int32 i = 0; i < n; ++i) {
+    v[i] = values[order[i]];
+    f[i] = first[order[i]];
+    s[i] = second[order[i]];
+  }
+  std::copy(v.begin(), v.end(), values);
+  std::copy(f.begin(), f.end(), first);
+  std::copy(s.begin(), s.end(), second);
+}

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/koractl.h"
 #include "hostlib/cases/casepass.h"
@@ -321,3 +323,93 @@ TEST_F(CasePass, ObmoveCopiesBitwiseAndMayOverlap) {
 }
 
 }  // namespace
+
+// Every kind of rule, tested as a run of slots side by side and as a list in any order,
+// against each variable's rule applied one value at a time.
+TEST_F(CasePass, MissingRulesInRunsAndListsAgreeWithEachVariablesRule) {
+  host::ActiveFile& file = host::active();
+  file.dict.clear();
+  file.split.clear();
+  file.weight = -1;
+  host::Variable a = variable("A", 0);                       // index 1: no user-missing value
+  host::Variable b = variable("B", 0);                       // 2: one
+  b.nmiss = 1;
+  b.miss[0] = -9;
+  host::Variable c = variable("C", 0);                       // 3: three
+  c.nmiss = 3;
+  c.miss[0] = 1;
+  c.miss[1] = 2;
+  c.miss[2] = 3;
+  host::Variable d = variable("D", 0);                       // 4: a range and one more
+  d.hasrange = true;
+  d.lo = 10;
+  d.hi = 20;
+  d.nmiss = 1;
+  d.miss[0] = -1;
+  host::Variable s = variable("S", 8);                       // 5: a short string
+  s.nmiss = 1;
+  s.miss[0] = text8("NA");
+  host::Variable l = variable("L", 20);                      // 6-8: a long string
+  host::Variable z = variable("Z", 0);                       // 9: zero is missing
+  z.nmiss = 1;
+  z.miss[0] = 0;
+  for (const host::Variable& v : {a, b, c, d, s, l, z}) file.dict.add(v);
+  ASSERT_EQ(file.dict.nvals(), 9);
+  // Candidate values of every slot: ordinary ones, each variable's missing ones, none.
+  const real64 nan = std::nan("");
+  const std::vector<real64> candidates = {5, -9, 2, 3, 15, 10, 20, -1, 0, -0.0, kSysmis, nan,
+                                          text8("NA"), text8("ok")};
+  const std::vector<std::vector<int32>> lists = {
+      {1, 2, 3, 4},          {1, 2, 3, 4, 9}, {2, 3, 4},    {9},     {1},
+      {1, 2, 3, 4, 5, 6, 7}, {4, 3, 2, 1},   {6, 7, 8, 9}, {5},     {7},
+      {3, 4, 5},             {0, 2, 4},      {9, 10, 11},  {8, 9},  {2, 2, 2}};
+  uint64_t state = 20261229;
+  for (int trial = 0; trial < 4000; ++trial) {
+    real64 values[9];
+    for (real64& v : values) {
+      state = state * 6364136223846793005u + 1442695040888963407u;
+      v = candidates[(state >> 33) % candidates.size()];
+    }
+    for (const std::vector<int32>& list : lists) {
+      for (flag include : {flag{0}, flag{1}}) {
+        bool want = false;
+        for (int32 index : list) {
+          if (index < 1) continue;
+          const real64 v = index <= 9 ? values[index - 1] : kSysmis;
+          const host::Variable* var = file.dict.byindex(index);
+          want = want || (var == nullptr ? (v == kSysmis || std::isnan(v))
+                                         : host::ismissing(*var, v, include != 0));
+        }
+        const int32 n = static_cast<int32>(list.size());
+        // Indices past the case read past its values: only the lists within it.
+        if (list.back() > 9) continue;
+        ASSERT_EQ(QLMISS(values, n, list.data(), include, W), want)
+            << "trial " << trial << " list starting " << list[0] << " include " << int{include};
+        if (n == 1) {
+          EXPECT_EQ(QAMISS(values[list[0] - 1], list[0], include, W), want) << list[0];
+        }
+      }
+    }
+  }
+}
+
+// The dictionary that is current judges: a saved file's own, where -9 is a number.
+TEST_F(CasePass, MissingValuesAreThoseOfTheCurrentDictionary) {
+  const int32 handle = host::dictionary_new();
+  ASSERT_GT(handle, 1);
+  host::Dictionary* saved = host::dictionary_of(handle);
+  ASSERT_NE(saved, nullptr);
+  saved->add(variable("G", 0));
+  saved->add(variable("X", 0));
+  saved->add(variable("W", 0));   // W without missing values in the saved file
+  const int32 w[1] = {3};
+  const real64 values[3] = {1, 2, -1};
+  EXPECT_TRUE(QLMISS(values, 1, w, 0, W));   // the active file's W: -1 is user-missing
+  CMNDIC.CURDIC = handle;
+  EXPECT_FALSE(QLMISS(values, 1, w, 0, W));
+  EXPECT_FALSE(QAMISS(-1, 3, 0, W));
+  EXPECT_TRUE(QAMISS(kSysmis, 3, 0, W));
+  CMNDIC.CURDIC = 1;
+  EXPECT_TRUE(QAMISS(-1, 3, 0, W));
+  host::dictionaries_end_call();
+}

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ TEST_F(SaveFileRead, HeaderNamesAreMadeValidAndUnique) {
       {"Sepal.Length,Sepal.Width,Petal.Length", {"SEPAL.LE", "SEPAL.WI", "PETAL.LE"}},
       {"abcdefghij,abcdefghik,abcdefgh", {"ABCDEFGH", "ABCDEFG1", "ABCDEFG2"}},
       {"x,X,x", {"X", "X1", "X2"}},                         // the same name again gets a number
+      {"x,X,x1,x", {"X", "X1", "X11", "X2"}},               // a number taken by a name as written
       {"2020,my var,to,é", {"V2020", "MY_VAR", "TO_", "V__"}},  // digit first, blank, reserved, é
       {"a,,b", {"A", "V2", "B"}},                            // an empty name inside the header
   };
@@ -71,6 +73,26 @@ TEST_F(SaveFileRead, HeaderNamesAreMadeValidAndUnique) {
   EXPECT_EQ(names(file)[0], "LONGNAME");
   EXPECT_EQ(names(file)[10], "LONGNA10");
   EXPECT_EQ(names(file)[11], "LONGNA11");
+}
+
+TEST_F(SaveFileRead, ThousandsOfClashingNamesAreNumberedInTurn) {
+  // 32767 columns all named "1" (as a matrix written without names has): V1, then V1 with
+  // 1, 2, ... after it. Each search goes on from where the last one for the name stopped.
+  const int columns = 32767;
+  std::string header = "1", row = "0";
+  for (int k = 1; k < columns; ++k) {
+    header += ",1";
+    row += ",0";
+  }
+  host::ActiveFile file;
+  std::vector<host::SaveFileError> notes;
+  host::SaveFileError error;
+  ASSERT_TRUE(read(header + "\n" + row + "\n", file, notes, error)) << error.detail;
+  const std::vector<std::string> got = names(file);
+  ASSERT_EQ(got.size(), static_cast<size_t>(columns));
+  EXPECT_EQ(got[0], "V1");
+  for (int k : {1, 9, 10, 999, 32766}) EXPECT_EQ(got[k], "V1" + std::to_string(k)) << k;
+  EXPECT_EQ(std::set<std::string>(got.begin(), got.end()).size(), got.size());
 }
 
 TEST_F(SaveFileRead, CellsAndPrintFormats) {

@@ -158,8 +158,19 @@ void skip_group(void* W, int32& pos, int32& first, int32& last) {
 void PRKWLT(void* W, int32& pos, const int32& msgno, const int32& cls, const int32& count,
             KeyTable table, int32* info) {
   for (int32 k = 0; k < 3 * count; ++k) info[k] = 0;
+  bool after_word = false;   // the token before was a keyword, known or not, without a value
+  int32 last_keyword = 0;
   while (CMNSYM.TOKCLS != TK_END && !at_code(TC_SLASH)) {
     int32 keyword = 0, index = 0;
+    if (after_word && CMNSYM.TOKCLS == TK_NUMBER) {
+      // A value written without its parentheses is part of the keyword's mistake, not one
+      // of its own: an unknown keyword was reported already, and a known one keeps it as its
+      // last value token with no first, which its caller reports.
+      if (last_keyword > 0) info[3 * (last_keyword - 1) + 2] = CMNSYM.TOKIDX;
+      after_word = false;
+      SSNXT1(W, pos);
+      continue;
+    }
     if (!at_code(TC_LPAREN)) {
       index = CMNSYM.TOKIDX;
       if (CMNSYM.TOKCLS == TK_WORD) keyword = IABNDX(CText(CMASYM.TOKTXT, 8), table, count);
@@ -169,6 +180,8 @@ void PRKWLT(void* W, int32& pos, const int32& msgno, const int32& cls, const int
       ERROR(msgno, cls, 3);   // a value without its keyword
     }
     int32 first = 0, last = 0;
+    after_word = index != 0 && !at_code(TC_LPAREN);
+    last_keyword = keyword;
     if (at_code(TC_LPAREN)) skip_group(W, pos, first, last);
     if (keyword == 0) continue;
     int32* triple = info + 3 * (keyword - 1);

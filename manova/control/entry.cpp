@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include "host/koractl.h"
 #include "manova/casepass/casepass.h"
+#include "manova/casepass/plots.h"
 #include "manova/control/control.h"
 #include "manova/control/parse.h"
 #include "manova/design/design.h"
@@ -123,7 +124,10 @@ bool group(Run& run) {
   if (!obtain("ICELPT", celpt, 12 * MNVCTL.NBFAC, 4, run)) return false;
   CELINF(run.Wr, run.Wi, run.W, run.Wi + celpt - 1);
   WKFREE("ICELPT", run.W);
-  // The exploratory plots are not drawn yet.
+  if (MNVCTL.PLCELL || MNVCTL.PLNORM || MNVCTL.PLBOXP || MNVCTL.PLCHI) {
+    PLTDRV(run.Wr, run.Wi, run.W);
+    if (failed()) return false;
+  }
 
   const int64_t ncelne = MNVCTL.NCELNE;
   if (MNVCTL.TRNCNT > 0) {

@@ -455,6 +455,7 @@ void PLTPRS(int32* Wi, real64* Wr) {
       c.PLZCOR = 1;
     } else if (QEQUAL("CHI")) {
       c.PLCHI = 1;
+      parse::first_pass(12257, 1);   // no plot of its own
     } else if (QEQUAL("POB") || QEQUAL("RES")) {
       c.PLRES = 1;
     } else if (QEQUAL("STE")) {
@@ -486,6 +487,5 @@ void PLTPRS(int32* Wi, real64* Wr) {
   }
   if (c.MATIN) c.PLCELL = c.PLBOXP = c.PLNORM = c.PLCHI = c.PLPME = 0;
   c.PRDMNF = c.PRDMNF || c.PLPME;
-  const bool any = c.PLPME || std::any_of(plots, plots + 6, [](const flag* p) { return *p != 0; });
-  if (any) parse::first_pass(12199, 2);   // read, but the plots are not drawn yet
+  if (c.PLPME || c.PLRES) parse::first_pass(12199, 2);   // predicted-means and residual plots
 }

@@ -2,6 +2,7 @@
 // WSFACTORS list right after it. It fixes every dimension the command is built on.
 // Names are 8 characters in numeric storage, two int32 words each.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -60,6 +61,23 @@ bool cells_fit() {
   return true;
 }
 
+// Makes the token of the list that names the variable of the last DICGET current, so that a
+// message about that variable points at it; a variable inside a TO range keeps the place.
+void point_at_variable(int32* Wi, int32 first, int32 last) {
+  int32& pos = MNVWKA.TOKSTA;
+  const int32 back = pos;
+  for (int32 k = first; k <= last; ++k) {
+    SSDIRS(Wi, pos, k);
+    if (CMNSYM.TOKCLS != TK_WORD || CMNSYM.TOKLEN < 1 || CMNSYM.TOKLEN > 8) continue;
+    char name[8];
+    std::memset(name, ' ', 8);
+    for (int32 i = 0; i < CMNSYM.TOKLEN; ++i)
+      name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(CMASYM.TOKTXT[i])));
+    if (std::memcmp(name, CMADIC.VARNAM, 8) == 0) return;
+  }
+  SSDIRS(Wi, pos, back);
+}
+
 void read_list(int32* Wi, real64* Wr, int32& idtemp) {
   MnvCtl& c = MNVCTL;
   MnvWka& w = MNVWKA;
@@ -73,6 +91,7 @@ void read_list(int32* Wi, real64* Wr, int32& idtemp) {
   next(Wi);
   next(Wi);
   if (CMNDIC.CURDIC == 0) return fail(4096, 1);
+  const int32 list_start = w.TOKSTA;
 
   // Dependent variables.
   const flag no = 0;
@@ -183,10 +202,14 @@ void read_list(int32* Wi, real64* Wr, int32& idtemp) {
     DICGET(index, Wi);
     return CMNDIC.VARTYP != 0;
   };
+  auto refuse_string = [&]() {
+    point_at_variable(Wi, list_start, w.TOKSTA);
+    fail(STRING_VARIABLE, 3);
+  };
   for (int32 v = 0; v < c.NDEP; ++v)
-    if (is_string(dictix[v])) return fail(STRING_VARIABLE, 3);
+    if (is_string(dictix[v])) return refuse_string();
   for (int32 k = 0; k < c.NBFAC && !c.DUMFAC; ++k)
-    if (is_string(c.FACVIX[k])) return fail(STRING_VARIABLE, 3);
+    if (is_string(c.FACVIX[k])) return refuse_string();
 
   // Name checks; any failure ends the reading.
   flag stop = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include "host/koractl.h"
 #include "manova/control/control.h"
+#include "manova/signif/fzplot.h"
 #include "manova/signif/multivar.h"
 #include "manova/signif/signif.h"
 #include "manova/control/workarea.h"
@@ -191,7 +192,10 @@ void ANLTST(real64* Wr, int32* Wi, int32* /*Wc*/, int32* /*Wp*/) {
              varcov);
       if (H.NCVREJ != 0) H.DFHYP = 0;
       if (pass == 1 && passes == 2 && C.PSAVO) continue;
-      // The Fisher z plot of the error correlations is not drawn yet.
+      if (C.PLZCOR && C.NVARTE > 1)
+        FZPLOT(R8(Wr, K.ISSEAD), n, C.NVARTE, R8(Wr, K.ISTDEV), I4(Wi, K.IPLOTR), K.PLGRSZ,
+               reinterpret_cast<real32*>(R8(Wr, K.ISSMOD)),
+               reinterpret_cast<real32*>(R8(Wr, K.ISSVEC)), Wi);
       if (C.NVARTE <= 1) {
         UNIANV(Wr, Wi, I4(Wi, K.INDFPW), C.NCELLS, R8(Wr, K.IORTSV));
         SETTTL("", 0);

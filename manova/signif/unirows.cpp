@@ -7,14 +7,30 @@
 #include "manova/control/control.h"
 #include "manova/signif/signif.h"
 
+namespace {
+
+// How many of the label's characters from `from` (0-based) go on one line of `width`: a long
+// name breaks after a word, not inside one, when a blank lets it.
+int32 label_part(int32 from, int32 width) {
+  const MnvCtl& C = MNVCTL;
+  const int32 left = C.PLEN - from;
+  if (left <= width) return std::max(left, 0);
+  for (int32 k = width; k > 0; --k)
+    if (C.PLINE[from + k] == ' ') return k;
+  return width;
+}
+
+}  // namespace
+
 void UNIROW(const int32& n) {
   MnvCtl& C = MNVCTL;
   MnvHdg& H = MNVHDG;
   NEEDPG(2);
   const int32 w0 = H.ROWWID[0];
+  const int32 first = label_part(0, std::max(w0 - 1, 0));
   PSBSET(C.PLINE2, C.PLEN2);
   PSBX(C.PLINE2, C.PLEN2, 1);
-  PSBH(C.PLINE2, C.PLEN2, C.PLINE, std::max(std::min(w0 - 1, C.PLEN), 0));
+  PSBH(C.PLINE2, C.PLEN2, C.PLINE, first);
   PSBT(C.PLINE2, C.PLEN2, w0 + 1);
   for (int32 k = 1; k <= std::min(n, 5); ++k) {
     real64 v = H.ROWVAL[k - 1];
@@ -29,7 +45,21 @@ void UNIROW(const int32& n) {
   PSBEND(C.PLINE2, C.PLEN2);
   PRTSTR(C.PLINE2, C.PLEN2);
   NEEDLN(1);
-  if (w0 - 1 < C.PLEN) WRAPTX(w0, 2, w0 - 1);
+  // The rest of a long name on continuation lines from column 2, word by word; the blank
+  // before a continued word stays, so that it stands indented under the name.
+  for (int32 at = first; w0 > 1 && at < C.PLEN;) {
+    int32 word = at;
+    while (word < C.PLEN && C.PLINE[word] == ' ') ++word;
+    if (word >= C.PLEN) break;   // only blanks are left
+    const int32 part = label_part(at, w0 - 1);
+    PSBSET(C.PLINE2, C.PLEN2);
+    PSBT(C.PLINE2, C.PLEN2, 2);
+    PSBHO(C.PLINE2, C.PLEN2, C.PLINE, at + 1, part);
+    PSBEND(C.PLINE2, C.PLEN2);
+    PRTSTR(C.PLINE2, C.PLEN2);
+    NEEDLN(1);
+    at += part;
+  }
 }
 
 void EFSTAB(const int32* effects, const real64* ss, const int32& nrows, const real64& modss,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include "matrix/core/runtime.h"
+#include "support/linebuf.h"
 
 using namespace mtc;
 
@@ -263,6 +264,20 @@ void XQTSBR(void* W) {
   const int32 top = MXCMN.OTTOP;
   if (top - MXCMN.OTNVAR < ODNSUB(W, top) + 1) {
     inter2("XQTSBR. NOT ENOUGH ODS ON STACK.", top, MXCMN.OTNVAR);
+    return;
+  }
+  // A name with "(" that holds no matrix is most often a function name mistyped: one
+  // message says both that no matrix and that no function has the name.
+  const int32 named = GACTOD(top, W);
+  if (named >= 1 && named <= MXCMN.OTNVAR && ODKIND(W, named) != OD_DIRECT) {
+    char line[133];
+    LBCLR(line);
+    LBSTR(line, "Matrix - '");
+    LBNUMC(line, ODNAME(W, named), 1, 8);
+    LBSTR(line, "' is undefined, and no function has that name");
+    DSPLCK(2, 1);
+    LBPRT(2, 1, line);
+    ERRLIN(49, 3, W);
     return;
   }
   const int32 t = GETOPD(top, W);

@@ -36,6 +36,9 @@ bool CMTLIN();
 
 // Parser.
 void MXPARS(int32& code, flag& reset, void* W);
+// After a syntax error: whether it stands where the operand of PRINT, SAVE, WRITE or MSAVE
+// went on with an operator, or with a "/" read as the start of a subcommand.
+bool operand_went_on();
 void PSTKER(int32 kind);
 void SLSHTK(flag& fetch);
 // The selection table: production chosen by terminal t at non-terminal x, 0 when none.

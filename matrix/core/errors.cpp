@@ -42,7 +42,9 @@ void ERRLIN(const int32& n, const int32& level, void* W) {
   MXCMN.ERLWRD = line;
   char buf[133];
   LBCLR(buf);
-  LBSTR(buf, ">Error encountered in source line #");
+  // A warning (level below 3) lets the statement go on: its heading must not say error.
+  if (level >= 3) LBSTR(buf, ">Error encountered in source line #");
+  else LBSTR(buf, ">Warning encountered in source line #");
   LBINT(buf, line, 6);
   DSPLCK(2, 1);
   LBPRT(2, 1, buf);

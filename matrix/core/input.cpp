@@ -226,7 +226,10 @@ void SYNERR(int32 code) {
   } else {
     USRERR(2, 1, 3);
   }
-  if (QBLNKC(m.SCSTMT, 8)) {
+  if (operand_went_on()) {
+    display(2, 1, "An operand with operators must be in parentheses, as in PRINT (A / B);");
+    display(2, 1, "after the operand a \"/\" starts a subcommand.");
+  } else if (QBLNKC(m.SCSTMT, 8)) {
     display(2, 1, "Misspelled or incorrect keyword?");
   } else if (m.SCCTXT > 0) {
     char context[16];

@@ -42,6 +42,9 @@ int32 failure_code(int32 x, int32 t) {
   }
 }
 
+int32 before_ = 0, failed_at_ = 0;   // the tokens before and at a syntax error
+int32 slashes_ = 0;                  // "/" read in the statement
+
 bool compute_word() {
   static const char WORD[1][9] = {"COMPUTE "};
   return IABNDX(CText(CMASYM.TOKTXT, 8), WORD, 1) == 1 && CMNSYM.TOKLEN <= 8;
@@ -69,11 +72,26 @@ void SLSHTK(flag& fetch) {
   fetch = 0;
 }
 
+bool operand_went_on() {
+  static const char STATEMENTS[4][9] = {"PRINT   ", "SAVE    ", "WRITE   ", "MSAVE   "};
+  if (IABNDX(CText(MXCMN.SCSTMT, 8), STATEMENTS, 4) == 0) return false;
+  switch (failed_at_) {
+    case T_ADDOP: case T_MULOP: case T_POWOP: case T_RELOP: case T_AND: case T_OR:
+    case T_XOR: case T_NOT:
+      return true;
+    case T_IDENT: case T_LPAREN: case T_INTEGER: case T_REAL:
+      return before_ == T_SLASH && slashes_ == 1;   // the "/" right after the operand
+    default:
+      return false;
+  }
+}
+
 void MXPARS(int32& code, flag& reset, void* W) {
   const bool stmode = CMNGLB.STMODE != 0;
   code = 0;
   reset = 0;
   top_ = 0;
+  before_ = failed_at_ = slashes_ = 0;
   stack_[top_++] = NT_START;
   int32 t = MXTOKN(W);
   while (t < 0) {
@@ -99,6 +117,7 @@ void MXPARS(int32& code, flag& reset, void* W) {
       }
       if (p == 0) {
         code = failure_code(x, t);
+        failed_at_ = t;
         return;
       }
       for (int32 k = LLLENGTH(p) - 1; k >= 0; --k) {
@@ -112,9 +131,13 @@ void MXPARS(int32& code, flag& reset, void* W) {
     } else if (x > 0) {
       if (x != t) {
         code = -(100 + x);
+        failed_at_ = t;
         return;
       }
       if (x == T_EOP) return;
+      before_ = t;
+      if (t == T_SLASH) ++slashes_;
+      if (t == T_EOL) slashes_ = 0;   // the end of a statement
       flag fetch = 1;
       SLSHTK(fetch);
       t = fetch ? MXTOKN(W) : MXCMN.SCCODE;

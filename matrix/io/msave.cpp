@@ -17,28 +17,23 @@ namespace {
 
 enum RowType { COV = 1, CORR = 2, MEAN = 3, STDDEV = 4, N = 5, COUNT = 6 };
 
-// The values of a SPLIT or FACTOR operand: OBSPLT/OBFACT hold record, rows, columns and the
-// flag of a temporary whose single value was kept.
+// The values of a SPLIT or FACTOR operand: OBSPLT/OBFACT hold record, rows and columns; every
+// value is in the record, whether the operand was a matrix or an expression.
 struct Groups {
   int32 rec = 0, rows = 0, cols = 0;
-  bool single = false;
-  real64 value = 0.0;
   const real64* data = nullptr;
   // Value k (from 0) of the row used by record i (from 0).
   real64 at(int32 i, int32 k) const {
-    if (single) return value;
     const int32 r = std::min(i, rows - 1);
     return data[static_cast<int64_t>(r) * cols + k];
   }
 };
 
-Groups groups_of(const int32* field, real64 first) {
+Groups groups_of(const int32* field) {
   Groups g;
   g.rec = field[0];
   g.rows = field[1];
   g.cols = field[2];
-  g.single = field[3] == 1;
-  g.value = first;
   if (g.rows <= 0) g.cols = 0;
   return g;
 }
@@ -156,7 +151,7 @@ void MSVRUN(int32 rows, int32 cols, real64* x, void* W) {
   MxCmn& m = MXCMN;
   OptBlk& o = m.OPTBLK;
   const int32 saved = CMNDIC.CURDIC;
-  Groups split = groups_of(o.OBSPLT, o.OBSPL1), factor = groups_of(o.OBFACT, o.OBFAC1);
+  Groups split = groups_of(o.OBSPLT), factor = groups_of(o.OBFACT);
   const bool factor_given = factor.cols > 0;
   // The layout of a file written before, from its dictionary.
   int32 fs = 0, ff = 0, fn = 0;
@@ -186,11 +181,6 @@ void MSVRUN(int32 rows, int32 cols, real64* x, void* W) {
     if (s != fs) return file_error(2008, W);
     if (f != ff) return file_error(2009, W);
     if (cols != fn) return file_error(2007, W);
-  }
-  // Operands that were expressions keep a single value only.
-  if ((split.single && s > 1) || (factor.single && f > 1)) {
-    interr("XQTMSV: SPLIT OR FACTOR VALUES OF AN EXPRESSION ARE NOT KEPT");
-    return;
   }
   if (made) {
     if (o.OBFACN[1] > 0 && !factor_given) warning(2037, W);
@@ -224,19 +214,18 @@ void MSVRUN(int32 rows, int32 cols, real64* x, void* W) {
   }
   MSVCHK(rows, cols, x, type, W);
   // The SPLIT and FACTOR records, read while the matrix is written.
-  if (!split.single && split.rec != 0 && s > 0) split.data = pin(split.rec, W);
-  if (!factor.single && factor.rec != 0 && f > 0 && factor_given) factor.data = pin(factor.rec, W);
+  if (split.rec != 0 && s > 0) split.data = pin(split.rec, W);
+  if (factor.rec != 0 && f > 0 && factor_given) factor.data = pin(factor.rec, W);
   std::vector<real64> record(static_cast<size_t>(L));
   const int32 size = 8;
   for (int32 i = 0; i < rows && !failed(); ++i) {
     ATNJMP(W);
     if (failed()) break;
     int32 p = 0;
-    for (int32 k = 0; k < s; ++k) record[p++] = split.single ? split.value : split.at(i, k);
+    for (int32 k = 0; k < s; ++k) record[p++] = split.at(i, k);
     CHMVCN(word, 1, &record[p++], 1, 8);
     for (int32 k = 0; k < f; ++k)
-      record[p++] = nofactor || !factor_given ? CMNGLB.SYSMVL
-                                              : (factor.single ? factor.value : factor.at(i, k));
+      record[p++] = nofactor || !factor_given ? CMNGLB.SYSMVL : factor.at(i, k);
     char name[8];
     std::memset(name, ' ', 8);
     if ((type == COV || type == CORR) && i < cols) {

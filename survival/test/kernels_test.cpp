@@ -2,6 +2,7 @@
 // interval of a time, the scale rounding of the plots, the Gehan scores at ties and the sort.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -149,6 +150,45 @@ TEST(Sort, AbsoluteTimeWithEventsFirst) {
   const real64 want[5] = {2, -2, 3, -3, SRMISS};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(rows[3 * i + 1], want[i]) << i;
   EXPECT_EQ(rows[0], 2);   // whole rows move together
+}
+
+TEST(Sort, EveryRoomGivesTheSameOrder) {
+  // Many ties in absolute time, events and censored times mixed, a large offset: the rows
+  // sorted with no room (in place), room for the keys only, room for a second set of keys,
+  // and room for the rows in order as well, against the order sorted apart.
+  const int32 n = 2000, w = 3;
+  std::vector<real64> rows;
+  for (int32 r = 0; r < n; ++r) {
+    const real64 t = 1e6 + (r * 7919 % 97) * 0.25;
+    rows.insert(rows.end(), {static_cast<real64>(r), (r * 31 % 3 == 0) ? -t : t, 1.0 + r % 4});
+  }
+  std::vector<int32> order(n);
+  for (int32 r = 0; r < n; ++r) order[r] = r;
+  std::stable_sort(order.begin(), order.end(), [&](int32 a, int32 b) {
+    const real64 x = rows[3 * a + 1], y = rows[3 * b + 1];
+    if (std::fabs(x) != std::fabs(y)) return std::fabs(x) < std::fabs(y);
+    return x > 0 && y < 0;
+  });
+  const struct { int64_t room; bool stable; } cases[] = {
+      {0, false}, {2 * n, true}, {4 * n, true}, {4 * n + w * n, true}, {6 * n, true}};
+  for (const auto& c : cases) {
+    std::vector<real64> data(rows);
+    data.resize(rows.size() + static_cast<size_t>(c.room), -1.0);
+    real64 scratch[w];
+    SRSORT(data.data(), w, n, 2, scratch, c.room);
+    for (int32 r = 0; r < n; ++r) {
+      const int32 from = static_cast<int32>(data[3 * r]);
+      ASSERT_GE(from, 0) << c.room;
+      ASSERT_LT(from, n) << c.room;
+      // The whole row moved, and it belongs where it is.
+      EXPECT_EQ(data[3 * r + 1], rows[3 * from + 1]) << c.room << " row " << r;
+      EXPECT_EQ(data[3 * r + 2], rows[3 * from + 2]) << c.room << " row " << r;
+      EXPECT_EQ(data[3 * r + 1], rows[3 * order[r] + 1]) << c.room << " row " << r;
+      if (c.stable) {
+        EXPECT_EQ(from, order[r]) << c.room << " row " << r;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 // CSV files written by other tools: missing-value words, row-name columns, long names,
 // quoted numbers, print formats as written, and messages that name the file and its line.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 #include "harness.h"
 
 namespace cmdtest {
@@ -106,6 +110,152 @@ TEST(Csv, ANameThatCannotBeUsedSaysWhatTheRuleIs) {
   ASSERT_TRUE(Clean(r));
   EXPECT_EQ(r.messages(), std::vector<int>{106}) << r.listing;
   EXPECT_TRUE(r.has("a name has 1 to 8 characters, begins with a letter")) << r.listing;
+}
+
+// The mean TESTPROC prints for a variable, NaN when the line is not there.
+double printed_mean(const Result& r, const std::string& name, int valid, int missing) {
+  const std::string head = name + std::string(8 - name.size(), ' ') + " valid " +
+                           std::to_string(valid) + " missing " + std::to_string(missing) + " mean ";
+  const int at = r.find(head);
+  if (at < 0) return std::nan("");
+  const std::string& line = r.lines[at];
+  return std::stod(line.substr(line.find(head) + head.size()));
+}
+
+TEST(Csv, AFileReadInPiecesGivesEveryCaseOnce) {
+  // About 9 MB, so that it is read in several pieces: CRLF line ends, empty lines, an empty
+  // cell near the end. The sums are those of the numbers written.
+  Workspace w;
+  std::string csv = "X,Y\r\n";
+  const int n = 700000;
+  long long sx = 0;
+  double sy = 0;   // quarters: every sum exact
+  char text[32];
+  for (int i = 0; i < n; ++i) {
+    const int x = i % 1000, y = (i * 7) % 1000 - 500;
+    if (i == n - 3) {
+      csv += std::to_string(x) + ",\r\n";   // Y empty
+      sx += x;
+      continue;
+    }
+    const double v = y + 0.25;
+    std::snprintf(text, sizeof text, "%.2f", v);
+    csv += std::to_string(x) + "," + text + "\r\n";
+    sx += x;
+    sy += v;
+    if (i % 100003 == 0) csv += "\r\n";   // empty records are passed over
+  }
+  ASSERT_GT(csv.size(), size_t{8} << 20);
+  w.write("big.csv", csv);
+  Result r = w.run("GET FILE='" + w.path("big.csv") + "'.\nTESTPROC X Y.\n");
+  ASSERT_TRUE(Clean(r));
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_NEAR(printed_mean(r, "X", n, 0), static_cast<double>(sx) / n, 1e-6);
+  EXPECT_NEAR(printed_mean(r, "Y", n - 1, 1), sy / (n - 1), 1e-6);
+  EXPECT_EQ(r.messages(), std::vector<int>{222}) << r.errors;
+  EXPECT_TRUE(r.has("1 cell of " + w.path("big.csv") + " became system-missing: Y: 1 empty"))
+      << r.errors;
+}
+
+TEST(Csv, TheFirstFaultInTheFileIsReportedWhereverItLies) {
+  // Quoted text with line ends in it makes the pieces start where records start. Two bad
+  // records far apart: the first is reported, with its line and record numbers.
+  Workspace w;
+  std::string csv = "ID,NOTE\n";
+  int line = 2, record = 1;   // the header is record 1 on line 1
+  const int n = 400000, bad = 300000, worse = 350000;
+  int badline = 0, badrecord = 0;
+  for (int i = 0; i < n; ++i) {
+    ++record;
+    if (i == bad) {
+      badline = line;
+      badrecord = record;
+      csv += std::to_string(i) + ",\"a\",3\n";   // three fields
+      ++line;
+      continue;
+    }
+    if (i == worse) {
+      csv += std::to_string(i) + "\n";   // one field: comes later, not reported
+      ++line;
+      continue;
+    }
+    if (i % 3 == 0) {
+      csv += std::to_string(i) + ",\"two\nlines, \"\"quoted\"\"\"\n";
+      line += 2;
+    } else {
+      csv += std::to_string(i) + ",plain text\n";
+      ++line;
+    }
+  }
+  ASSERT_GT(csv.size(), size_t{8} << 20);
+  w.write("bad.csv", csv);
+  Result r = w.run("GET FILE='" + w.path("bad.csv") + "'.\nLIST.\n");
+  ASSERT_TRUE(Clean(r));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.has(w.path("bad.csv") + ", line " + std::to_string(badline) + " (record " +
+                    std::to_string(badrecord) + ") has more than 2 fields, the header 2"))
+      << r.errors;
+  EXPECT_EQ(r.messages(), (std::vector<int>{204, 4096})) << r.errors;
+}
+
+TEST(Csv, RecordNumbersCountCrLfOnceWhereverTheFileIsCut) {
+  // Three bytes a record, so that the pieces and the stretches looked at in turn are cut
+  // between \r and \n somewhere: a record counted twice would move the numbers.
+  Workspace w;
+  const int n = 3000000, bad = 2900000;
+  std::string csv = "X\r\n";
+  for (int i = 0; i < n; ++i) csv += i == bad ? "1,2\r\n" : "1\r\n";
+  w.write("short.csv", csv);
+  Result r = w.run("GET FILE='" + w.path("short.csv") + "'.\n");
+  ASSERT_TRUE(Clean(r));
+  EXPECT_TRUE(r.has(w.path("short.csv") + ", line " + std::to_string(bad + 2) + " (record " +
+                    std::to_string(bad + 2) + ") has more than 1 fields, the header 1"))
+      << r.errors;
+}
+
+TEST(Csv, ANulByteAnywhereMakesItNotATextFile) {
+  // Past the first 4 MB as at the start: the same error, never a string holding the byte.
+  Workspace w;
+  for (size_t rows : {size_t{2}, size_t{600000}}) {
+    std::string csv = "A,B\n";
+    for (size_t i = 0; i < rows; ++i) csv += "12345,abc\n";
+    csv += std::string("1,x") + '\0' + "y\n";
+    w.write("nul.csv", csv);
+    Result r = w.run("GET FILE='" + w.path("nul.csv") + "'.\n");
+    ASSERT_TRUE(Clean(r));
+    EXPECT_EQ(r.status, 1) << rows;
+    EXPECT_TRUE(r.has(w.path("nul.csv") + ": not a text file")) << rows << "\n" << r.listing;
+  }
+}
+
+TEST(Csv, TextThatIsNotUtf8AndUtf16Files) {
+  Workspace w;
+  // Latin-1, as a spreadsheet saves it: read as it stands, one note naming the first line.
+  w.write("latin1.csv", "city,n\nBern,1\n\"Z\xFCrich\",2\nGen\xE8ve,3\n");
+  Result r = w.run("GET FILE='" + w.path("latin1.csv") + "'.\nLIST.\n");
+  ASSERT_TRUE(Clean(r));
+  EXPECT_EQ(r.status, 0) << r.listing;
+  EXPECT_EQ(r.messages(), (std::vector<int>{223, 224})) << r.listing;
+  EXPECT_TRUE(r.has(w.path("latin1.csv") + ", line 3 holds bytes that are not UTF-8")) << r.listing;
+  // UTF-8 text gets no such note.
+  w.write("utf8.csv", "city,n\n\"Z\xC3\xBCrich\",2\n");
+  r = w.run("GET FILE='" + w.path("utf8.csv") + "'.\n");
+  EXPECT_EQ(r.messages(), std::vector<int>{223}) << r.listing;
+  // UTF-16, with and without its byte-order mark: an error that says so.
+  const std::string text = "a,b\n1,2\n";
+  std::string le = "\xFF\xFE", bare;
+  for (char c : text) {
+    le += std::string(1, c) + '\0';
+    bare += std::string(1, c) + '\0';
+  }
+  for (const std::string& file : {le, bare}) {
+    w.write("wide.csv", file);
+    r = w.run("GET FILE='" + w.path("wide.csv") + "'.\n");
+    ASSERT_TRUE(Clean(r));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.has(w.path("wide.csv") + ": the text is UTF-16; save the file as UTF-8 text"))
+        << r.listing;
+  }
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(Refusals, MessagesSayWhatIsWrongAndNoNoteFollows) {
 
 TEST(NotProduced, RequestsForOutputNotBuiltYetAreNamed) {
   const Result r = run(std::string(kData) +
-                       "MANOVA Y1 Y2 WITH X /PMEANS /RESIDUALS /PLOT=NORMAL /DESIGN.\n");
+                       "MANOVA Y1 Y2 WITH X /PMEANS /RESIDUALS /PLOT=RESIDUALS /DESIGN.\n");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(r.has("Warning 12178: PMEANS")) << r.out;
   EXPECT_TRUE(r.has("Warning 12180: RESIDUALS")) << r.out;

@@ -115,6 +115,39 @@ TEST(MatrixGet, SavedDataFile) {
   EXPECT_EQ(printed(r, "X"), (std::vector<double>{2, 3, 5, 6, 8, 9, 1, 1}));
 }
 
+// A saved file's cases are judged by its own dictionary: the active file's A has -9 as a
+// missing value, the file's first column has none, so only its empty cell is missing.
+TEST(MatrixGet, ASavedFilesOwnMissingValuesJudgeItsCases) {
+  char dir[] = "/tmp/kora_get_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string whole = std::string(dir) + "/whole.csv", gap = std::string(dir) + "/gap.csv";
+  if (FILE* f = std::fopen(whole.c_str(), "w")) {
+    std::fputs("P,Q\n-9,1\n2,5\n3,4\n", f);
+    std::fclose(f);
+  }
+  if (FILE* f = std::fopen(gap.c_str(), "w")) {
+    std::fputs("P,Q\n-9,1\n2,\n3,4\n", f);
+    std::fclose(f);
+  }
+  const struct {
+    std::string statement;
+    std::vector<double> values;
+  } cases[] = {
+      {"GET X /FILE='" + whole + "'", {-9, 1, 2, 5, 3, 4}},
+      {"GET X /FILE='" + gap + "' /MISSING=0", {-9, 1, 2, 0, 3, 4}},
+      {"GET X /FILE='" + gap + "' /MISSING=OMIT", {-9, 1, 3, 4}},
+  };
+  for (const auto& c : cases) {
+    const koratest::Result r = run(c.statement + ".\nPRINT X.\n");
+    EXPECT_EQ(r.status, 0) << c.statement << "\n" << r.out;
+    EXPECT_FALSE(r.has("12555")) << c.statement << "\n" << r.out;
+    EXPECT_EQ(printed(r, "X"), c.values) << c.statement << "\n" << r.out;
+  }
+  std::remove(whole.c_str());
+  std::remove(gap.c_str());
+  ::rmdir(dir);
+}
+
 // A program that is not run per split group sees the cases of every group.
 // Under SPLIT FILE each run's GET sees its own group: the first A holds group 1 only.
 TEST(MatrixGet, OneSplitGroupPerRun) {

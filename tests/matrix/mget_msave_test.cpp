@@ -136,3 +136,22 @@ TEST(MatrixFiles, IncompleteBlock) {
   EXPECT_EQ(printed(r, "MN"), (std::vector<double>{4, 5, 6}));
   EXPECT_EQ(printed(r, "NROW(CR)"), (std::vector<double>{3}));
 }
+
+namespace {
+
+// SPLIT and FACTOR values of several elements may come from expressions as from matrices.
+TEST(MatrixFiles, SplitAndFactorValuesFromExpressions) {
+  Folder d;
+  const koratest::Result r = koratest::run(
+      "MATRIX.\n"
+      "COMPUTE G = {4, 5}.\n"
+      "MSAVE {1, 2} /TYPE=MEAN /OUTFILE=" + d.file() + " /SPLIT=(G * 2 + 1) /FACTOR=({1, 2} + 10).\n"
+      "MSAVE {3, 4} /TYPE=MEAN /SPLIT=(G * 2 + 1) /FACTOR=({3, 4} + 10).\n"
+      "END MATRIX.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(d.lines(), (std::vector<std::string>{"SPL1,SPL2,ROWTYPE_,FAC1,FAC2,VARNAME_,COL1,COL2",
+                                                 "9,11,\"MEAN\",11,12,\"\",1,2",
+                                                 "9,11,\"MEAN\",13,14,\"\",3,4"}));
+}
+
+}  // namespace

@@ -196,3 +196,91 @@ TEST(ProbitPlots, SettingsTurnEitherFormOff) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string svg_of(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::string text;
+  if (!f) return text;
+  char chunk[4096];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) text.append(chunk, n);
+  std::fclose(f);
+  return text;
+}
+
+// The chart's horizontal axis title names the logarithm it shows, and its note says that the
+// responses were corrected only when a natural response rate was used. Labels longer than
+// the 40 characters of an axis title or the 20 of a legend entry end in "...".
+struct ChartText {
+  const char* data;
+  const char* before;     // commands between the data and PROBIT
+  const char* command;
+  std::vector<const char*> texts;
+};
+const ChartText kChartTexts[] = {
+    {probittest::kControl, "", "PROBIT r OF n WITH dose /PRINT NONE.",
+     {">Log base 10 of DOSE</text>", ">Observed responses as normal deviates.</text>"}},
+    {probittest::kControl, "", "PROBIT r OF n WITH dose /LOG 2 /MODEL LOGIT /PRINT NONE.",
+     {">Log base 2 of DOSE</text>", ">Observed responses as log odds.</text>"}},
+    {probittest::kControl, "", "PROBIT r OF n WITH dose /LOG /PRINT NONE.", {">Natural log of DOSE</text>"}},
+    {probittest::kControl, "VARIABLE LABELS dose 'Dose in mg per litre'.\n",
+     "PROBIT r OF n WITH dose /LOG NONE /PRINT NONE.", {">Dose in mg per litre</text>"}},
+    {probittest::kControl, "", "PROBIT r OF n WITH dose /NATRES=0.05 /PRINT NONE.",
+     {">Responses corrected for the natural response rate 0.0500, as normal deviates.</text>"}},
+    // the control group's 4 of 40 is the rate the responses are corrected for
+    {probittest::kControl, "", "PROBIT r OF n WITH dose /NATRES /PRINT NONE.",
+     {">Responses corrected for the natural response rate 0.1000, as normal deviates.</text>"}},
+    {probittest::kBudworm,
+     "VARIABLE LABELS dose 'Concentration of the active ingredient in the spray'.\n"
+     "VALUE LABELS sex 1 'Laboratory strain, susceptible' 2 'Field strain'.\n",
+     "PROBIT r OF n BY sex(1 2) WITH dose /MODEL LOGIT /PRINT NONE.",
+     {">Log base 10 of Concentration of the active ingredien...</text>",
+      ">Laboratory strain...</text>", ">Field strain</text>"}},
+};
+
+TEST(ProbitPlots, ChartTitlesNameTheLogAndTheCorrection) {
+  for (const ChartText& c : kChartTexts) {
+    Folder folder;
+    const auto r = probittest::run(std::string(c.data) + c.before + c.command + "\n",
+                                   "--charts " + folder.path);
+    ASSERT_EQ(r.status, 0) << c.command << "\n" << r.out;
+    const auto names = written(r);
+    ASSERT_EQ(names.size(), 1u) << c.command << "\n" << r.out;
+    const std::string svg = svg_of(names[0]);
+    for (const char* text : c.texts) EXPECT_NE(svg.find(text), std::string::npos) << c.command << ": " << text;
+    EXPECT_EQ(svg.find("natural rate") == std::string::npos && svg.find("natural response") == std::string::npos,
+              std::string(c.command).find("NATRES") == std::string::npos)
+        << c.command;
+  }
+}
+
+// Every point stands inside the frame, clear of it: the extreme doses and responses too.
+TEST(ProbitPlots, ChartPointsStandClearOfTheFrame) {
+  Folder folder;
+  const auto r = probittest::run(std::string(probittest::kBudworm) +
+                                     "PROBIT r OF n BY sex(1 2) WITH dose /LOG 2 /MODEL LOGIT /PRINT NONE.\n",
+                                 "--charts " + folder.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto names = written(r);
+  ASSERT_EQ(names.size(), 1u) << r.out;
+  const std::string svg = svg_of(names[0]);
+  std::smatch f;
+  static const std::regex kFrame(
+      "<rect x=\"([0-9.]+)\" y=\"([0-9.]+)\" width=\"([0-9.]+)\" height=\"([0-9.]+)\" fill=\"none\"");
+  ASSERT_TRUE(std::regex_search(svg, f, kFrame));
+  const double left = std::stod(f[1]), top = std::stod(f[2]);
+  const double right = left + std::stod(f[3]), bottom = top + std::stod(f[4]);
+  static const std::regex kPoint("<circle cx=\"([0-9.]+)\" cy=\"([0-9.]+)\" r=\"3\"");
+  int points = 0;
+  for (std::sregex_iterator it(svg.begin(), svg.end(), kPoint), end; it != end; ++it, ++points) {
+    const double x = std::stod((*it)[1]), y = std::stod((*it)[2]);
+    EXPECT_GT(x, left + 4);
+    EXPECT_LT(x, right - 4);
+    EXPECT_GT(y, top + 4);
+    EXPECT_LT(y, bottom - 4);
+  }
+  EXPECT_EQ(points, 10);   // all 20 males die at dose 32 and no female at 1: no logit
+}
+
+}  // namespace

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <regex>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "kora_run.h"
@@ -296,6 +299,84 @@ TEST(SurvivalCommand, StartTimesShowTheirLimits) {
                                  " /STATUS=s(1).\n");
     ASSERT_EQ(r.status, 0) << r.out;
     for (const std::string& start : c.starts) EXPECT_EQ(r.count(start), 1) << start << r.out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The observation count of a subfile says how many observations entered no table. Counted by
+// hand: a missing or out-of-range control value, a missing time and a missing status each
+// keep one observation out; a case with the two times of which one is missing still counts.
+struct LeftOut {
+  const char* command;
+  const char* says;
+};
+const LeftOut kLeftOut[] = {
+    {"SURVIVAL TABLES=t BY g(1,2) /INTERVALS=THRU 30 BY 5 /STATUS=s(1).",
+     "This subfile contains:      10 observations\n  of which       4 are left out for a missing or out-of-range value\n"},
+    {"SURVIVAL TABLES=t u BY g(1,2) /INTERVALS=THRU 30 BY 5 /STATUS=s(1).",
+     "This subfile contains:      10 observations\n  of which       3 are left out for a missing or out-of-range value\n"},
+    {"SURVIVAL TABLES=t u BY g(1,2) /INTERVALS=THRU 30 BY 5 /STATUS=s(1) /MISSING=LISTWISE.",
+     "This subfile contains:      10 observations\n  of which       4 are left out for a missing or out-of-range value\n"},
+    {"SURVIVAL TABLES=u BY g(1,9) /INTERVALS=THRU 30 BY 5 /STATUS=s(1).",
+     "This subfile contains:      10 observations\n  of which       2 are left out for a missing or out-of-range value\n"},
+};
+
+TEST(SurvivalCommand, TheObservationCountSaysHowManyWereLeftOut) {
+  const std::string data =
+      "DATA LIST FREE / t u s g.\nBEGIN DATA\n"
+      "2 2 1 1\n5 5 1 1\n9 9 0 1\n14 14 1 .\n21 21 1 1\n3 3 1 2\n8 8 1 2\n12 12 0 9\n. 4 1 2\n6 6 . 2\n"
+      "END DATA.\n";
+  for (const LeftOut& c : kLeftOut) {
+    const auto r = koratest::run(data + c.command + "\n");
+    ASSERT_EQ(r.status, 0) << c.command << "\n" << r.out;
+    EXPECT_TRUE(r.has(c.says)) << c.command << "\n" << r.out;
+  }
+  const auto all = koratest::run(data + "SURVIVAL TABLES=u /INTERVALS=THRU 30 BY 5 /STATUS=s(1).\n");
+  // only the observation without a status
+  EXPECT_TRUE(all.has("This subfile contains:      10 observations\n  of which       1 is left out")) << all.out;
+  const auto clean = koratest::run(
+      "DATA LIST FREE / t s.\nBEGIN DATA\n1 1\n2 0\nEND DATA.\nSURVIVAL TABLES=t /INTERVALS=THRU 4 BY 1 /STATUS=s(1).\n");
+  EXPECT_TRUE(clean.has("This subfile contains:       2 observations\n")) << clean.out;
+  EXPECT_FALSE(clean.has("left out")) << clean.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever the page length, a life table's title and column heading stand on the page of its
+// first row: no page ends with a heading alone.
+TEST(SurvivalCommand, NoPageEndsWithATableHeadingAlone) {
+  std::string data = "DATA LIST FREE / t s g h.\nBEGIN DATA\n";
+  for (int i = 0; i < 40; ++i)
+    data += std::to_string(1 + i * 7 % 29) + " " + std::to_string(i % 3 != 0) + " " +
+            std::to_string(1 + i % 2) + " " + std::to_string(1 + i / 20) + "\n";
+  data += "END DATA.\n";
+  static const std::regex kRow("^ +[0-9]+\\.[0-9]+\\+? +[0-9]+\\.[0-9]");
+  for (int length = 30; length <= 70; ++length) {
+    const auto r = koratest::run(data + "SET LENGTH=" + std::to_string(length) +
+                                 ".\nSURVIVAL TABLES=t BY g(1,2) BY h(1,2) /INTERVALS=THRU 30 BY 3"
+                                 " /STATUS=s(1).\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    // Pages begin with the banner line that ends in "Page n".
+    std::vector<std::vector<std::string>> pages(1);
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("SURVIVAL ", 0) == 0 && line.find("Page ") != std::string::npos) pages.emplace_back();
+      pages.back().push_back(line);
+    }
+    for (const auto& page : pages) {
+      bool heading = false;   // a title or column heading waits for its first row
+      for (const std::string& line : page) {
+        if (line == " Life Table" || line.rfind("------  ------", 0) == 0) heading = true;
+        else if (std::regex_search(line, kRow)) heading = false;
+      }
+      EXPECT_FALSE(heading) << "SET LENGTH=" << length << "\n" << r.out;
+      if (heading) break;
+    }
   }
 }
 

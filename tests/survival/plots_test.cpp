@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -241,6 +243,110 @@ TEST(SurvivalPlots, TickLabelsOfAVeryLongTimeScaleStayApart) {
   EXPECT_TRUE(r.has("\n               0   1E+07   2E+07   3E+07   4E+07   5E+07   6E+07   7E+07   8E+07   9E+07   1E+08\n"))
       << r.out;
   EXPECT_FALSE(r.has("********\n")) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// The step curves of a survival chart in data units: each path's corners, read back through
+// the pixel positions of the axis tick labels.
+struct Curves {
+  std::vector<std::vector<std::pair<double, double>>> series;
+  double frame_top = 0, top_curve = 1e9;   // pixels: the frame's upper edge, the highest line
+};
+
+Curves read_curves(const std::string& svg) {
+  Curves c;
+  std::map<std::string, double> xt, yt;   // tick label -> pixel
+  static const std::regex kTick("<text x=\"([0-9.]+)\" y=\"([0-9.]+)\" font-size=\"11\" text-anchor=\"(middle|end)\">([-0-9.]+)</text>");
+  for (std::sregex_iterator it(svg.begin(), svg.end(), kTick), end; it != end; ++it) {
+    if ((*it)[3] == "middle") xt[(*it)[4]] = std::stod((*it)[1]);
+    else yt[(*it)[4]] = std::stod((*it)[2]) - 4;
+  }
+  static const std::regex kFrame("<rect x=\"84.00\" y=\"([0-9.]+)\"[^>]*fill=\"none\"");
+  std::smatch f;
+  if (std::regex_search(svg, f, kFrame)) c.frame_top = std::stod(f[1]);
+  if (!xt.count("0") || !xt.count("40") || !yt.count("0") || !yt.count("1")) return c;
+  const double x0 = xt["0"], x40 = xt["40"], y0 = yt["0"], y1 = yt["1"];
+  static const std::regex kPath("<path d=\"([^\"]*)\"");
+  for (std::sregex_iterator it(svg.begin(), svg.end(), kPath), end; it != end; ++it) {
+    std::istringstream in((*it)[1].str());
+    std::vector<std::pair<double, double>> corners;
+    std::string op;
+    double px = 0, py = 0;
+    while (in >> op) {
+      // "M x y", then "Hx Vy" for each step
+      if (op[0] == 'M') { px = std::stod(op.substr(1)); in >> py; }
+      else if (op[0] == 'H') { px = std::stod(op.substr(1)); continue; }
+      else if (op[0] == 'V') py = std::stod(op.substr(1));
+      c.top_curve = std::min(c.top_curve, py);
+      corners.push_back({(px - x0) / (x40 - x0) * 40, (py - y0) / (y1 - y0)});
+    }
+    c.series.push_back(corners);
+  }
+  return c;
+}
+
+// Group 1 has a table of five rows whose last ends at 25 with no one left; group 2's only
+// case dies in the first interval, so it has no life table, but it has a curve. Each curve
+// starts at (0, 1) and shows the proportion at the end of every interval, worked out by hand:
+// 4/5, then 4/5 (1 - 1/3.5), half of that, the same, and 0.
+TEST(SurvivalPlots, CurvesShowEveryIntervalEndAndAGroupThatEndsInTheFirst) {
+  Folder folder;
+  const auto r = koratest::run(
+      "DATA LIST FREE / t s g.\nBEGIN DATA\n2 1 1\n5 1 1\n9 0 1\n14 1 1\n21 1 1\n3 1 2\nEND DATA.\n"
+      "SURVIVAL TABLES=t BY g(1,2) /INTERVALS=THRU 30 BY 5 /STATUS=s(1) /PLOTS(SURVIVAL)=t BY g.\n",
+      "--charts " + folder.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(r.has("The table is skipped.")) << r.out;
+  // The character plot: group 1 reaches 0 at 25 (column 51) and group 2 at 5 (column 11).
+  EXPECT_TRUE(r.has("\n      0.00000 +          2                                       1 ")) << r.out;
+  const auto names = written(r);
+  ASSERT_EQ(names.size(), 1u) << r.out;
+  const Curves c = read_curves(file_text(names[0]));
+  ASSERT_EQ(c.series.size(), 2u);
+  const double s2 = 0.8 * (1 - 1 / 3.5), s3 = s2 / 2;
+  const std::vector<std::pair<double, double>> want[2] = {
+      {{0, 1}, {5, 0.8}, {10, s2}, {15, s3}, {20, s3}, {25, 0}}, {{0, 1}, {5, 0}}};
+  for (int s = 0; s < 2; ++s) {
+    ASSERT_EQ(c.series[s].size(), want[s].size()) << "series " << s + 1;
+    for (size_t i = 0; i < want[s].size(); ++i) {
+      EXPECT_NEAR(c.series[s][i].first, want[s][i].first, 0.05) << s << " " << i;
+      EXPECT_NEAR(c.series[s][i].second, want[s][i].second, 0.002) << s << " " << i;
+    }
+  }
+  // The lines at 1 stand inside the frame, not on it.
+  EXPECT_GT(c.top_curve, c.frame_top + 2);
+  if (koratest::svg_renderer_present()) {
+    std::string why;
+    EXPECT_TRUE(koratest::svg_renders(names[0], why)) << why;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Labels longer than an axis title's 40 characters or a legend entry's or a second-order
+// value's 20 end in "..." within them; shorter ones stand whole.
+TEST(SurvivalPlots, LongLabelsEndInAnEllipsis) {
+  Folder folder;
+  const auto r = koratest::run(
+      "DATA LIST FREE / t s g h.\nBEGIN DATA\n2 1 1 1\n5 1 1 1\n21 1 1 1\n3 1 2 1\n12 0 2 1\n"
+      "END DATA.\nVARIABLE LABELS t 'Months from randomisation to the first relapse or death'.\n"
+      "VALUE LABELS g 1 'Standard chemotherapy regimen' 2 'Short'/ h 1 'Hospitals in the north'.\n"
+      "SURVIVAL TABLES=t BY g(1,2) BY h(1,1) /INTERVALS=THRU 30 BY 5 /STATUS=s(1) /PRINT=NOTABLE"
+      " /PLOTS(SURVIVAL)=t BY g BY h.\n",
+      "--charts " + folder.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto names = written(r);
+  ASSERT_EQ(names.size(), 1u) << r.out;
+  const std::string svg = file_text(names[0]);
+  for (const char* text : {">Months from randomisation to the firs...</text>",
+                           ">Standard chemothe...</text>", ">Short</text>",
+                           ">H = Hospitals in the...</text>"})
+    EXPECT_NE(svg.find(text), std::string::npos) << text << "\n" << svg;
 }
 
 }  // namespace
