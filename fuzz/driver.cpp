@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <cctype>
 #include <vector>
@@ -19,13 +20,22 @@ int kora_app_main(int argc, char** argv);   // kora's main, renamed in the harne
 namespace fuzz {
 namespace {
 
+void remove_folder();
+
 const std::string& folder() {
   static const std::string path = [] {
     char dir[] = "/tmp/kora-fuzz-XXXXXX";
     if (!::mkdtemp(dir)) std::abort();
+    std::atexit(remove_folder);
     return std::string(dir);
   }();
   return path;
+}
+
+// At the end of the fuzzing the scratch folder goes, with whatever the last run left there.
+void remove_folder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder(), ignored);
 }
 
 // Files a run wrote (but those named keep-, which the next run reads) (SAVE, WRITE, charts, results) go, so that no run sees the last one's.
