@@ -22,14 +22,15 @@ namespace {
 
 void remove_folder();
 
+// Never destroyed: the handler that removes it runs after the statics are gone.
 const std::string& folder() {
-  static const std::string path = [] {
+  static const std::string* const path = [] {
     char dir[] = "/tmp/kora-fuzz-XXXXXX";
     if (!::mkdtemp(dir)) std::abort();
     std::atexit(remove_folder);
-    return std::string(dir);
+    return new std::string(dir);
   }();
-  return path;
+  return *path;
 }
 
 // At the end of the fuzzing the scratch folder goes, with whatever the last run left there.
