@@ -40,6 +40,69 @@ int32* frequencies(void* W) {
   return NLRCTL.NBOOT > 0 && NLRCTL.CNRWK4 > 1 ? nlr::i4of8(W, NLRCTL.CNRWK4) : nullptr;
 }
 
+// The objective over one block of stored cases with the model program run by stretches of
+// cases (OBEXBD): the values as case by case. Taken for least squares when every derivative
+// is a forward difference, the file is unweighted and there is no check; false when the
+// program cannot run by blocks (nothing is then done).
+bool CNRBLK(void* W, int32 count, int32 reclen, int32 n, int32 first, const real64* block,
+            int32 mode, real64& objf, real64* objgrd, int32& used) {
+  NlrCtl& c = NLRCTL;
+  const real64 sys = CMNGLB.SYSMVL;
+  real64* cs = nlr::casev(W);
+  const int32* list = nlr::i4(W, c.CASLOC);
+  const int32* freq = frequencies(W);
+  const real64* bh = nlr::r8(W, c.CNRWK1);
+  const real64* x = cs + (CMNMDL.PARFST - 1);
+  constexpr int32 kChunk = 1024;
+  std::vector<int32> vars, offsets;
+  vars.push_back(c.DEPIDX);
+  offsets.push_back(1);
+  for (int32 j = 0; j < c.NMDVAR; ++j) {
+    vars.push_back(list[j + 2]);
+    offsets.push_back(j + 2);
+  }
+  const int32 nvars = static_cast<int32>(vars.size());
+  const bool wantder = mode > 0;
+  const int32 nvary = wantder ? n : 0;
+  std::vector<real64> values(static_cast<size_t>(nvary + 1) * kChunk), h(n), row(n);
+  for (int32 i = 0; i < n; ++i) h[i] = bh[i] - x[i];
+  cs[c.PRDIDX - 1] = sys;
+  for (int32 k0 = 0; k0 < count; k0 += kChunk) {
+    const int32 m = std::min(kChunk, count - k0);
+    const real64* recs = block + static_cast<int64_t>(k0) * reclen;
+    flag ok = 0;
+    OBEXBD(10, m, nvars, vars.data(), offsets.data(), recs, reclen, c.PRDIDX, nvary,
+           CMNMDL.PARFST, bh, values.data(), ok);
+    if (!ok) return false;   // only at the first stretch: the program is the same for all
+    for (int32 k = 0; k < m; ++k) {
+      ATNJMP(W);
+      if (CMNGLB.ERRFLG) return true;
+      ++CMNOBV.OBCASE;
+      const int32 f = freq ? freq[first - 1 + k0 + k] : 1;
+      if (f == 0) continue;
+      ++c.NPOSWT;
+      const real64 v = values[k];
+      if (undefined(v)) continue;
+      const real64 w = f;
+      const real64 e = v - recs[static_cast<int64_t>(k) * reclen + 1];
+      c.WGTSUM += w;
+      objf += w * (e * e);
+      ++used;
+      ++c.NUSED;
+      if (!wantder) continue;
+      bool complete = true;
+      for (int32 i = 0; i < n && complete; ++i) {
+        const real64 vi = values[static_cast<size_t>(i + 1) * m + k];
+        if (undefined(vi)) complete = false;
+        else row[i] = (vi - v) / h[i];
+      }
+      if (complete)
+        for (int32 j = 0; j < n; ++j) objgrd[j] += row[j] * (w * e);
+    }
+  }
+  return true;
+}
+
 // The objective over one block of stored cases.
 void CNREVL(void* W, int32 count, int32 reclen, int32 n, int32 first, int32 nstate,
             const real64* block, int32& mode, real64& objf, real64* objgrd, int32& used) {
@@ -68,7 +131,15 @@ void CNREVL(void* W, int32 count, int32 reclen, int32 n, int32 first, int32 nsta
     if (check) std::fill_n(agreements, n, 0.0);
   }
   CMNOBV.OBCASE = first - 1;
-  for (int32 k = 0; k < count; ++k) {
+  bool numerical = true;
+  for (int32 i = 0; i < n; ++i) numerical = numerical && derloc[i] == 0;
+  const bool blocks = numerical && wgt == 0 && !check && c.LOSIDX == 0 &&
+                      CNRBLK(W, count, reclen, n, first, block, mode, objf, objgrd, used);
+  if (blocks && CMNGLB.ERRFLG) {
+    mode = -2;
+    return;
+  }
+  for (int32 k = 0; k < count && !blocks; ++k) {
     ATNJMP(W);
     if (CMNGLB.ERRFLG) {
       mode = -2;
@@ -113,6 +184,12 @@ void CNREVL(void* W, int32 count, int32 reclen, int32 n, int32 first, int32 nsta
     }
   }
   if (first + count <= c.NCASST) return;
+  if (nstate == 1) c.NFITTED = used;
+  if (nstate != 1 && used < c.NFITTED) {
+    mode = -1;
+    return;
+  }
+  if (mode > 0) c.NFITTED = std::max(c.NFITTED, used);
   if (c.WGTSUM <= 0) {
     mode = used == 0 ? -2 : -1;
     return;
@@ -250,6 +327,9 @@ void CNRMSG(int32 inform, int32 iter) {
   if (inform <= 9) put(line, pos, kTexts[inform]);
   PSBPRT(line, pos, CMNGLB.LSTUNT, 1);
   LINECT(3);
+  // Only 0 and 1 are solutions; any other outcome leaves estimates that are not one.
+  if (inform == 4) ERROR(16697, 2, 2);
+  else if (inform >= 2) ERROR(16698, 2, 2);
 }
 
 // (R'R)^-1 below the diagonal and the square roots of its diagonal on it, from the factor.

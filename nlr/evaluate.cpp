@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
+#include "nlr/givens.h"
 #include "nlr/nlrctl.h"
 
 using nlr::casev;
@@ -217,6 +219,74 @@ struct Pass {
   real64 sse = 0;
 };
 
+// The pass over one block of cases with the model program run by stretches of cases
+// (OBEXBK): the predictions, and for the derivatives the predictions at each perturbed
+// parameter, a stretch at a time; then the same sums and rows as case by case. Taken when
+// every derivative is a forward difference, the file is unweighted and there is no check;
+// false when the program cannot run by blocks (nothing is then done).
+bool NLRBLK(void* W, int32 first, int32 count, const real64* block, int32 n, real64* d,
+            int32 ld, real64* R, const real64* b, real64* qtf, real64* row, const real64* bh,
+            bool wantder, Pass& pass) {
+  NlrCtl& c = NLRCTL;
+  const real64 sys = CMNGLB.SYSMVL;
+  real64* cs = casev(W);
+  const int32* list = nlr::i4(W, c.CASLOC);
+  const int32 reclen = c.NMDVAR + 2;
+  constexpr int32 kChunk = 1024;
+  std::vector<int32> vars, offsets;
+  vars.push_back(c.DEPIDX);
+  offsets.push_back(1);
+  for (int32 j = 0; j < c.NMDVAR; ++j) {
+    vars.push_back(list[j + 2]);
+    offsets.push_back(j + 2);
+  }
+  const int32 nvars = static_cast<int32>(vars.size());
+  // The predictions of a stretch, then with each parameter at its perturbed value.
+  std::vector<real64> values(static_cast<size_t>(wantder ? n + 1 : 1) * kChunk);
+  std::vector<real64> h(n);
+  for (int32 i = 0; i < n; ++i) h[i] = bh[i] - b[i];
+  cs[c.PRDIDX - 1] = sys;
+  for (int32 k0 = 0; k0 < count; k0 += kChunk) {
+    const int32 m = std::min(kChunk, count - k0);
+    const real64* recs = block + static_cast<int64_t>(k0) * reclen;
+    flag ok = 0;
+    const int32 nvary = wantder ? n : 0;
+    OBEXBD(10, m, nvars, vars.data(), offsets.data(), recs, reclen, c.PRDIDX, nvary,
+           CMNMDL.PARFST, bh, values.data(), ok);
+    if (!ok) return false;   // only at the first stretch: the program is the same for all
+    const real64* pred = values.data();
+    for (int32 k = 0; k < m; ++k) {
+      ATNJMP(W);
+      if (CMNGLB.ERRFLG) return true;
+      ++CMNOBV.OBCASE;
+      ++c.NPOSWT;
+      const real64 y = recs[static_cast<int64_t>(k) * reclen + 1];
+      const real64 p = pred[k];
+      if (undefined(p)) continue;
+      const real64 total = c.WGTSUM + 1.0;
+      const real64 delta = (y - c.YMEAN) / total;
+      c.YCSS += c.WGTSUM * delta * (y - c.YMEAN);
+      c.YMEAN += delta;
+      c.WGTSUM = total;
+      pass.sse += (p - y) * (p - y);
+      ++c.NUSED;
+      if (!wantder) continue;
+      bool complete = true;
+      for (int32 i = 0; i < n && complete; ++i) {
+        const real64 v = values[static_cast<size_t>(i + 1) * m + k];
+        if (undefined(v)) complete = false;
+        else row[i] = (v - p) / h[i];
+      }
+      if (complete) {
+        real64 r = p - y;
+        nlr::givens(1.0, n, row, 1, &r, d, ld, R, qtf);
+      }
+    }
+  }
+  (void)first;
+  return true;
+}
+
 void NLRCAS(void* W, int32 first, int32 count, const real64* block, int32 ndone, int32 n,
             real64* d, int32 ld, real64* R, const real64* b, real64* qtf, real64* row,
             real64* agreements, const real64* bh, bool wantder, bool check, Pass& pass) {
@@ -239,6 +309,11 @@ void NLRCAS(void* W, int32 first, int32 count, const real64* block, int32 ndone,
     if (check) std::fill_n(agreements, n, 0.0);
   }
   CMNOBV.OBCASE = first - 1;
+  bool numerical = true;
+  for (int32 i = 0; i < n; ++i) numerical = numerical && derloc[i] == 0;
+  if (numerical && wgt == 0 && !check && c.LOSIDX == 0 &&
+      NLRBLK(W, first, count, block, n, d, ld, R, b, qtf, row, bh, wantder, pass))
+    return;
   for (int32 k = 0; k < count; ++k) {
     ATNJMP(W);
     if (CMNGLB.ERRFLG) return;

@@ -116,6 +116,8 @@ void NLRSTP(int32 info, int32 nfev, int32 njev) {
     PSBPRT(line, pos, CMNGLB.LSTUNT, 1);
   }
   LINECT(static_cast<int32>(table.size()) + 2);
+  // The estimates of a run cut short by its limit are not a solution: the user is told.
+  if (info == 5) ERROR(16696, 2, 2);
 }
 
 // Below the diagonal (R'R)^-1, on it the square roots of its diagonal. A zero on the
@@ -143,6 +145,25 @@ void NLRCOV(int32 n, real64* A, const int32* ipvt, real64* w) {
   for (int32 j = 0; j < n; ++j) el(A, n, j, j) = w[j];
 }
 
+// The statistics of the dependent variable that an evaluation pass leaves in NLRCTL: those of
+// the accepted point are kept while trial points are tried.
+struct Stats {
+  int32 nposwt = 0, nused = 0;
+  real64 wgtsum = 0, ymean = 0, ycss = 0;
+  static Stats now() {
+    const NlrCtl& c = NLRCTL;
+    return {c.NPOSWT, c.NUSED, c.WGTSUM, c.YMEAN, c.YCSS};
+  }
+  void restore() const {
+    NlrCtl& c = NLRCTL;
+    c.NPOSWT = nposwt;
+    c.NUSED = nused;
+    c.WGTSUM = wgtsum;
+    c.YMEAN = ymean;
+    c.YCSS = ycss;
+  }
+};
+
 struct Arrays {
   int32* ipvt;
   real64 *diag, *qtf, *wa1, *wa2, *wa3, *wa4, *wa5;
@@ -161,6 +182,7 @@ int32 NLRLM(void* W, int32 m, int32 n, real64* x, real64& fnorm, real64* R, int3
   real64 par = 0, delta = 0, xnorm = 0, gnorm = 0;
   int32 iter = 1;
   real64* diag = a.diag;
+  Stats at;
   for (;;) {
     // The outer iteration: derivatives and the factor at x.
     NLREVL(W, njev, n, a.wa1, ld, R, x, a.qtf, a.wa5, a.wa2, a.wa3, fnorm, 1, iflag);
@@ -168,6 +190,7 @@ int32 NLRLM(void* W, int32 m, int32 n, real64* x, real64& fnorm, real64* R, int3
     ++njev;
     ++nfev;
     fresh = true;
+    at = Stats::now();
     if (iflag < 0 || CMNGLB.ERRFLG) break;
     // A trial step whose sum of squares overflows is simply refused below; at the starting
     // values there is nothing to go back to.
@@ -230,10 +253,18 @@ int32 NLRLM(void* W, int32 m, int32 n, real64* x, real64& fnorm, real64* R, int3
       if (iter == 1) delta = std::min(delta, pnorm);
       real64 fnorm1 = 0;
       NLREVL(W, njev, n, a.wa1, ld, R, a.wa2, a.qtf, a.wa5, a.wa4, a.wa3, fnorm1, 0, iflag);
-      NLRHIS(W, iter, sub, iflag == -2 ? CMNGLB.SYSMVL : fnorm1, n, a.wa2);
+      if (CMNGLB.ERRFLG) break;
+      // A trial point where the model has no value for a case it fits at x (or none at all,
+      // or a sum of squares that overflows) is a failed step: the bound shrinks and x stays.
+      const bool valueless = iflag == -2 || NLRCTL.NUSED < at.nused || !std::isfinite(fnorm1);
+      NLRHIS(W, iter, sub, valueless ? CMNGLB.SYSMVL : fnorm1, n, a.wa2);
       ++nfev;
       ++sub;
-      if (iflag < 0 || CMNGLB.ERRFLG) break;
+      if (valueless) {
+        iflag = 0;
+        fnorm1 = HUGE_VAL;
+      }
+      if (iflag < 0) break;
       real64 actred = -1.0;
       if (0.1 * fnorm1 < fnorm) actred = 1.0 - (fnorm1 / fnorm) * (fnorm1 / fnorm);
       for (int32 j = 0; j < n; ++j) {
@@ -264,6 +295,7 @@ int32 NLRLM(void* W, int32 m, int32 n, real64* x, real64& fnorm, real64* R, int3
         fnorm = fnorm1;
         ++iter;
         fresh = false;   // x moved after the last pass with derivatives
+        at = Stats::now();
       }
       if (std::fabs(actred) <= ftol && prered <= ftol && 0.5 * ratio <= 1.0) info = 1;
       if (delta <= xtol * xnorm) info = info == 1 ? 3 : 2;
@@ -277,7 +309,8 @@ int32 NLRLM(void* W, int32 m, int32 n, real64* x, real64& fnorm, real64* R, int3
     if (iflag < 0 || info != 0 || CMNGLB.ERRFLG) break;
   }
   if (iflag < 0) info = iflag;
-  if (NLRCTL.NPOSWT != NLRCTL.NCASST) ERROR(16686, 1, 2);
+  else at.restore();   // the statistics belong to x, not to a trial point
+  if (NLRCTL.NUSED != NLRCTL.NCASST) ERROR(16686, 1, 2);
   return info;
 }
 

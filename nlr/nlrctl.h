@@ -37,6 +37,10 @@ struct NlrCtl {
   // a prediction and a positive weight), which the residual degrees of freedom rest on.
   int32 NUSED;
   int32 NSTVLN;        // int32 count of the STVRUN block, so that it can be given back
+  // Not in the published block either: the most cases the objective had a value for at a
+  // point where the optimiser asked for its gradient. A point where fewer have one has no
+  // value as a whole: the optimiser is told so (MODE -1) and shortens its step.
+  int32 NFITTED;
 };
 extern NlrCtl NLRCTL;
 

@@ -232,7 +232,11 @@ void NLRSUM(void* W, const int32& n, const real64& norm, const real64* estimates
   LINECT(3);
   NLRANV(n, norm);
   NLRPAR(W, n, estimates, norm, M);
-  if (n > 1) {
+  // Without a covariance matrix (the derivative matrix was singular) there are no
+  // correlations to print.
+  bool covariance = false;
+  for (int32 i = 0; i < n; ++i) covariance = covariance || !undefined(el(M, n, i, i));
+  if (n > 1 && covariance) {
     COVCOR(n, M);
     CORPRT(W, n, M, 1);
   }

@@ -18,7 +18,8 @@ void XYSPHD(const int32& id);   // the chart carries the split-file group's head
 // 350 weighting note, 510 and 530 the grouping variable's title (the legend's heading).
 void XYTITL(const int32& id, const char* text, const int32& length, const int32& code);
 void XYFLOM(const int32& id, const char* text, const int32& length, void* W);   // a footnote
-// Axis title once more: axis 1 horizontal, 2 vertical.
+// A series' variable text along axis 1 (horizontal) or 2 (vertical): the axis's title when it
+// has none yet.
 void XY222S(const int32& id, const int32& one, const int32& axis, const char* text,
             const int32& length, const int32& code);
 
@@ -43,7 +44,7 @@ void XYWGTV(void* W, const int32& width, char* line, const int32& option, int32&
             const uint8_t& flag);
 
 // Axis ends: kind 6 the lower, 7 the upper end, 3 a reference line at the value; axis 230
-// horizontal, 240 (or 241) vertical.
+// horizontal, 240 vertical, 241 the range of a third coordinate (not drawn).
 void XYCONS(const int32& id, const int32& zero, const int32& item, const int32& kind,
             const real64& value, const int32& axis);
 // One point (n = 2: x and y) of a series; code 570. Points of other shapes are not drawn.

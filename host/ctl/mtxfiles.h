@@ -51,3 +51,6 @@ flag QMXSSF(void* W);
 // lie outside it.
 void MTXOBV(void* W, const int32& position, const int32& n, real64* values, const flag& advance,
             flag& error);
+// The heading of the input's current group: "Split file: " and its group variables with the
+// group's values; nothing when the input has no group variables.
+void MTXPHD(void* W, const int32& width);

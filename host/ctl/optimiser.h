@@ -3,12 +3,15 @@
 #pragma once
 #include "host/koratypes.h"
 
-// Objective callback: OBJF at X, and OBJGRD (N values) when MODE > 0. A negative MODE
-// stops the run; it comes back as INFORM. NSTATE is 1 on the first call, 0 afterwards.
+// Objective callback: OBJF at X, and OBJGRD (N values) when MODE > 0. MODE -1 after the
+// first call says the objective has no value at X: the step is shortened and the run goes
+// on. Any other negative MODE (and -1 at the first call) stops the run; it comes back as
+// INFORM. NSTATE is 1 on the first call, 0 afterwards.
 using NpObjFun = void (*)(int32& MODE, const int32& N, real64* X, real64& OBJF, real64* OBJGRD,
                           const int32& NSTATE, void* W);
 // Constraint callback: C (NCNLN values) at X, and CJAC (NROWJ by N, by columns) when MODE > 0.
 // Elements of OBJGRD or CJAC the callback leaves unwritten are estimated by differences.
+// MODE -1 or -4 after the first call says the constraints have no value at X, as above.
 using NpConFun = void (*)(int32& MODE, const int32& NCNLN, const int32& N, const int32& NROWJ,
                           int32* NEEDC, real64* X, real64* C, real64* CJAC, const int32& NSTATE,
                           void* W);
@@ -23,7 +26,15 @@ using NpConFun = void (*)(int32& MODE, const int32& NCNLN, const int32& N, const
 // estimated at the solution by least squares over the active constraints (SLSQP does not
 // hand out its own). R is not produced: it is left zero.
 //
-// INFORM: 0 optimal; 1 optimal, the requested accuracy not reached; 2 the linear constraints
+// The variables are scaled by the curvature of the objective along each (from differences
+// of its gradient); with bounds alone, damped Newton steps on that curvature lead and SLSQP
+// takes over where they stall, with general constraints SLSQP runs in rounds, each from the
+// best point so far with fresh scales.
+//
+// INFORM: 0 optimal, only when the first-order conditions hold at X (the gradient, less its
+// part along the active constraints with multipliers of the right sign, predicts a decrease
+// below the optimality tolerance in the scaled variables, and no constraint is broken);
+// 1 nearly so, the requested accuracy not reached; 2 the linear constraints
 // cannot be met; 3 the nonlinear constraints cannot be met; 4 the major iteration limit was
 // reached; 5 unbounded (a variable went past the infinite step size); 6 no further progress
 // from the current point; 7 the objective gradient disagrees with differences (verify level

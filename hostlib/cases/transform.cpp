@@ -430,6 +430,29 @@ void OBEXEC(void* W1, void* W2, void* W3, const int32& code) {
   host::run_program(call.programs[code - 8], values);
 }
 
+void OBEXBK(const int32& code, const int32& count, const int32& nvars, const int32* vars,
+            const int32* offsets, const real64* data, const int32& stride, const int32& result,
+            real64* out, flag& ok) {
+  const host::Call& call = host::state().call;
+  ok = 0;
+  if (!call.active || code < 8 || code > 11 || CMNGLB.CASEIX <= 0) return;
+  const real64* values = host::work_base() + (CMNGLB.CASEIX - 1);
+  ok = host::run_program_block(call.programs[code - 8], values, count, nvars, vars, offsets,
+                               data, stride, result, out) ? 1 : 0;
+}
+
+void OBEXBD(const int32& code, const int32& count, const int32& nvars, const int32* vars,
+            const int32* offsets, const real64* data, const int32& stride, const int32& result,
+            const int32& nvary, const int32& first, const real64* varied, real64* out,
+            flag& ok) {
+  const host::Call& call = host::state().call;
+  ok = 0;
+  if (!call.active || code < 8 || code > 11 || CMNGLB.CASEIX <= 0) return;
+  const real64* values = host::work_base() + (CMNGLB.CASEIX - 1);
+  ok = host::run_program_block(call.programs[code - 8], values, count, nvars, vars, offsets,
+                               data, stride, result, out, nvary, first, varied) ? 1 : 0;
+}
+
 void OBASGN(const int32& code, const int32& index, flag& assigned) {
   const host::Call& call = host::state().call;
   assigned = 0;

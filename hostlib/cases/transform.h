@@ -87,6 +87,14 @@ bool compile_statement(const std::vector<Token>& tokens, size_t first, bool cond
 // Runs the program on one case; values[v - 1] is variable v.
 void run_program(const Program& program, real64* values);
 
+// Runs the program over `count` cases at once (OBEXBK, OBEXBD): false, and nothing run,
+// when it cannot run by blocks. With nvary > 0 it runs again with variable first + i taking
+// varied[i], one at a time, into out + (i + 1) count.
+bool run_program_block(const Program& program, const real64* values, int32 count, int32 nvars,
+                       const int32* vars, const int32* offsets, const real64* data,
+                       int32 stride, int32 result, real64* out, int32 nvary = 0,
+                       int32 first = 0, const real64* varied = nullptr);
+
 // The commands, from the kora program. Each returns false when it reported an error.
 bool transform_compute(const std::vector<Token>& tokens, bool conditional);
 bool transform_model_program(const std::vector<Token>& tokens);

@@ -182,8 +182,10 @@ void XY222S(const int32& id, const int32& /*one*/, const int32& axis, const char
             const int32& length, const int32& /*code*/) {
   Chart* c = find(id);
   if (!c) return;
-  if (axis == 1) c->drawing.x.title = text_of(text, length);
-  if (axis == 2) c->drawing.y.title = text_of(text, length);
+  // A series' variable text: it titles the axis only when no title was given for it, so the
+  // texts of several series along one axis leave the axis's own title standing.
+  std::string& title = axis == 1 ? c->drawing.x.title : c->drawing.y.title;
+  if ((axis == 1 || axis == 2) && title.empty()) title = text_of(text, length);
 }
 
 void XYSINS(const int32& id, const int32& item, const int32& code) {
@@ -251,7 +253,8 @@ void XYCONS(const int32& id, const int32& /*zero*/, const int32& /*item*/, const
             const real64& value, const int32& axis) {
   Chart* c = find(id);
   if (!c || !std::isfinite(value)) return;
-  host::ChartAxis* a = axis == 230 ? &c->drawing.x : (axis == 240 || axis == 241) ? &c->drawing.y : nullptr;
+  // 241 is the range of a point's third coordinate, which the drawing does not show.
+  host::ChartAxis* a = axis == 230 ? &c->drawing.x : axis == 240 ? &c->drawing.y : nullptr;
   if (!a) return;
   if (kind == 3) (a == &c->drawing.x ? c->drawing.xref : c->drawing.yref).push_back(value);
   if (kind == 6) a->low = value, a->low_given = true;
@@ -314,6 +317,9 @@ static void make_folder(const std::string& dir) {
 void XYPROM(const int32& id, const int32& /*first*/, const int32& /*zero*/, void* W) {
   if (XYOKHI(id, W) < 0) return;
   Chart* c = find(id);
+  // Series styled but given neither a point nor a legend have nothing to show or to name.
+  auto& all = c->drawing.series;
+  while (!all.empty() && all.back().x.empty() && all.back().legend.empty()) all.pop_back();
   char name[64];
   std::snprintf(name, sizeof name, "%s-chart-%03d.svg", output.prefix.c_str(), ++output.written);
   const std::string path = output.folder.empty() ? std::string(name) : output.folder + "/" + name;

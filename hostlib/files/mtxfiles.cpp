@@ -16,6 +16,7 @@
 #include "hostlib/memory/memory.h"
 #include "hostlib/messages/messages.h"
 #include "hostlib/dictionary/state.h"
+#include "hostlib/listing/listing.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ struct Input {
   size_t nrec = 0, cur = 0;
   int32 loc = 0;                    // host block of the current record
   bool boundary = false;            // the current record starts the next group
+  host::Dictionary groups;          // the group variables, for the group's heading
 };
 
 Output g_out;
@@ -378,6 +380,9 @@ void MTXOPN(void* W, flag& failed) {
   g_in.ngroup = r - 1;
   g_in.nrec = nrec;
   g_in.loc = loc;
+  g_in.groups.clear();
+  for (int32 k = 0; k < r - 1 && k < static_cast<int32>(dict->vars.size()); ++k)
+    g_in.groups.add(dict->vars[static_cast<size_t>(k)]);
   // A record of another row type is passed over by the reader; say which, once.
   size_t unknown = 0, first = 0;
   for (size_t k = nrec; k-- > 0;)
@@ -436,4 +441,11 @@ void MTXOBV(void* W, const int32& position, const int32& n, real64* values, cons
     return;
   }
   hold_record();
+}
+
+void MTXPHD(void* W, const int32& width) {
+  if (!g_in.open || g_in.ngroup < 1) return;
+  std::vector<int32> vars;
+  for (int32 k = 0; k < g_in.ngroup; ++k) vars.push_back(k);
+  host::split_heading(g_in.groups, vars, CMNMTI.MTIGRP, width);
 }

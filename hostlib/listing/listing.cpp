@@ -271,20 +271,27 @@ void DSPLST(const int32& kind, const int32& advance, const char* text, const int
   listing_line(text, k);
 }
 
-void OBSPHD(void* W, const int32& width, const int32& zero) {
-  const host::ActiveFile& file = host::active();
-  if (!file.defined || file.split.empty()) return;
+void host::split_heading(const host::Dictionary& dict, const std::vector<int32>& vars,
+                         const real64* values, int32 width) {
+  if (vars.empty()) return;
   std::string line = "Split file: ";
-  const size_t count = std::min<size_t>(file.split.size(), 8);
+  const size_t count = std::min<size_t>(vars.size(), 8);
   for (size_t i = 0; i < count; ++i) {
-    const int32 at = file.split[i];
-    if (at < 0 || at >= static_cast<int32>(file.dict.vars.size())) continue;
-    const host::Variable& v = file.dict.vars[static_cast<size_t>(at)];
+    const int32 at = vars[i];
+    if (at < 0 || at >= static_cast<int32>(dict.vars.size())) continue;
+    const host::Variable& v = dict.vars[static_cast<size_t>(at)];
     if (i > 0) line += ", ";
-    line += v.trimmed() + " = " + split_value(v, CMNGLB.SPLVAL[i]);
+    line += v.trimmed() + " = " + split_value(v, values[i]);
   }
   const int32 limit = (width >= 1 && width <= LINEMAX) ? width : LINEMAX;
   listing_line(line.data(), std::min(static_cast<int32>(line.size()), limit));
+}
+
+void OBSPHD(void* W, const int32& width, const int32& zero) {
+  const host::ActiveFile& file = host::active();
+  if (!file.defined || file.split.empty()) return;
+  const std::vector<int32> vars(file.split.begin(), file.split.end());
+  host::split_heading(file.dict, vars, CMNGLB.SPLVAL, width);
 }
 
 void MEMPSB(char* line, const char* text, const int32& length, const int32& bytes) {

@@ -2,9 +2,12 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <vector>
 #include "host/koratypes.h"
 
 namespace host {
+
+struct Dictionary;
 
 void listing_open(std::FILE* out);               // nullptr: standard output (the default)
 void listing_copies(bool on);                    // error and warning lines to stderr as well
@@ -19,6 +22,10 @@ int32 page_number();
 // continuing the message (advance 0) lines up under it. Any other line ends the message.
 void listing_message(const std::string& line, int32 indent);
 int32 continuation_indent();                     // -1 when the last line was not a message
+
+// "Split file: name = value, ..." for the variables at the given places of a dictionary.
+void split_heading(const Dictionary& dict, const std::vector<int32>& vars, const real64* values,
+                   int32 width);
 
 // Starts a new page: a blank line, the banner, LINLFT := PAGLEN.
 void new_page();

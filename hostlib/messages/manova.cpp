@@ -41,8 +41,10 @@ constexpr host::MessageText MANOVA_TEXTS[] = {
     {12041, "ANALYSIS: a DESIGN must come between two ANALYSIS subcommands."},
     {12126, "MANOVA: no ERROR subcommand: each effect is tested against the default error "
             "term."},
-    {12230, "MANOVA: READ is not available."},
-    {12231, "MANOVA: WRITE is not available."},
+    {12230, "MANOVA: READ is not a subcommand of MANOVA; cell statistics are read from a "
+             "matrix-format file with MATRIX IN(file)."},
+    {12231, "MANOVA: WRITE is not a subcommand of MANOVA; cell statistics are written to a "
+             "matrix-format file with MATRIX OUT(file)."},
     {12241, "MANOVA: the word is not a subcommand that MANOVA accepts."},
     {12246, "MANOVA: MISSING does not apply to matrix input (MATRIX IN)."},
 
@@ -251,12 +253,6 @@ constexpr host::MessageText MANOVA_TEXTS[] = {
     // output that is read but not produced.
     {12176, "PRINT PARAMETERS(OPTIMAL): the solution basis could not be kept in memory, so the "
             "optimal contrast coefficients are not printed."},
-    {12178, "PMEANS: the predicted means tables are not produced by this version of MANOVA. "
-            "The request is read and has no output."},
-    {12180, "RESIDUALS: the casewise residuals are not produced by this version of MANOVA. "
-            "The request is read and has no output."},
-    {12199, "PLOT: the predicted-means and residual plots are not produced by this version of "
-            "MANOVA. The request is read and has no output."},
     {12200, "The values are too large: their sums of squares and cross-products overflow the "
             "machine's reals, and the analysis stops. Rescale the variables."},
     {12197, "The singular value decomposition of the design failed: the collinearity "
@@ -289,6 +285,49 @@ constexpr host::MessageText MANOVA_TEXTS[] = {
     // Texts of the MANOVA multivariate tests.
     {12188, "No dimension-reduction test is significant at the DISCRIM alpha level: the "
             "discriminant or canonical analysis of this effect is not printed."},
+    // Matrix-format files: the MATRIX subcommand, the set-up of the input and output, and
+    // the records read in place of the cases.
+    {12218, "MATRIX: a specification must be IN(file) or OUT(file)."},
+    {12219, "MATRIX: IN is given more than once; the last one is used."},
+    {12220, "MATRIX: IN must be written IN(file) or IN(*)."},
+    {12223, "MATRIX: OUT is given more than once; the last one is used."},
+    {12224, "MATRIX: OUT must be written OUT(file) or OUT(*)."},
+    {12227, "MATRIX IN: the matrix-format input has no variable ROWTYPE_."},
+    {12228, "MATRIX IN: the dictionary of the input is not that of a matrix-format file."},
+    {12229, "MATRIX OUT: an analysed variable cannot be a column of the matrix-format output."},
+    {12232, "MATRIX IN: the N of a cell is zero or negative; cell counts must be positive."},
+    {12234, "MATRIX IN: a correlation lies outside -1 to 1, or a diagonal correlation is not 1."},
+    {12235, "MATRIX IN: a cell of the input has no N record."},
+    {12236, "MATRIX IN: a cell of the input lacks the MEAN of a variable."},
+    {12237, "MATRIX IN: the STDDEV of a variable is missing."},
+    {12238, "MATRIX IN: a correlation the analysis needs is missing."},
+    {12239, "MATRIX: IN(*) and OUT(*) cannot be given together: the active file would be "
+            "replaced before it is read. Write the output to a named file."},
+    {12240, "MATRIX: IN(file), OUT(file) or both must follow the subcommand."},
+    {12242, "MATRIX IN: the matrix-format input has no variable VARNAME_."},
+    {12243, "MATRIX IN: the variables between ROWTYPE_ and VARNAME_ must be exactly the factor "
+            "variables of the command."},
+    {12244, "MATRIX IN: the number of variables after VARNAME_ is not the number of analysed "
+            "variables of the command."},
+    {12247, "MATRIX IN: a cell has two N records; the last one is used."},
+    {12248, "MATRIX IN: the N record of a cell has different counts for different variables; "
+            "the first one is used."},
+    {12285, "MATRIX IN: a STDDEV is negative."},
+    {12300, "MATRIX IN: a record of the input cannot be read, or the CORR records of a group "
+            "end before every variable has its row."},
+    // Texts of the charts of the predicted means and the residuals.
+    {61420, "Observed and predicted values and standardized residuals of %s"},
+    {61421, "Observed value"},
+    {61422, "Predicted value"},
+    {61423, "Standardized residual"},
+    {61424, "Predicted Means of %s"},
+    {61425, "Observed, adjusted and estimated means of the cells of %s"},
+    {61426, "Standardized residuals of the cell means of %s"},
+    {61427, "Cell"},
+    {61428, "Observed mean"},
+    {61429, "Adjusted mean"},
+    {61430, "Estimated mean"},
+    {61431, "Standardized residual"},
 };
 KORA_MESSAGES(MANOVA_TEXTS);
 

@@ -27,7 +27,7 @@ const host::MessageText TEXTS[] = {
     {61410, "Cell mean"},
     {61411, "Observed value"},
     {61412, "Fisher's z of the correlation (absolute value)"},
-    {61413, "Predicted value"},
+    {61413, "Case number"},
     {61414, "Cell variance"},
     {61415, "Cell standard deviation"},
     {61416, "Expected normal value"},

@@ -84,6 +84,16 @@ const host::MessageText NLR_TEXTS[] = {
     {16694, "NLR: the residual sum of squares is too large to compute: give starting values "
             "nearer the solution."},
     {16695, "NLR: FILE is given more than once."},
+    {16696, "NLR: the iteration limit was reached before the estimates converged: the estimates "
+            "are those of the last accepted step. Raise ITER on CRITERIA (it counts model "
+            "evaluations, 100 per parameter by default) or give starting values nearer the "
+            "solution."},
+    {16697, "CNLR: the optimiser reached its limit of major iterations before the estimates "
+            "converged: the estimates are where it stopped. Raise the limit with CRITERIA "
+            "ITER(n) or give starting values nearer the solution."},
+    {16698, "CNLR: the optimiser did not find an optimal solution (the line above says why): "
+            "the estimates are where it stopped. Give other starting values, check the model "
+            "and the BOUNDS, or loosen the tolerances on CRITERIA."},
 };
 KORA_MESSAGES(NLR_TEXTS);
 

@@ -1,6 +1,8 @@
 // The optimiser NPSOL on NLopt's SLSQP: fixed variables are taken out, the free ones go to
-// SLSQP with their bounds, linear and nonlinear constraints become two vector constraints.
-// Derivatives a callback leaves unwritten (still NaN) are estimated by differences.
+// SLSQP with their bounds, scaled by the curvature of the objective, linear and nonlinear
+// constraints become two vector constraints. With bounds alone damped Newton steps on that
+// curvature lead. Derivatives a callback leaves unwritten (still NaN) are estimated by
+// differences. A point where a callback finds no value is a failed step.
 #include "host/ctl/optimiser.h"
 
 #include <algorithm>
@@ -88,6 +90,10 @@ struct Problem {
   bool fHave = false, gHave = false;
   std::vector<real64> c, cjac;     // NCNLN values, NROWJ by N by columns
   bool cHave = false, jHave = false;
+  std::vector<real64> sc;          // SLSQP sees y = x / sc for the free variables
+  bool started = false;            // past the start: a point without a value is a failed step
+  bool noValue = false;            // the last call found no value at its point
+  real64 fmax = 0;                 // the largest objective value seen
 };
 
 void halt(Problem& p, int32 inform) {
@@ -95,8 +101,8 @@ void halt(Problem& p, int32 inform) {
   if (p.nl) nlopt_force_stop(p.nl);
 }
 
-void expand(Problem& p, const double* xf) {
-  for (size_t k = 0; k < p.free.size(); ++k) p.x[p.free[k]] = xf[k];
+void expand(Problem& p, const double* yf) {
+  for (size_t k = 0; k < p.free.size(); ++k) p.x[p.free[k]] = p.sc[p.free[k]] * yf[k];
 }
 
 bool same(const std::vector<real64>& a, const std::vector<real64>& b) {
@@ -110,10 +116,15 @@ bool callObj(Problem& p, int32 mode, real64& f, real64* grad) {
   p.objFirst = false;
   f = kNaN;
   p.objfun(m, p.n, p.x.data(), f, grad, nstate, p.work);
+  if (m == -1 && p.started) {   // no value here: the caller shortens the step
+    p.noValue = true;
+    return false;
+  }
   if (m < 0) {
     halt(p, m);
     return false;
   }
+  if (std::isfinite(f)) p.fmax = std::max(p.fmax, std::fabs(f));
   return true;
 }
 
@@ -123,6 +134,10 @@ bool callCon(Problem& p, int32 mode, real64* c, real64* cjac) {
   p.conFirst = false;
   std::vector<int32> needc(p.ncnln, 1);
   p.confun(m, p.ncnln, p.n, p.nrowj, needc.data(), p.x.data(), c, cjac, nstate, p.work);
+  if ((m == -1 || m == -4) && p.started) {   // a constraint without a value here
+    p.noValue = true;
+    return false;
+  }
   if (m < 0) {
     halt(p, m);
     return false;
@@ -242,10 +257,18 @@ double nlObjective(unsigned, const double* xf, double* grad, void* data) {
     if (p.iterations >= p.opt.majits) { halt(p, 4); return 0; }
     ++p.iterations;
   }
-  if (!evalObj(p, grad != nullptr)) return 0;
-  if (!std::isfinite(p.f)) { halt(p, 6); return 0; }
+  // A point where the objective has no value (or overflows) is worse than any seen: the
+  // line search backs off from it.
+  const bool valued = evalObj(p, grad != nullptr) && std::isfinite(p.f);
+  if (!valued) {
+    if (p.stop) return 0;
+    p.noValue = false;
+    p.fHave = false;
+    if (grad) std::fill(grad, grad + p.free.size(), 0.0);
+    return (10 * p.fmax + 10) / p.scale;
+  }
   if (grad)
-    for (size_t k = 0; k < p.free.size(); ++k) grad[k] = p.g[p.free[k]] / p.scale;
+    for (size_t k = 0; k < p.free.size(); ++k) grad[k] = p.sc[p.free[k]] * p.g[p.free[k]] / p.scale;
   return p.f / p.scale;
 }
 
@@ -255,13 +278,21 @@ void nlConstraints(const std::vector<Side>& sides, double* result, unsigned nf, 
   if (grad) std::fill(grad, grad + sides.size() * nf, 0.0);
   if (p.stop) return;
   expand(p, xf);
-  if (!evalCon(p, grad != nullptr)) return;
+  if (!evalCon(p, grad != nullptr)) {
+    // No value here: every constraint is taken as far from met, so the step shortens.
+    if (p.noValue && !p.stop) {
+      p.noValue = false;
+      p.cHave = false;
+      std::fill(result, result + sides.size(), 1e6);
+    }
+    return;
+  }
   for (size_t s = 0; s < sides.size(); ++s) {
     const Side& side = sides[s];
     result[s] = side.sign * (rowValue(p, side.row) - side.bound);
     if (grad)
       for (size_t k = 0; k < p.free.size(); ++k)
-        grad[s * nf + k] = side.sign * rowGrad(p, side.row, p.free[k]);
+        grad[s * nf + k] = side.sign * rowGrad(p, side.row, p.free[k]) * p.sc[p.free[k]];
   }
 }
 
@@ -318,7 +349,9 @@ real64 finish(Problem& p, int32* ISTATE, real64* CLAMDA, int32& violated) {
       v = rowValue(p, i - p.n); lo = p.glo[i - p.n]; hi = p.ghi[i - p.n];
       tol = i - p.n < p.nclin ? p.opt.linfeas : p.opt.nlnfeas;
     }
-    const real64 tlo = tol * (1 + std::fabs(lo)), thi = tol * (1 + std::fabs(hi));
+    // A variable's bound is judged against its own size, a constraint's against 1.
+    const real64 size = i < p.n ? std::fabs(v) : 1.0;
+    const real64 tlo = tol * (size + std::fabs(lo)), thi = tol * (size + std::fabs(hi));
     int32 s = 0;
     if (v < lo - tlo) s = -2;
     else if (v > hi + thi) s = -1;
@@ -340,6 +373,295 @@ real64 finish(Problem& p, int32* ISTATE, real64* CLAMDA, int32& violated) {
   const Eigen::VectorXd lambda = M.colPivHouseholderQr().solve(g);
   for (size_t a = 0; a < active.size(); ++a) CLAMDA[active[a]] = lambda(a);
   return (g - M * lambda).norm() / (1 + std::fabs(p.f));
+}
+
+// The curvature of the objective along each variable, from differences of its gradient:
+// the full matrix over the free variables, symmetrised.
+struct Curvature {
+  Eigen::MatrixXd H;   // free by free
+  bool ok = false;
+};
+
+// Gradient at p.x + h e_j into gj; p.x and the cached values at p.x are kept.
+bool gradientAt(Problem& p, int32 j, real64 h, std::vector<real64>& gj) {
+  const std::vector<real64> x0 = p.x, g0 = p.g, fx0 = p.fx;
+  const real64 f0 = p.f;
+  const std::vector<bool> gv0 = p.given;
+  p.x[j] += h;
+  const bool ok = evalObj(p, true) && std::isfinite(p.f);
+  gj = p.g;
+  if (p.noValue) p.noValue = false;
+  p.x = x0;
+  p.g = g0;
+  p.fx = fx0;
+  p.f = f0;
+  p.given = gv0;
+  p.fHave = p.gHave = true;
+  return ok;
+}
+
+bool curvature(Problem& p, Curvature& c, bool central = false) {
+  const Eigen::Index nf = static_cast<Eigen::Index>(p.free.size());
+  c.H = Eigen::MatrixXd::Zero(nf, nf);
+  c.ok = false;
+  std::vector<real64> gj, gd;
+  for (Eigen::Index a = 0; a < nf; ++a) {
+    const int32 j = p.free[a];
+    const real64 xj = p.x[j];
+    // Forward differences, backward at an upper bound; central ones, where the bounds
+    // leave room, when the forward ones are too rough to go on.
+    real64 h = 1e-5 * (xj != 0 ? std::fabs(xj) : 1.0);
+    const bool both = central && xj + h <= p.hi[j] && xj - h >= p.lo[j];
+    if (xj + h > p.hi[j]) h = -h;
+    if (!gradientAt(p, j, h, gj) || (both && !gradientAt(p, j, -h, gd))) {
+      if (p.stop) return false;
+      continue;   // no curvature along this variable: its scale stays
+    }
+    for (Eigen::Index b = 0; b < nf; ++b) {
+      const int32 k = p.free[b];
+      c.H(b, a) = both ? (gj[k] - gd[k]) / (2 * h) : (gj[k] - p.g[k]) / h;
+    }
+  }
+  c.H = 0.5 * (c.H + c.H.transpose()).eval();
+  c.ok = true;
+  return true;
+}
+
+// Scales that make the curvature along each free variable one, where it is positive; the
+// variable's own size elsewhere. The objective is divided by the size of its gradient in
+// those scales when any variable has no curvature to go by.
+void rescale(Problem& p, const Curvature& c) {
+  bool all = true;
+  for (size_t a = 0; a < p.free.size(); ++a) {
+    const int32 j = p.free[a];
+    const real64 d = c.ok ? c.H(a, a) : 0.0;
+    if (d > 0 && std::isfinite(d)) {
+      p.sc[j] = 1.0 / std::sqrt(d);
+    } else {
+      p.sc[j] = p.x[j] != 0 ? std::fabs(p.x[j]) : 1.0;
+      all = false;
+    }
+  }
+  p.scale = 1;
+  if (!all) {
+    real64 gmax = 0;
+    for (int32 j : p.free) gmax = std::max(gmax, std::fabs(p.g[j] * p.sc[j]));
+    if (std::isfinite(gmax)) p.scale = std::max(1.0, gmax / 10);
+  }
+}
+
+// Whether the first-order conditions hold at p.x: the gradient, less its part along the
+// active constraints (with multipliers of the right sign), is small in the scaled
+// variables against the objective.
+struct Stationarity {
+  bool met = false, near = false, infeasible = false;
+};
+
+real64 tolerance(const Problem& p) { return std::max(p.opt.opttol, 64 * DBL_EPSILON); }
+
+Stationarity stationarity(Problem& p) {
+  Stationarity s;
+  const int32 total = p.n + p.nclin + p.ncnln;
+  std::vector<int32> istate(total);
+  std::vector<real64> lambda(total);
+  int32 violated = 0;
+  finish(p, istate.data(), lambda.data(), violated);
+  s.infeasible = violated != 0;
+  if (violated) return s;
+  std::vector<real64> r = p.g;
+  for (int32 i = 0; i < total; ++i) {
+    if (istate[i] <= 0) continue;
+    const real64 l = lambda[i];
+    // At a lower bound the gradient may only point outward (up), at an upper one down.
+    // A multiplier of the wrong sign says the objective falls off the constraint: its part
+    // of the gradient stays in the residual.
+    if ((istate[i] == 1 && l < 0) || (istate[i] == 2 && l > 0)) continue;
+    for (int32 j = 0; j < p.n; ++j) r[j] -= l * (i < p.n ? (i == j ? 1.0 : 0.0) : rowGrad(p, i - p.n, j));
+  }
+  real64 dec = 0;
+  for (int32 j : p.free) dec += 0.5 * (r[j] * p.sc[j]) * (r[j] * p.sc[j]);
+  const real64 scale = 1 + std::fabs(p.f);
+  s.met = dec <= tolerance(p) * scale;
+  s.near = dec <= std::sqrt(tolerance(p)) * scale;
+  return s;
+}
+
+// Newton steps with bounds only, from differences of the gradient, damped as in
+// Levenberg-Marquardt: the variables at a bound the gradient presses against stay there; a
+// step that does not lower the objective (or reaches a point without a value) is refused and
+// the damping grows. Ends when the predicted decrease of the undamped step is below the
+// tolerance (met), when no step lowers the objective, or at the iteration limit.
+bool refine(Problem& p, Stationarity& at) {
+  at = Stationarity();
+  real64 mu = 0;
+  Curvature c;
+  std::vector<int32> last;   // the variables the curvature was taken over
+  bool reuse = false;        // the last step was a full Newton step: its curvature still holds
+  bool reused = false;       // ... and this iteration's curvature is such a kept one
+  bool central = false;      // the curvature from central differences
+  for (;;) {
+    if (p.iterations >= p.opt.majits) return true;
+    std::vector<int32> move;   // positions in p.free
+    for (size_t a = 0; a < p.free.size(); ++a) {
+      const int32 j = p.free[a];
+      // Relative to the variable's own size: a parameter of order 1E-9 is not at a bound
+      // of 0 just because it lies within an absolute tolerance of it.
+      const real64 tl = p.opt.linfeas * (std::fabs(p.lo[j]) + std::fabs(p.x[j]));
+      const real64 th = p.opt.linfeas * (std::fabs(p.hi[j]) + std::fabs(p.x[j]));
+      const bool atLo = p.x[j] <= p.lo[j] + tl && p.g[j] > 0;
+      const bool atHi = p.x[j] >= p.hi[j] - th && p.g[j] < 0;
+      if (!atLo && !atHi) move.push_back(static_cast<int32>(a));
+    }
+    const real64 scale = 1 + std::fabs(p.f);
+    if (move.empty()) {
+      at.met = at.near = true;
+      return true;
+    }
+    // Once after a full step the curvature is kept: enough to see convergence at the new
+    // point without taking it again; a step that goes on takes it afresh.
+    const bool kept = reuse && !reused && move == last;
+    if (!kept && !curvature(p, c, central)) return false;
+    reused = kept;
+    last = move;
+    reuse = false;
+    const Eigen::Index m = static_cast<Eigen::Index>(move.size());
+    Eigen::MatrixXd H(m, m);
+    Eigen::VectorXd g(m), D(m);
+    for (Eigen::Index a = 0; a < m; ++a) {
+      g(a) = p.g[p.free[move[a]]];
+      for (Eigen::Index b = 0; b < m; ++b) H(a, b) = c.H(move[a], move[b]);
+    }
+    const real64 big = std::max(H.diagonal().cwiseAbs().maxCoeff(), 1e-300);
+    for (Eigen::Index a = 0; a < m; ++a) D(a) = std::max(std::fabs(H(a, a)), 1e-12 * big);
+    if (!H.allFinite() || !g.allFinite()) return true;
+    // The undamped step tells whether x is already a minimum.
+    real64 dec0 = HUGE_VAL;
+    {
+      Eigen::LLT<Eigen::MatrixXd> llt(H);
+      if (llt.info() == Eigen::Success) {
+        const Eigen::VectorXd d = -llt.solve(g);
+        const real64 dec = -g.dot(d);
+        dec0 = dec;
+        at.near = dec <= std::sqrt(tolerance(p)) * scale;
+        if (dec <= tolerance(p) * scale) {
+          at.met = true;
+          // The last step polishes the digits the objective no longer resolves; it is
+          // kept only where it does not raise the objective.
+          const std::vector<real64> x0 = p.x;
+          const real64 f0 = p.f;
+          for (Eigen::Index a = 0; a < m; ++a) {
+            const int32 j = p.free[move[a]];
+            p.x[j] = std::clamp(x0[j] + d(a), p.lo[j], p.hi[j]);
+          }
+          const bool valued = evalObj(p, false) && std::isfinite(p.f);
+          if (p.stop) return false;
+          p.noValue = false;
+          if (!valued || p.f > f0) p.x = x0;
+          evalObj(p, true);
+          return true;
+        }
+      }
+    }
+    ++p.iterations;
+    const std::vector<real64> x0 = p.x;
+    const real64 f0 = p.f;
+    bool moved = false;
+    for (int32 k = 0; k < 60 && !moved; ++k) {
+      Eigen::MatrixXd Hd = H;
+      Hd.diagonal() += mu * D;
+      Eigen::LLT<Eigen::MatrixXd> llt(Hd);
+      Eigen::VectorXd d;
+      if (llt.info() == Eigen::Success) d = -llt.solve(g);
+      if (d.size() == 0 || !d.allFinite() || g.dot(d) >= 0) {
+        mu = mu == 0 ? 1e-6 : mu * 10;
+        if (mu > 1e30) break;
+        continue;
+      }
+      for (Eigen::Index a = 0; a < m; ++a) {
+        const int32 j = p.free[move[a]];
+        p.x[j] = std::clamp(x0[j] + d(a), p.lo[j], p.hi[j]);
+      }
+      const bool valued = evalObj(p, false) && std::isfinite(p.f);
+      if (p.stop) return false;
+      p.noValue = false;
+      if (valued && p.f < f0) {
+        moved = true;
+        reuse = mu == 0;
+        mu = mu < 1e-9 ? 0 : mu / 10;
+      } else {
+        mu = mu == 0 ? 1e-6 : mu * 10;
+        if (mu > 1e30) break;
+      }
+    }
+    if (!moved) {
+      p.x = x0;
+      evalObj(p, true);
+      // Nothing lowers the objective: a minimum to the precision the objective carries when
+      // the decrease still predicted is within its rounding. Else once more with the finer
+      // curvature of central differences.
+      at.met = dec0 <= 1e3 * p.opt.fprec * scale;
+      if (at.met || central) return true;
+      central = true;
+      mu = 0;
+      continue;
+    }
+    if (!evalObj(p, true)) return false;
+  }
+}
+
+// One run of SLSQP from p.x in the current scales.
+nlopt_result slsqp(Problem& p) {
+  const unsigned nf = static_cast<unsigned>(p.free.size());
+  p.nl = nlopt_create(NLOPT_LD_SLSQP, nf);
+  std::vector<real64> lf(nf), uf(nf), yf(nf);
+  for (unsigned k = 0; k < nf; ++k) {
+    const int32 j = p.free[k];
+    lf[k] = p.lo[j] / p.sc[j]; uf[k] = p.hi[j] / p.sc[j]; yf[k] = p.x[j] / p.sc[j];
+    yf[k] = std::clamp(yf[k], lf[k], uf[k]);
+  }
+  nlopt_set_lower_bounds(p.nl, lf.data());
+  nlopt_set_upper_bounds(p.nl, uf.data());
+  nlopt_set_min_objective(p.nl, nlObjective, &p);
+  auto tolerances = [&](const std::vector<Side>& sides) {
+    std::vector<real64> tol(sides.size());
+    for (size_t s = 0; s < sides.size(); ++s)
+      tol[s] = (sides[s].row < p.nclin ? p.opt.linfeas : p.opt.nlnfeas) *
+               (1 + std::fabs(sides[s].bound));
+    return tol;
+  };
+  if (!p.ineq.empty()) {
+    const std::vector<real64> tol = tolerances(p.ineq);
+    nlopt_add_inequality_mconstraint(p.nl, static_cast<unsigned>(p.ineq.size()), nlIneq, &p,
+                                     tol.data());
+  }
+  if (!p.eq.empty()) {
+    const std::vector<real64> tol = tolerances(p.eq);
+    nlopt_add_equality_mconstraint(p.nl, static_cast<unsigned>(p.eq.size()), nlEq, &p,
+                                   tol.data());
+  }
+  nlopt_set_ftol_rel(p.nl, p.opt.opttol);
+  nlopt_set_xtol_rel(p.nl, p.opt.opttol);
+  const std::vector<real64> x0 = p.x;
+  real64 fmin = 0;
+  p.lastGradX = p.x;
+  const nlopt_result result = nlopt_optimize(p.nl, yf.data(), &fmin);
+  const char* why = nlopt_get_errmsg(p.nl);
+  const bool inconsistent =
+      why && std::string_view(why).find("nconsistent") != std::string_view::npos;
+  nlopt_destroy(p.nl);
+  p.nl = nullptr;
+  expand(p, yf.data());
+  if (result == NLOPT_FAILURE && inconsistent && p.stop == 0) p.stop = p.ncnln > 0 ? 3 : 2;
+  // SLSQP hands back its best point; should that have no value, the start stands.
+  if (p.stop == 0) {
+    const bool valued = evalObj(p, false) && std::isfinite(p.f);
+    p.noValue = false;
+    if (!valued && p.stop == 0) {
+      p.x = x0;
+      evalObj(p, true);
+    }
+  }
+  return result;
 }
 
 int32 checkArguments(int32 n, int32 nclin, int32 ncnln, int32 nrowa, int32 nrowj, int32 nrowr,
@@ -395,72 +717,53 @@ void NPSOL(const int32& N, const int32& NCLIN, const int32& NCNLN, const int32& 
   }
 
   // The first calls, NSTATE = 1 and derivatives wanted, are made here before SLSQP starts.
+  p.sc.assign(N, 1.0);
   bool ok = evalCon(p, true) && evalObj(p, true);
   if (ok && !std::isfinite(p.f)) { p.stop = 6; ok = false; }
   if (ok && p.opt.verify >= 0 && !gradientAgrees(p) && p.stop == 0) p.stop = 7;
   ok = ok && p.stop == 0;
-  p.lastGradX = p.x;
-  // SLSQP starts from a unit Hessian: an objective of the order of its starting gradient
-  // would send the first steps far past the minimum, so it sees the objective scaled to a
-  // starting gradient of order one. The minimiser is the same.
-  if (ok) {
-    real64 gmax = 0;
-    for (int32 j : p.free) gmax = std::max(gmax, std::fabs(p.g[j]));
-    if (std::isfinite(gmax)) p.scale = std::max(1.0, gmax / 10);
-  }
+  p.started = true;
 
   nlopt_result result = NLOPT_SUCCESS;
-  if (ok && !p.free.empty()) {
-    const unsigned nf = static_cast<unsigned>(p.free.size());
-    p.nl = nlopt_create(NLOPT_LD_SLSQP, nf);
-    std::vector<real64> lf(nf), uf(nf), xf(nf);
-    for (unsigned k = 0; k < nf; ++k) {
-      lf[k] = p.lo[p.free[k]]; uf[k] = p.hi[p.free[k]]; xf[k] = p.x[p.free[k]];
+  Stationarity at;
+  // Rounds of SLSQP from the best point so far, each with scales from the curvature there,
+  // then a Newton refinement: until the first-order conditions hold, the objective stops
+  // falling, or the iteration limit or a callback ends the run.
+  // With bounds alone the damped Newton steps lead, SLSQP taking over where they stall.
+  if (ok && NCLIN + NCNLN == 0 && !p.free.empty()) refine(p, at);
+  for (int32 round = 0; ok && !at.met && round < 6 && p.stop == 0 && !p.free.empty() &&
+                        p.iterations < p.opt.majits; ++round) {
+    const real64 before = p.f;
+    Curvature h;
+    if (!curvature(p, h)) break;
+    rescale(p, h);
+    result = slsqp(p);
+    if (p.stop != 0) break;
+    if (!evalCon(p, true) || !evalObj(p, true)) break;
+    if (NCLIN + NCNLN == 0) {
+      if (!refine(p, at)) break;
+    } else {
+      if (!curvature(p, h)) break;
+      rescale(p, h);
+      at = stationarity(p);
     }
-    nlopt_set_lower_bounds(p.nl, lf.data());
-    nlopt_set_upper_bounds(p.nl, uf.data());
-    nlopt_set_min_objective(p.nl, nlObjective, &p);
-    auto tolerances = [&](const std::vector<Side>& sides) {
-      std::vector<real64> tol(sides.size());
-      for (size_t s = 0; s < sides.size(); ++s)
-        tol[s] = (sides[s].row < NCLIN ? p.opt.linfeas : p.opt.nlnfeas) *
-                 (1 + std::fabs(sides[s].bound));
-      return tol;
-    };
-    if (!p.ineq.empty()) {
-      const std::vector<real64> tol = tolerances(p.ineq);
-      nlopt_add_inequality_mconstraint(p.nl, static_cast<unsigned>(p.ineq.size()), nlIneq, &p,
-                                       tol.data());
-    }
-    if (!p.eq.empty()) {
-      const std::vector<real64> tol = tolerances(p.eq);
-      nlopt_add_equality_mconstraint(p.nl, static_cast<unsigned>(p.eq.size()), nlEq, &p,
-                                     tol.data());
-    }
-    nlopt_set_ftol_rel(p.nl, p.opt.opttol);
-    nlopt_set_xtol_rel(p.nl, p.opt.opttol);
-    real64 fmin = 0;
-    result = nlopt_optimize(p.nl, xf.data(), &fmin);
-    const char* why = nlopt_get_errmsg(p.nl);
-    const bool inconsistent =
-        why && std::string_view(why).find("nconsistent") != std::string_view::npos;
-    nlopt_destroy(p.nl);
-    p.nl = nullptr;
-    expand(p, xf.data());
-    if (result == NLOPT_FAILURE && inconsistent && p.stop == 0) p.stop = NCNLN > 0 ? 3 : 2;
+    if (at.met) break;
+    if (!(p.f < before - 1e-15 * std::fabs(before))) break;   // no progress in a whole round
   }
+  if (ok && p.free.empty()) at = stationarity(p);
   ITER = p.iterations;
 
   // Values at the point handed back; a callback that stops the run here still counts.
   const int32 stopped = p.stop;
   p.stop = 0;
+  p.started = false;
   if (stopped >= 0 && stopped != 5)
     if (evalCon(p, true)) evalObj(p, true);
   if (p.stop < 0) INFORM = p.stop;
   else if (stopped != 0) INFORM = stopped;
   else if (result == NLOPT_INVALID_ARGS || result == NLOPT_OUT_OF_MEMORY) INFORM = 9;
-  else if (result == NLOPT_MAXEVAL_REACHED || result == NLOPT_MAXTIME_REACHED) INFORM = 4;
-  else INFORM = 0;
+  else if (p.iterations >= p.opt.majits && !at.met) INFORM = 4;
+  else INFORM = at.met ? 0 : at.near ? 1 : 6;
 
   for (int32 j = 0; j < N; ++j) X[j] = p.x[j];
   const int32 total = N + general;
@@ -477,16 +780,15 @@ void NPSOL(const int32& N, const int32& NCLIN, const int32& NCNLN, const int32& 
   }
   if (!(atX && p.gHave && (NCNLN == 0 || (p.jHave && same(p.cx, p.x))))) {
     for (int32 i = 0; i < total; ++i) { ISTATE[i] = 0; CLAMDA[i] = 0; }
+    if (INFORM == 0) INFORM = 6;   // no gradient at the point: nothing shows it optimal
     return;
   }
   int32 violated = 0;
-  const real64 residual = finish(p, ISTATE, CLAMDA, violated);
-  // A point that breaks a linear constraint or a bound is never handed back as the outcome
-  // of an iteration limit: the linear constraints admit no point the search could reach.
+  finish(p, ISTATE, CLAMDA, violated);
+  // A point that breaks a constraint is never a solution, nor the outcome of an iteration
+  // limit when the linear constraints admit no point the search could reach.
   if (INFORM == 4 && violated == 1) INFORM = 2;
-  if (INFORM == 0 || INFORM == 1 || INFORM == 6) {
-    if (violated) INFORM = violated == 2 ? 3 : 2;
-    else if (INFORM == 0 && (result == NLOPT_ROUNDOFF_LIMITED || result == NLOPT_FAILURE))
-      INFORM = residual <= std::sqrt(p.opt.opttol) ? 1 : 6;
-  }
+  if ((INFORM == 0 || INFORM == 1 || INFORM == 6) && violated) INFORM = violated == 2 ? 3 : 2;
+  if (INFORM == 6 && result == NLOPT_FAILURE && stopped == 0 && at.infeasible)
+    INFORM = NCNLN > 0 ? 3 : 2;
 }

@@ -20,6 +20,8 @@ struct Spec {
   std::vector<real64> bl, bu, x0;
   int stopAtCall = 0;                                  // objective call that sets MODE
   int32 stopMode = 0;
+  real64 noValueAbove = HUGE_VAL;                      // MODE -1 where x[0] lies above it
+  int refused = 0;
   // Traces of the calls.
   int objCalls = 0, conCalls = 0;
   int32 firstMode = 0, firstNstate = -1, laterNstate = 0;
@@ -33,6 +35,10 @@ void objfun(int32& MODE, const int32& N, real64* X, real64& OBJF, real64* OBJGRD
   OBJF = s.f(X);
   if (MODE > 0 && s.grad) s.grad(X, OBJGRD);
   if (s.stopAtCall && s.objCalls >= s.stopAtCall) MODE = s.stopMode;
+  if (s.objCalls > 1 && X[0] > s.noValueAbove) {
+    MODE = -1;
+    ++s.refused;
+  }
 }
 
 void confun(int32& MODE, const int32& NCNLN, const int32& N, const int32& NROWJ, int32* NEEDC,
@@ -232,7 +238,7 @@ TEST(OptimiserTest, NoConstraintCallbackWithoutNonlinearConstraints) {
 }
 
 TEST(OptimiserTest, NegativeModeFromACallbackComesBackAsInform) {
-  const int32 modes[] = {-1, -2, -3, -4};
+  const int32 modes[] = {-2, -3, -4};
   for (int32 mode : modes) {
     keepDefaults();
     Spec s = rosenbrock();
@@ -249,6 +255,35 @@ TEST(OptimiserTest, NegativeModeFromACallbackComesBackAsInform) {
   s.bu = {kInf, kInf, 5};
   Result r = solve(s, refusingConfun);
   EXPECT_EQ(r.inform, -1);
+}
+
+// MODE -1 past the start says the objective has no value at that point: the step is
+// shortened and the run goes on to the minimum, which it never reports at such a point.
+TEST(OptimiserTest, PointsWithoutAValueAreFailedSteps) {
+  // sqrt(1 + (x - 1)^2) + (y - 2)^2 from (-2, 0): a Newton step along x overshoots to about
+  // x = 28, where the objective has no value (x > 3). The step is shortened and the run goes
+  // on to the minimum (1, 2), with and without the callback's gradient.
+  for (bool analytic : {true, false}) {
+    SCOPED_TRACE(analytic ? "gradient given" : "gradient by differences");
+    keepDefaults();
+    Spec s;
+    s.f = [](const real64* x) { return std::sqrt(1 + std::pow(x[0] - 1, 2)) + std::pow(x[1] - 2, 2); };
+    if (analytic)
+      s.grad = [](const real64* x, real64* g) {
+        g[0] = (x[0] - 1) / std::sqrt(1 + std::pow(x[0] - 1, 2));
+        g[1] = 2 * (x[1] - 2);
+      };
+    s.bl = {-kInf, -kInf};
+    s.bu = {kInf, kInf};
+    s.x0 = {-2, 0};
+    s.noValueAbove = 3;
+    Result r = solve(s);
+    EXPECT_EQ(r.inform, 0);
+    EXPECT_NEAR(r.x[0], 1.0, 1e-6);
+    EXPECT_NEAR(r.x[1], 2.0, 1e-6);
+    EXPECT_NEAR(r.objf, 1.0, 1e-12);
+    EXPECT_GT(s.refused, 0);
+  }
 }
 
 TEST(OptimiserTest, MajorIterationLimitFromTheOptionBlock) {

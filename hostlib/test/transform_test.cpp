@@ -127,6 +127,83 @@ TEST_F(Transform, ObexecRunsEachProgramOnTheCurrentCase) {
   EXPECT_EQ(CMNMDL.PARLST, 0);
 }
 
+// The model program run over a block of cases (OBEXBK, OBEXBD) gives, case for case and
+// bit for bit, what OBEXEC gives: with values missing, overflowing, undefined, intermediate
+// variables, and each parameter changed in turn. A conditional, or an assignment to a
+// variable whose values the block supplies, leaves the program to OBEXEC.
+TEST_F(Transform, BlockRunsAgreeWithCaseByCase) {
+  struct Case {
+    std::vector<const char*> statements;
+    bool blocks;
+  };
+  const Case cases[] = {
+      {{"COMPUTE PRED = A * EXP(B * X)"}, true},
+      {{"COMPUTE T = A * X", "COMPUTE PRED = T ** B + LN(X) - SQRT(X - 2) / (X - 1)"}, true},
+      {{"COMPUTE PRED = (X > 1) + (X <= 2) * A - ABS(B) + MOD(X, 2) + (X > 2 AND A > 0)"}, true},
+      {{"COMPUTE PRED = EXP(X * 1000) * A + X ** 0 + 1 ** B"}, true},
+      {{"COMPUTE PRED = MISSING(X) + SYSMIS(X) * A + ARTAN(B * X) - TRUNC(X / 3) + RND(B)"}, true},
+      {{"COMPUTE U = B", "COMPUTE PRED = U * X + A / X"}, true},
+      {{"IF (X > 1) PRED = A"}, false},
+      {{"COMPUTE X = X * 2", "COMPUTE PRED = A * X"}, false},
+      {{"COMPUTE PRED = A * X * ('a' EQ 'a')"}, false},
+  };
+  const real64 xs[] = {0, 1, 2, 3, kSysmis, 2.5, -1, 700};
+  const int32 count = static_cast<int32>(std::size(xs));
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.statements.back());
+    host::transform_new_file();
+    ASSERT_TRUE(host::transform_model_program(tokens("MODEL PROGRAM A=2 B=-0.5")));
+    for (const char* statement : k.statements)
+      ASSERT_TRUE(host::transform_compute(tokens(statement), std::strncmp(statement, "IF", 2) == 0));
+    host::transform_block_end();
+    host::model_call_begin();
+    const int32 nvals = host::active().dict.nvals();
+    int32 pred = 0;
+    for (int32 v = 1; v <= nvals; ++v)
+      if (std::strncmp(host::active().dict.vars[v - 1].name, "PRED    ", 8) == 0) pred = v;
+    ASSERT_GT(pred, 0);
+    const int32 loc = host::host_block(nvals * 8);
+    real64* cs = host::work_base() + (loc - 1);
+    std::fill_n(cs, nvals, kSysmis);
+    CMNGLB.CASEIX = loc;
+    OBEXEC(nullptr, nullptr, nullptr, 9);   // the parameters' initial values
+    // Records of two reals, X second; the block runs leave the case vector as it is.
+    std::vector<real64> data;
+    for (real64 x : xs) data.insert(data.end(), {-7.0, x});
+    const int32 vars[] = {1}, offsets[] = {1};
+    const int32 nvary = 2;
+    const real64 varied[nvary] = {2.5, -0.25};
+    std::vector<real64> out(static_cast<size_t>(nvary + 1) * count, 0.0);
+    flag ok = 0;
+    const int32 one = 1, two = 2, code = 10, first = CMNMDL.PARFST;
+    std::vector<real64> before(cs, cs + nvals);
+    OBEXBD(code, count, one, vars, offsets, data.data(), two, pred, nvary, first, varied,
+           out.data(), ok);
+    EXPECT_EQ(ok, k.blocks ? 1 : 0);
+    EXPECT_EQ(std::vector<real64>(cs, cs + nvals), before);
+    if (ok) {
+      std::vector<real64> single(count, 0.0);
+      OBEXBK(code, count, one, vars, offsets, data.data(), two, pred, single.data(), ok);
+      EXPECT_EQ(ok, 1);
+      EXPECT_EQ(single, std::vector<real64>(out.begin(), out.begin() + count));
+      for (int32 run = 0; run <= nvary; ++run)
+        for (int32 c = 0; c < count; ++c) {
+          std::vector<real64> one_case = before;
+          one_case[0] = xs[c];
+          if (run > 0) one_case[first - 1 + run - 1] = varied[run - 1];
+          std::copy(one_case.begin(), one_case.end(), cs);
+          OBEXEC(nullptr, nullptr, nullptr, code);
+          const real64 got = out[static_cast<size_t>(run) * count + c];
+          EXPECT_TRUE(got == cs[pred - 1]) << "run " << run << " x " << xs[c] << ": " << got
+                                           << " against " << cs[pred - 1];
+        }
+    }
+    host::host_release(loc);
+    CMNGLB.CASEIX = 0;
+    host::model_call_end();
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -142,7 +219,7 @@ TEST(MessageTable, TransformationAndNonlinearNumbersHaveTexts) {
       16648, 16649, 16650, 16651, 16652, 16653, 16654, 16655, 16656, 16657, 16658, 16659,
       16660, 16661, 16662, 16663, 16664, 16665, 16666, 16670, 16671, 16672, 16673, 16674,
       16675, 16676, 16678, 16679, 16680, 16681, 16682, 16683, 16684, 16685, 16686, 16692,
-      16693};
+      16693, 16696, 16697, 16698};
   for (int32 n : numbers) EXPECT_NE(host::message_text(n), nullptr) << n;
 }
 

@@ -7,6 +7,19 @@
 // done is set by the matrix-format input when the matrix file is exhausted.
 void DATPAS(real64* Wr, int32* Wi, real64* W, flag& done);
 
+// Matrix-format input of one group in place of the case reader: the same cell arrays (cellm
+// with leading dimension ncelne = NCELMX); done when the input has no further record.
+void MIRDAT(real64* ssres, real64* sswth, const int32& ndep, real64* cellm, real64* cellsd,
+            const int32& ncelne, real64* xnobs, int32* incell, real64* totsd, real64* gmean,
+            real64* W, flag& done);
+// Cell number and 1-based full-factorial slot of NBFAC factor values; ok false (both 0) when a
+// level is out of range.
+void CELLNO(const real64* values, flag& ok, int32& cell, int32& slot);
+// Matrix-format output of the group's cell statistics; S is the within-cells SSCP (upper
+// triangle read), M the cell means with leading dimension ncelne.
+void MOWRIT(const real64* M, const real64* N, const int32* cellno, const real64* S,
+            const int32& ncelne, const int32& ndep, void* W);
+
 // Reads the cases of the group into the cell arrays and the cell scratch file.
 // presence is the level-presence table, int32(MAXLEV, NBFAC).
 void CASERD(real64* ssres, real64* sswth, const int32& ndep, real64* cellm, real64* cellsd,

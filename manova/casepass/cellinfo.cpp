@@ -115,7 +115,9 @@ void CELINF(real64* Wr, int32* Wi, void* W, int32* celpt) {
       CELMAT(Wr, R8(Wr, K.IWKSCR), R8(Wr, K.ISSMOD), R8(Wr, K.ILGDET), R8(Wr, K.ISBCVR),
              R8(Wr, K.ISSVEC), C.NDEP, Wi);
   }
-  // The matrix-format output of the group is not written yet.
+  if (C.MATOUT)
+    MOWRIT(R8(Wr, K.ICELLM), R8(Wr, K.IXNOBS), I4(Wi, K.INCELL), R8(Wr, K.ISSWTH), C.NCELNE,
+           C.NDEP, W);
 }
 
 void NOVARW(real64* Wr, int32* Wi, const real64* sd) {

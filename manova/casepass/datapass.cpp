@@ -51,7 +51,10 @@ void DATPAS(real64* Wr, int32* Wi, real64* W, flag& done) {
   const int32 ndep = MNVCTL.NDEP;
   MNVWKA.ICELSD = MNVWKA.ICELLM + ndep * MNVCTL.NCELMX;
   MNVWKA.ISSWTH = MNVWKA.ISSRES + ndep;
-  // Matrix-format input (MATRIX IN) is not read yet: the cells always come from the cases.
+  if (MNVCTL.MATIN)
+    MIRDAT(R8(Wr, MNVWKA.ISSRES), R8(Wr, MNVWKA.ISSWTH), ndep, R8(Wr, MNVWKA.ICELLM),
+           R8(Wr, MNVWKA.ICELSD), MNVCTL.NCELNE, R8(Wr, MNVWKA.IXNOBS), I4(Wi, MNVWKA.INCELL),
+           R8(Wr, MNVWKA.ITOTSD), R8(Wr, MNVWKA.IGMEAN), Wr, done);
 
   // The per-cell matrices are accumulated only into arrays the memory plan provided.
   if (MNVWKA.ILGDET == 0) MNVCTL.CELSRC = MNVCTL.PHBOXM = 0;

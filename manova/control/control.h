@@ -13,6 +13,12 @@ void VARORD(const int32& curanl, int32* ianlnd, int32* ianlvr, int32* ianlst, in
             void* idpnm2, real64* iwork1, real64* Wr, int32* Wi);
 void ANLTST(real64* Wr, int32* Wi, int32* Wc, int32* Wp);
 
+// ---- matrix materials: the output opened and described, the input's dictionary checked
+// (variables: the dictionary indices of the NDEP analysed variables); MTXOPI opens the
+// input's records in place of the case pass (failed: the entry reports 12217).
+void MTXMAT(void* W, const int32* variables);
+void MTXOPI(void* W, flag& failed);
+
 // ---- reordering of the analysis variables between analyses
 // Permutes the working matrices in place into the order IANLND asks for.
 void REORDR(real64* Wr, int32* Wi);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include "host/koractl.h"
+#include "host/ctl/mtxfiles.h"
 #include "manova/casepass/casepass.h"
 #include "manova/casepass/plots.h"
 #include "manova/control/control.h"
@@ -62,14 +63,18 @@ bool setup(Run& run) {
   if (MNVCTL.ABORT || CMNGLB.NOEXEC) return false;   // a check-only run has had its plan
   MDLARR(run.Wi, run.Wi);
   if (failed()) return false;
-  // Matrix materials are not set up yet: matrix-format files are not read or written.
+  MTXMAT(run.W, run.Wi + MNVWKA.IDEPVX - 1);
+  if (CMNGLB.ERRFLG) return false;
   OBINIT(run.W);
   if (CMNGLB.ERRFLG) return false;
-  if (MNVCTL.MATIN) {
-    ERROR(12217, 1, 3);   // matrix-format input cannot be read yet
-    return false;
+  if (!MNVCTL.MATIN) {
+    OBPINI(run.W);
+    if (MNVCTL.MATOUT && CMNMTX.MTXACT) CMNOBV.OBVFLG = 0;
+  } else {
+    flag failed = 0;
+    MTXOPI(run.W, failed);
+    if (failed) ERROR(12217, 1, 3);
   }
-  OBPINI(run.W);
   if (CMNGLB.ERRFLG) return false;
   run.done = 0;
   int32 status = 0;
@@ -295,7 +300,9 @@ bool designs(Run& run) {
 void finish(Run& run) {
   XYENDF(run.W);
   PRCEND(run.W);
-  // Matrix output is not written yet, so there is nothing to finish or close.
+  if (MNVCTL.MATOUT && CMNMTX.MTXACT && !CMNGLB.ERRFLG && !MNVCTL.ABORT) MTXNDI(run.W);
+  // A named output is closed whatever stopped the run, so that no file is left open.
+  if (run.closeout || (MNVCTL.MATOUT && !CMNMTX.MTXACT)) MTXCLS(run.W);
   // A run that stopped on its own abort flag has failed, also when the step that set the flag
   // printed an error line of its own instead of a numbered message.
   if (MNVCTL.ABORT) CMNGLB.ERRFLG = 1;

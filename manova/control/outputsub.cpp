@@ -328,7 +328,6 @@ void PMNPRS(int32* Wi, real64* Wr) {
     h.PMNVMX = std::max(h.PMNVMX, h.PMNVAR);
   }
   c.PRDMNF = c.PRDMNF || c.PMEANF;
-  if (ok) parse::first_pass(12178, 2);   // read, but the tables are not built
 }
 
 void RSDPRS(int32* Wi, real64* Wr) {
@@ -355,7 +354,6 @@ void RSDPRS(int32* Wi, real64* Wr) {
     next(Wi);
   }
   if (c.MATIN) c.RSCASE = 0;
-  if (c.RSCASE || c.PLRES) parse::first_pass(12180, 2);   // read, but not built yet
 }
 
 void CINPRS(int32* Wi, real64* Wr) {
@@ -487,5 +485,4 @@ void PLTPRS(int32* Wi, real64* Wr) {
   }
   if (c.MATIN) c.PLCELL = c.PLBOXP = c.PLNORM = c.PLCHI = c.PLPME = 0;
   c.PRDMNF = c.PRDMNF || c.PLPME;
-  if (c.PLPME || c.PLRES) parse::first_pass(12199, 2);   // predicted-means and residual plots
 }

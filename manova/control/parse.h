@@ -65,6 +65,12 @@ void CINPRS(int32* Wi, real64* Wr);
 void POWPRS(int32* Wi, real64* Wr);
 void PLTPRS(int32* Wi, real64* Wr);
 
+// ---- MATRIX: IN(file) and OUT(file), "*" for the active file; mtingv is set for an IN.
+// File references are read on the first pass only; later passes check the shape.
+void MTXSUB(int32* Wi, real64* Wr, flag& mtingv);
+void MTIPRS(int32* Wi, real64* Wr);
+void MTOPRS(int32* Wi, real64* Wr);
+
 // ---- DESIGN and WSDESIGN effect lists
 void DSNTAB(int32* Wi, real64* Wr);
 void DSNEFF(int32* Wi, real64* Wr);

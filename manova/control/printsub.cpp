@@ -261,15 +261,11 @@ class Printer {
         break;
       case PMEANS:
         set({&C.PMEANF, FIRST});
-        if (!list) {
-          all_predicted();
-          if (C.PMEANF) parse::first_pass(12178, 2);   // not built yet; the reader says so too
-        }
+        if (!list) all_predicted();
         reader = PMNPRS;
         break;
       case POBS:
         set({&C.RSCASE, FIRST});
-        if (!list && C.RSCASE) parse::first_pass(12180, 2);
         reader = RSDPRS;
         break;
       case OMEANS:

@@ -104,6 +104,10 @@ void CMDSET(int32* Wi, real64* Wr, void* W) {
   for (int32 k = 0; k < 8; ++k) std::memcpy(c.CONNAM[k], CONTRAST_WORDS[k], 8);
 
   // Options that start true; every other flag of the three blocks starts false.
+  // CELFIL: the cell scratch file is written by the data pass and read back case by case by
+  // RESIDUALS CASEWISE and PLOT RESIDUALS (RESANL), by the case plots of PLOT (CELLPLOTS,
+  // NORMAL, BOXPLOTS, through PLTRDC) and by designs whose rows vary by case (continuous
+  // terms: the re-reader's mode 2, DSGMD2); matrix input writes no records to it.
   for (flag* f : {&c.CONINC, &c.MCONST, &c.PPNOES, &c.CELFIL, &c.PSUNIV, &c.SSUNIQ, &c.PSMULT,
                   &c.CIINDV, &c.PWRAPP})
     *f = c.LTRUE;

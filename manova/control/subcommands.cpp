@@ -58,13 +58,6 @@ constexpr Reader READERS[29] = {
     nullptr, PMNPRS, nullptr, PRTPRS, PLTPRS, METPRS, nullptr, nullptr, missing, PCMPRS,
     DSCPRS, OMNPRS, RSDPRS, SETPRS, POWPRS, CINPRS, nullptr, PRTPRS, nullptr};
 
-// Matrix-format files would change what is analysed: MATRIX is refused, not passed over.
-void refuse_matrix() {
-  if (MNVWKA.LATPAS) return;
-  ERROR(16, 3, 3);
-  MNVCTL.ABORT = 1;
-}
-
 }  // namespace
 
 void SUBZER() { MNVHDG.HDGSEL = 0; }
@@ -187,7 +180,7 @@ void SUBCMD(int32* Wi, real64* Wr) {
             if (index == MISSING)
               MISPRS(Wi);
             else
-              refuse_matrix();
+              MTXSUB(Wi, Wr, c.MTINGV);
             if (c.ABORT) {
               error_rule();
               break;

@@ -6,17 +6,6 @@
 #include "manova/control/control.h"
 #include "manova/signif/signif.h"
 
-void CHOLTL(real64* A, const int32& ld, const int32& n, const flag& upper, const real64& tol,
-            int32& nrej, const real64& /*c*/, const real64* /*m*/, const real64* S) {
-  if (n < 1) {
-    nrej = 0;
-    return;
-  }
-  std::vector<real64> r(static_cast<size_t>(n));
-  for (int32 i = 0; i < n; ++i) r[i] = std::fabs(S[i + i * ld]);
-  CHOLRF(A, ld, n, upper, tol, nrej, r.data());
-}
-
 void CHOLRF(real64* A, const int32& ld, const int32& n, const flag& upper, const real64& tol,
             int32& nrej, const real64* r) {
   auto a = [&](int32 i, int32 j) -> real64& { return A[(i - 1) + (j - 1) * ld]; };

@@ -68,6 +68,7 @@ void ANLTST(real64* Wr, int32* Wi, int32* /*Wc*/, int32* /*Wp*/) {
   H.HCLAST = 0;
   C.RACCUM = 0.0;
   const int32 pmerrt = C.PMERRT, rserrt = C.RSERRT;
+  int32 at_code = 0;
   const flag psavo = C.PSAVO;
 
   WKFREE("INDFPW", W);
@@ -81,6 +82,15 @@ void ANLTST(real64* Wr, int32* Wi, int32* /*Wc*/, int32* /*Wp*/) {
 
   if (C.PRDMNF && C.PMERRT == 0) C.PMERRT = K.DEFERR;
   if ((C.PLRES || C.RSCASE) && C.RSERRT == 0) C.RSERRT = K.DEFERR;
+  // The residuals take their coefficients from an error term that is run: when no effect is
+  // tested against the default, from the first one that is.
+  if ((C.PLRES || C.RSCASE) && !FINDI4(C.RSERRT, ierrs, neffs, at_code)) {
+    for (int32 code = 1; code <= NCODES; ++code)
+      if (FINDI4(code, ierrs, neffs, at_code)) {
+        C.RSERRT = code;
+        break;
+      }
+  }
 
   int32 passes = C.WSDFLG && C.PSAVER ? 2 : 1;
   C.NAVTST = 1;
@@ -104,7 +114,9 @@ void ANLTST(real64* Wr, int32* Wi, int32* /*Wc*/, int32* /*Wp*/) {
       if (!means_noted) ERROR(12281, 1, 1);
       means_noted = true;
     }
-    // The predicted means tables are not printed yet.
+    if (numbered) return;
+    PMNOUT(R8(Wr, K.ISVDES), R8(Wr, K.IESTIM), R8(Wr, K.IPRDMN), Wr, Wi, R8(Wr, K.IWORK3),
+           C.NCELNE, C.NCELLS, C.NDEP, R8(Wr, K.ICATNM), C.MAXLEV);
   };
 
   for (int32 kerr = 1; kerr <= NCODES; ++kerr) {
@@ -236,9 +248,12 @@ void ANLTST(real64* Wr, int32* Wi, int32* /*Wc*/, int32* /*Wp*/) {
     COVREG(Wr, Wi, R8(Wr, K.IWTABL), C.NDEP);
     predicted_means();
   }
-  if (!stop && (C.NVARTE > 1 || H.NERRT != 0) && (C.RSCASE || C.PLRES) && numbered)
-    ERROR(12282, 1, 1);
-  // The residual analysis is not built yet.
+  if (!stop && (C.NVARTE > 1 || H.NERRT != 0) && (C.RSCASE || C.PLRES)) {
+    if (numbered)
+      ERROR(12282, 1, 1);
+    else if (!C.MATIN)   // matrix input has no cases to list
+      RESANL(Wr, Wi);
+  }
 
   C.PMERRT = pmerrt;
   C.RSERRT = rserrt;

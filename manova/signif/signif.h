@@ -12,13 +12,10 @@ real64 FSIGNF(const real64& x, const real64& df1, const real64& df2, const real6
 // ---- matrix kernels
 // Cholesky factor in place of the triangle given (upper: A = U'U; lower: A = LL'). A pivot at
 // most tol * (r_i + |A(i, i)|) is rejected: a zero row (upper) or column (lower) and one more
-// in nrej. CHOLTL takes r_i from the total SSCP about the means, |S(i, i)|: a scale that
-// does not grow with the size or the mean of the data, yet shows rounding noise for what it
-// is. c and m are not read. S may be A itself.
-void CHOLTL(real64* A, const int32& ld, const int32& n, const flag& upper, const real64& tol,
-            int32& nrej, const real64& c, const real64* m, const real64* S);
-// The same with the reference scales r given, one per variable (zeros: the matrix's own
-// diagonal alone, as for a correlation or covariance matrix).
+// in nrej. The reference scales r, one per variable, are the totals about the means (REFSCL):
+// a scale that does not grow with the size or the mean of the data, yet shows rounding noise
+// for what it is; zeros leave the matrix's own diagonal alone, as for a correlation or
+// covariance matrix.
 void CHOLRF(real64* A, const int32& ld, const int32& n, const flag& upper, const real64& tol,
             int32& nrej, const real64* r);
 // Reference scales of n variables of the pass in progress from `first` on: the totals about
@@ -98,3 +95,37 @@ void PAREST(real64* Wr, int32* Wi);
 void PESTAB(real64* Wr, int32* Wi, const int32& k, const int32& e, const real64& dfa,
             const real64& crit);
 void COVREG(real64* Wr, int32* Wi, real64* T, const int32& ldt);
+
+// ---- predicted means and residuals
+// The table "Adjusted and Estimated Means" of the PMEANS variables (design: ISVDES, NCELNE x
+// NCELLS; estim: IESTIM, NCELLS x the analysis variables; prdmn receives the predicted cell
+// means, G their average over the cells). catnm: the level labels, maxlev per factor.
+void PMNOUT(const real64* design, const real64* estim, real64* prdmn, real64* Wr, int32* Wi,
+            real64* G, const int32& ncelne, const int32& ncells, const int32& ndep,
+            const void* catnm, const int32& maxlev);
+// Observed, adjusted and estimated mean and raw and standardized residual of cell s for
+// analysis variable k, coefficient row r of the array at location L (leading dimension D) and
+// error slot j.
+void PMNCEL(const real64* P, const real64* G, real64* Wr, const int32& s, const int32& j,
+            const int32& ncelne, real64* out, const int32& L, const int32& D, const int32& k,
+            const int32& r);
+// Headings: mode 1 the title and column heading, 2 the variable line (left: lines left on the
+// page), 3 and 4 the titles of the two plots, built in PLINE.
+void PMNHDG(const char* label, const int32& length, const int32& mode, void* W, int32& left,
+            const char* name);
+// The casewise observed and predicted values of the analysis (RESIDUALS CASEWISE).
+void RESANL(real64* Wr, int32* Wi);
+// The two plots of a PMEANS variable: the observed, adjusted and estimated means, then the
+// standardized residuals, against the cell number; n cells, name the variable's 8 characters.
+void PMNPLS(const real64* observed, const real64* adjusted, const real64* estimated,
+            const real64* standardized, const int32& n, const char* name, void* W);
+// One plot of one to three series of n values (symbols one character each); title is the
+// plot's heading; varix the dictionary variable whose title the chart takes (-1: the name).
+void PMNPLT(const real64* s1, const real64* s2, const real64* s3, const int32& nser,
+            const int32& n, const char* symbols, const char* title, const int32& tlen, void* W,
+            const char* name, const int32& varix);
+// Largest and smallest of n values (both the first when n is 1).
+void RNGSER(const real64* values, const int32& n, real64& largest, real64& smallest);
+// The chart of a predicted-means plot: mode 1 the three means, 2 the residuals.
+void PMNCHT(void* W, const int32& n, const real64& low, const real64& high, const int32& mode,
+            const char* name, const int32& varix);

@@ -1061,13 +1061,15 @@ TEST_F(Options, OutputThatIsNotProducedYetIsNamed) {
     std::vector<int> messages;
   };
   const Case cases[] = {
-      {"PMEANS", {12178}},
-      {"PRINT=PMEANS", {12178}},
-      {"RESIDUALS", {12180}},
+      {"PMEANS", {}},
+      {"PRINT=PMEANS", {}},
+      {"RESIDUALS", {}},
+      {"RESIDUALS=PLOT", {}},
+      {"PLOT=RESIDUALS PMEANS", {12212}},
       {"RESIDUALS=ERROR(WITHIN)", {}},
-      {"PRINT=POBS", {12180}},
+      {"PRINT=POBS", {}},
       {"PLOT=BOXPLOTS", {}},
-      {"PLOT=RESIDUALS", {12199}},
+      {"PLOT=RESIDUALS", {}},
       {"PLOT=CHI", {12257}},
       {"PLOT=NONE", {12250}},
       {"PRINT=CELLINFO(MEANS)", {}},

@@ -60,14 +60,14 @@ TEST(Cholesky, RepeatedColumnIsRejectedWithAZeroColumn) {
 }
 
 TEST(Cholesky, ZeroScaleRejectsAndAModelWithoutConstantKeepsAConstant) {
-  const real64 zero[1] = {0.0}, mean[1] = {2.0};
+  const real64 zero[1] = {0.0};
   int32 nrej = 0;
   real64 a[1] = {0.0};   // no variation at all
-  CHOLTL(a, 1, 1, 1, 1e-8, nrej, 3.0, mean, zero);
+  CHOLRF(a, 1, 1, 1, 1e-8, nrej, zero);
   EXPECT_EQ(nrej, 1);
   // Without the constant in the model a constant variable keeps its sum of squares.
   a[0] = 12.0;
-  CHOLTL(a, 1, 1, 1, 1e-8, nrej, 3.0, mean, zero);
+  CHOLRF(a, 1, 1, 1, 1e-8, nrej, zero);
   EXPECT_EQ(nrej, 0);
   EXPECT_DOUBLE_EQ(a[0], std::sqrt(12.0));
 }
@@ -77,9 +77,9 @@ TEST(Cholesky, ZeroScaleRejectsAndAModelWithoutConstantKeepsAConstant) {
 // is above 450); its total about the mean cannot.
 TEST(Cholesky, LargeFilesKeepAnIndependentCovariate) {
   real64 a[1] = {450.0};
-  const real64 total[1] = {470.0}, mean[1] = {50.0};
+  const real64 total[1] = {470.0};
   int32 nrej = -1;
-  CHOLTL(a, 1, 1, 1, 1e-8, nrej, 5000.0, mean, total);
+  CHOLRF(a, 1, 1, 1, 1e-8, nrej, total);
   EXPECT_EQ(nrej, 0);
   EXPECT_DOUBLE_EQ(a[0], std::sqrt(450.0));
 }
@@ -88,9 +88,9 @@ TEST(Cholesky, LargeFilesKeepAnIndependentCovariate) {
 // variable's total, though it is large beside nothing else.
 TEST(Cholesky, NoiseBesideTheTotalIsRejected) {
   real64 a[1] = {1e-13};
-  const real64 total[1] = {250.0}, mean[1] = {0.0};
+  const real64 total[1] = {250.0};
   int32 nrej = 0;
-  CHOLTL(a, 1, 1, 0, 1e-8, nrej, 10.0, mean, total);
+  CHOLRF(a, 1, 1, 0, 1e-8, nrej, total);
   EXPECT_EQ(nrej, 1);
   EXPECT_EQ(a[0], 0.0);
 }

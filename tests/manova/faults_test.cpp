@@ -49,14 +49,18 @@ TEST(Refusals, MessagesSayWhatIsWrongAndNoNoteFollows) {
   }
 }
 
-TEST(NotProduced, RequestsForOutputNotBuiltYetAreNamed) {
+TEST(NotProduced, PredictedMeansResidualsAndTheirPlotsAreProduced) {
   const Result r = run(std::string(kData) +
                        "MANOVA Y1 Y2 WITH X /PMEANS /RESIDUALS /PLOT=RESIDUALS /DESIGN.\n");
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_TRUE(r.has("Warning 12178: PMEANS")) << r.out;
-  EXPECT_TRUE(r.has("Warning 12180: RESIDUALS")) << r.out;
-  EXPECT_TRUE(r.has("Warning 12199: PLOT")) << r.out;
-  EXPECT_TRUE(r.has("not produced")) << r.out;
+  // Predicted means, the casewise residuals and their plots are produced, and nothing says
+  // that they are not.
+  EXPECT_TRUE(r.has("Adjusted and Estimated Means")) << r.out;
+  EXPECT_TRUE(r.has("Observed and Predicted Values for Each Case")) << r.out;
+  EXPECT_TRUE(r.has("Case Number VS. Std. Residuals for Y2")) << r.out;
+  for (const char* warning : {"Warning 12178", "Warning 12180", "Warning 12199"})
+    EXPECT_FALSE(r.has(warning)) << r.out;
+  EXPECT_FALSE(r.has("not produced")) << r.out;
 }
 
 // Values above about 1.4E154 overflow their squares: a clear stop, never an endless loop in

@@ -192,8 +192,8 @@ TEST(OptionNotes, EveryOptionSubcommandIsReadAndTheCommandRuns) {
                        " /DISCRIM /RESIDUALS /POWER /CINTERVAL /ANALYSIS=Y1 /RENAME=U1 U2"
                        " /TRANSFORM=POLYNOMIAL /MEASURES=M /ERROR=W"
                        " /DESIGN=A B.\n");
-  // ESTIM frames QR; predicted means and residuals are read but not produced yet.
-  EXPECT_EQ(numbers(r.out), (std::vector<int>{12050, 12178, 12180})) << r.out;
+  // ESTIM frames QR; everything else is produced.
+  EXPECT_EQ(numbers(r.out), (std::vector<int>{12050})) << r.out;
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(r.has("bytes of memory are needed for MANOVA execution")) << r.out;
 }

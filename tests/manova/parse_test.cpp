@@ -226,14 +226,20 @@ TEST(ParseNotes, TwoLevelWithinFactorsGetTheirNote) {
   EXPECT_EQ(r.status, 0) << r.out;
 }
 
-TEST(ParseNotes, MatrixFormatFilesAreRefusedRatherThanIgnored) {
-  // Reading past MATRIX=IN would analyse the active file in place of the named one.
-  for (const char* spec : {"/MATRIX=IN(*)", "/MATRIX=OUT(*)"}) {
-    const Result r = run(std::string(kData) + "MANOVA Y1 Y2 BY A(1,3) " + spec + " /ERROR=W /DESIGN.\n");
-    EXPECT_EQ(numbers(r.out), std::vector<int>{16}) << spec << "\n" << r.out;
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_FALSE(r.has("bytes of memory are needed")) << r.out;
-  }
+TEST(ParseNotes, MatrixFormatFilesAreReadAndWrittenRatherThanIgnored) {
+  // Reading past MATRIX=IN would analyse the active file in place of the matrix input: an
+  // active file of cases has no ROWTYPE_, and nothing is analysed.
+  const Result in = run(std::string(kData) + "MANOVA Y1 Y2 BY A(1,3) /MATRIX=IN(*) /ERROR=W /DESIGN.\n");
+  EXPECT_EQ(numbers(in.out), std::vector<int>{12227}) << in.out;
+  EXPECT_EQ(in.status, 1) << in.out;
+  EXPECT_FALSE(in.has("bytes of memory are needed")) << in.out;
+  // OUT(*) runs the analysis and replaces the active file by the cell statistics.
+  const Result out = run(std::string(kData) + "MANOVA Y1 Y2 BY A(1,3) /MATRIX=OUT(*) /ERROR=W /DESIGN.\n"
+                         "LIST.\n");
+  EXPECT_EQ(out.status, 0) << out.out;
+  EXPECT_TRUE(out.has("bytes of memory are needed")) << out.out;
+  EXPECT_TRUE(out.has("ROWTYPE_")) << out.out;
+  EXPECT_TRUE(out.has("VARNAME_")) << out.out;
 }
 
 }  // namespace

@@ -242,7 +242,7 @@ TEST(ManovaPlots, EveryReachableMessage) {
   const Case cases[] = {
       {"", "CHI", "Note 12257"},
       {"", "STEMLEAF", "Note 12250"},
-      {"", "RESIDUALS", "Warning 12199"},
+      {"", "RESIDUALS", "Observed VS. Predicted Values for Y1"},   // drawn, no warning
       {"", "SPREADLEVEL", "Error 12093"},
       // The character box plots count each case once under a weight.
       {"WEIGHT BY d.\n", "BOXPLOTS", "Warning 12266"},

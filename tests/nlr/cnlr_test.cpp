@@ -215,6 +215,8 @@ TEST(Cnlr, InconsistentLinearConstraintsAreReported) {
     const koratest::Result r = koratest::run(kData + kModel + "CNLR Y /BOUNDS " + bounds + ".\n");
     EXPECT_TRUE(r.has("No point satisfies the linear constraints.")) << bounds << "\n" << r.out;
     EXPECT_FALSE(r.has("Too many major iterations.")) << bounds;
+    // Not a solution: a warning says so.
+    EXPECT_EQ(koratest::numbers(r.out), std::vector<int>{16698}) << bounds << "\n" << r.out;
   }
 }
 
@@ -262,6 +264,96 @@ TEST(Cnlr, CommandErrorsAreNumberedAndStopTheRun) {
     ASSERT_FALSE(got.empty()) << b.subcommands << "\n" << r.out;
     EXPECT_EQ(got.front(), b.message) << b.subcommands << "\n" << r.out;
     EXPECT_FALSE(r.has("Run stopped")) << b.subcommands;
+  }
+}
+
+// Points where the model has no value are failed steps. The exponential rise of NIST's
+// BoxBOD from (1, 1): the first steps reach rates where EXP overflows for every case; the
+// certified solution (NIST) is reached all the same, with and without the derivatives.
+// B1*SQRT(X - B2) from (10, -5) and (0.1, 0.9) tries points where the cases below B2 have
+// no value (all of them, or some: their sum of squares alone is small, yet such a point is
+// no improvement). The decay from (1, 10) tries points where only the case at X = 0 keeps a
+// value. Their solutions were computed apart (Levenberg-Marquardt in numpy). With the
+// default limit of major iterations the decay stops short on its plateau, and says so.
+TEST(Cnlr, PointsWithoutValuesShortenTheStep) {
+  const std::string rise =
+      "DATA LIST FREE / Y X.\nBEGIN DATA\n109 1 149 2 149 3 191 5 213 7 224 10\nEND DATA.\n"
+      "MODEL PROGRAM B1=1 B2=1.\nCOMPUTE PRED = B1*(1-EXP(-B2*X)).\n";
+  const std::string derivatives =
+      "DERIVATIVES.\nCOMPUTE D.B1 = 1-EXP(-B2*X).\nCOMPUTE D.B2 = B1*X*EXP(-B2*X).\n";
+  const std::string decay =
+      "DATA LIST FREE / X Y.\nBEGIN DATA\n"
+      "0 5.1 1 3.6 2 2.8 3 2.0 4 1.5 5 1.1 6 0.8 7 0.62 8 0.44 9 0.35\nEND DATA.\n"
+      "MODEL PROGRAM B1=1 B2=10.\nCOMPUTE PRED = B1*EXP(-B2*X).\n";
+  const std::string root =
+      "DATA LIST FREE / X Y.\nBEGIN DATA\n"
+      "1 2.1 2 3.6 3 4.4 4 5.3 5 6.0 6 6.6 7 7.2 8 7.7 9 8.1 10 8.6\nEND DATA.\n";
+  const std::string sqrt = "COMPUTE PRED = B1*SQRT(X-B2).\nCNLR Y.\n";
+  struct Case {
+    std::string commands;
+    double b1, b2;
+  };
+  const Case cases[] = {
+      {rise + derivatives + "CNLR Y.\n", 213.80940889, 0.54723748542},
+      {rise + "CNLR Y.\n", 213.80940889, 0.54723748542},
+      {decay + "CNLR Y /CRITERIA ITER(500).\n", 5.04514686, 0.305205454},
+      {root + "MODEL PROGRAM B1=10 B2=-5.\n" + sqrt, 2.78660113, 0.41246759},
+      {root + "MODEL PROGRAM B1=0.1 B2=0.9.\n" + sqrt, 2.78660113, 0.41246759},
+  };
+  for (const Case& k : cases) {
+    const koratest::Result r = koratest::run(k.commands);
+    SCOPED_TRACE(k.commands);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.has("Optimal solution found.")) << r.out;
+    EXPECT_TRUE(koratest::numbers(r.out).empty()) << r.out;
+    const std::regex row1(R"(  B1\s+([-0-9.E+]+)\s+\S+\s+\S+\s+\S+)");
+    const std::regex row2(R"(  B2\s+([-0-9.E+]+)\s+\S+\s+\S+\s+\S+)");
+    std::smatch m;
+    std::vector<double> b1, b2;
+    for (const std::string& line : r.lines) {
+      if (std::regex_match(line, m, row1)) b1.push_back(std::stod(m[1]));
+      if (std::regex_match(line, m, row2)) b2.push_back(std::stod(m[1]));
+    }
+    ASSERT_EQ(b1.size(), 1u) << r.out;
+    ASSERT_EQ(b2.size(), 1u) << r.out;
+    EXPECT_NEAR(b1[0], k.b1, 1e-6 * k.b1);
+    EXPECT_NEAR(b2[0], k.b2, 1e-6 * k.b2);
+    EXPECT_TRUE(r.has("  Residual                " + std::string(k.b1 > 100 ? "4" : "8"))) << r.out;
+    EXPECT_FALSE(r.has("16686")) << r.out;   // every case is fitted at the estimates
+  }
+  const koratest::Result r = koratest::run(decay + "CNLR Y.\n", "-o listing.lst");
+  EXPECT_EQ(koratest::numbers(r.out), std::vector<int>{16697}) << r.out;
+}
+
+// A bootstrap of a well-posed exponential rise, started far from the solution: every sample
+// is fitted, and the standard errors agree within 10 % with those of 20,000 resamples fitted
+// apart (numpy: 2.39420 and 0.0187644; each resample a Levenberg-Marquardt fit).
+TEST(Cnlr, BootstrapFitsEverySample) {
+  const koratest::Result r = koratest::run(
+      "DATA LIST FREE / X Y.\nBEGIN DATA\n"
+      "0.5 40.3 0.83 64.7 1.16 79.1 1.48 90.1 1.81 107.8 2.14 115.7 2.47 134.7 2.79 153.7\n"
+      "3.12 146.9 3.45 152.7 3.78 167.4 4.1 171.3 4.43 173.6 4.76 169.1 5.09 179.5 5.41 188\n"
+      "5.74 174.1 6.07 183.3 6.4 173.6 6.72 180 7.05 176.9 7.38 190.9 7.71 183.6 8.03 196.8\n"
+      "8.36 196.6 8.69 194.5 9.02 176.4 9.34 192.7 9.67 197 10 198.7\nEND DATA.\n"
+      "MODEL PROGRAM B1=1 B2=1.\nCOMPUTE PRED = B1*(1-EXP(-B2*X)).\n"
+      "CNLR Y /BOOTSTRAP 400.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(koratest::numbers(r.out).empty()) << r.out;
+  EXPECT_TRUE(r.has("Bootstrap statistics based on 400 samples")) << r.out;
+  EXPECT_FALSE(r.has("could not be fitted")) << r.out;
+  const double apart[2] = {2.39420, 0.0187644};
+  const double estimate[2] = {194.2054342, 0.46627407};   // the same fit apart
+  for (int k = 0; k < 2; ++k) {
+    const std::regex row("  B" + std::to_string(k + 1) + R"(\s+(\S+)\s+(\S+)\s+\S+\s+\S+\s+\S+\s+\S+)");
+    std::smatch m;
+    int found = 0;
+    for (const std::string& line : r.lines)
+      if (std::regex_match(line, m, row)) {
+        EXPECT_NEAR(std::stod(m[1]), estimate[k], 1e-6 * estimate[k]);
+        EXPECT_NEAR(std::stod(m[2]), apart[k], 0.1 * apart[k]) << "B" << k + 1;
+        ++found;
+      }
+    EXPECT_EQ(found, 1) << r.out;
   }
 }
 

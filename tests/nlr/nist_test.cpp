@@ -2,9 +2,11 @@
 // starting points: estimates, standard errors, residual sum of squares and residual SD.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,7 +90,8 @@ Certified read(const std::string& name) {
   return c;
 }
 
-std::string commands(const Problem& p, const Certified& c, int start, const std::string& criteria) {
+std::string commands(const Problem& p, const Certified& c, int start, const std::string& criteria,
+                     const std::string& procedure = "NLR") {
   std::ostringstream s;
   s.precision(17);
   s << "DATA LIST FREE / " << p.variables << ".\nBEGIN DATA\n" << c.data << "END DATA.\n";
@@ -101,7 +104,7 @@ std::string commands(const Problem& p, const Certified& c, int start, const std:
     for (size_t k = 0; k < p.derivatives.size(); ++k)
       s << "COMPUTE D.B" << k + 1 << " = " << p.derivatives[k] << ".\n";
   }
-  s << "NLR " << (p.dependent ? "LY" : "Y") << criteria << ".\n";
+  s << procedure << " " << (p.dependent ? "LY" : "Y") << criteria << ".\n";
   return s.str();
 }
 
@@ -172,6 +175,57 @@ TEST_P(Nist, BothStartsReachTheCertifiedValues) {
     EXPECT_TRUE(agrees(f.rss, c.rss));
     EXPECT_NEAR(std::sqrt(std::stod(f.rms)), c.rsd, 1e-6 * c.rsd);
   }
+}
+
+// CNLR from both starts, without bounds and with bounds that the solution leaves inactive
+// (each parameter kept within ten times its certified magnitude on its own side of 0).
+TEST_P(Nist, CnlrReachesTheCertifiedValues) {
+  const Problem& p = GetParam();
+  const Certified c = read(p.file);
+  ASSERT_FALSE(c.value.empty()) << p.file;
+  std::ostringstream bounds;
+  bounds.precision(17);
+  bounds << " /BOUNDS";
+  for (size_t k = 0; k < c.value.size(); ++k) {
+    const double lo = c.value[k] > 0 ? 0.0 : 10 * c.value[k];
+    const double hi = c.value[k] > 0 ? 10 * c.value[k] : 0.0;
+    bounds << (k ? "; " : " ") << lo << " <= B" << k + 1 << " <= " << hi;
+  }
+  const std::string limit = " /CRITERIA ITER(500)";
+  // Lanczos3 (three exponentials, the parameters nearly dependent) is not yet reached: the
+  // runs stop near the certified values, short of their sixth digit, with INFORM 1, 4 or 6
+  // and its warning, or (start 2) at the stationary point where two of the exponentials
+  // merge, which is a first-order optimum with a singular derivative matrix (warning 16693).
+  // Each run says which.
+  const std::set<std::string> shortOf = {"Lanczos3 1 free", "Lanczos3 2 free",
+                                         "Lanczos3 1 bounded", "Lanczos3 2 bounded"};
+  for (const std::string& extra : {limit, limit + bounds.str()})
+    for (int start = 0; start < 2; ++start) {
+      const std::string which = std::string(p.file) + " " + std::to_string(start + 1) +
+                                (extra == limit ? " free" : " bounded");
+      const koratest::Result r = koratest::run(commands(p, c, start, extra, "CNLR"));
+      SCOPED_TRACE(std::string(p.file) + " start " + std::to_string(start + 1) + extra);
+      if (shortOf.count(which)) {
+        const std::vector<int> warnings = koratest::numbers(r.out);
+        auto warned = [&](int number) {
+          return std::find(warnings.begin(), warnings.end(), number) != warnings.end();
+        };
+        if (r.has("Optimal solution found.")) EXPECT_TRUE(warned(16693)) << r.out;
+        else EXPECT_TRUE(warned(16697) || warned(16698) ||
+                         r.has("the requested accuracy could not be achieved")) << r.out;
+        continue;
+      }
+      EXPECT_EQ(r.status, 0) << r.out;
+      EXPECT_TRUE(r.has("Optimal solution found.")) << r.out;
+      const Fit f = results(r);
+      ASSERT_EQ(f.estimate.size(), c.value.size()) << r.out;
+      for (size_t k = 0; k < c.value.size(); ++k) {
+        EXPECT_TRUE(agrees(f.estimate[k], c.value[k])) << "B" << k + 1;
+        EXPECT_TRUE(agrees(f.se[k], c.se[k])) << "se of B" << k + 1;
+      }
+      ASSERT_FALSE(f.rss.empty()) << r.out;
+      EXPECT_TRUE(agrees(f.rss, c.rss));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Certified, Nist, ::testing::ValuesIn(kProblems),

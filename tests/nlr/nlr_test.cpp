@@ -175,11 +175,12 @@ TEST(Nlr, DependentParametersHaveNoStandardErrors) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(koratest::numbers(r.out), std::vector<int>{16693}) << r.out;
   EXPECT_TRUE(rows(r, "A").empty()) << r.out;   // no standard error, no bounds
-  // The estimates row comes first, then the row of the correlation matrix.
+  // The estimates rows, and no correlation matrix after the warning.
+  EXPECT_FALSE(r.has("Correlation Matrix")) << r.out;
   const std::vector<std::string> a = matching(r, R"(  A\s+([-0-9.E+]+))");
-  ASSERT_EQ(a.size(), 2u) << r.out;
+  ASSERT_EQ(a.size(), 1u) << r.out;
   const std::vector<std::string> b = matching(r, R"(  B\s+([-0-9.E+]+))");
-  ASSERT_EQ(b.size(), 2u) << r.out;
+  ASSERT_EQ(b.size(), 1u) << r.out;
   EXPECT_NEAR(std::stod(a[0]) * std::stod(b[0]), 1.99, 1e-8);   // the slope through 0: 59.7/30
 }
 
@@ -383,3 +384,81 @@ TEST(Nlr, CheckOnlyRunParsesAndStops) {
 }
 
 }  // namespace
+
+namespace {
+
+// An exponential rise (the six cases of NIST's BoxBOD). From (1, 1) the first steps go where
+// EXP overflows for every case; the certified solution (NIST) is reached all the same.
+const std::string kRise =
+    "DATA LIST FREE / Y X.\nBEGIN DATA\n109 1 149 2 149 3 191 5 213 7 224 10\nEND DATA.\n"
+    "MODEL PROGRAM B1=1 B2=1.\nCOMPUTE PRED = B1*(1-EXP(-B2*X)).\n";
+const std::string kRiseDerivatives =
+    "DERIVATIVES.\nCOMPUTE D.B1 = 1-EXP(-B2*X).\nCOMPUTE D.B2 = B1*X*EXP(-B2*X).\n";
+
+// A decay that, from (1, 10) and (0.01, 20), tries trial points where only the case at
+// X = 0 keeps a value: its sum of squares alone is small, yet such a point is no
+// improvement. The solution was computed apart (a Levenberg-Marquardt run in numpy, polished
+// by Gauss-Newton steps).
+const std::string kDecay =
+    "DATA LIST FREE / X Y.\nBEGIN DATA\n"
+    "0 5.1 1 3.6 2 2.8 3 2.0 4 1.5 5 1.1 6 0.8 7 0.62 8 0.44 9 0.35\nEND DATA.\n";
+
+// The history line of a trial point where the model has no value: no sum of squares.
+bool refusedTrial(const koratest::Result& r) {
+  const std::regex blank(R"(\s+\d+\.\d+ {14,}\S.*)");
+  for (const std::string& line : r.lines)
+    if (std::regex_match(line, blank)) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(Nlr, TrialPointsWithoutValuesAreFailedSteps) {
+  const std::string tight = " /CRITERIA SSCON(1E-15) PCON(1E-15) RCON(1E-15)";
+  struct Case {
+    std::string program, start;
+    double b1, b2, se1, se2, rss;
+  };
+  const Case cases[] = {
+      // certified: 213.80940889 (12.354515176), 0.54723748542 (0.10455993237), 1168.0088766
+      {kRise + kRiseDerivatives, "", 213.80940889, 0.54723748542, 12.354515176, 0.10455993237,
+       1168.0088766},
+      {"MODEL PROGRAM B1=1 B2=10.\nCOMPUTE PRED = B1*EXP(-B2*X).\n", "", 5.04514686,
+       0.305205454, 0.04492753, 0.00460584, 0.022430549482},
+      {"MODEL PROGRAM B1=0.01 B2=20.\nCOMPUTE PRED = B1*EXP(-B2*X).\n", "", 5.04514686,
+       0.305205454, 0.04492753, 0.00460584, 0.022430549482},
+  };
+  for (const Case& k : cases) {
+    const bool rise = k.b1 > 100;
+    const koratest::Result r = koratest::run((rise ? "" : kDecay) + k.program + "NLR Y" + tight + ".\n");
+    SCOPED_TRACE(k.program);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(koratest::numbers(r.out).empty()) << r.out;
+    EXPECT_TRUE(refusedTrial(r)) << r.out;
+    const std::vector<Row> b1 = rows(r, "B1"), b2 = rows(r, "B2");
+    ASSERT_EQ(b1.size(), 1u) << r.out;
+    ASSERT_EQ(b2.size(), 1u) << r.out;
+    EXPECT_NEAR(b1[0].estimate, k.b1, 1e-6 * k.b1);
+    EXPECT_NEAR(b2[0].estimate, k.b2, 1e-6 * k.b2);
+    EXPECT_NEAR(b1[0].se, k.se1, 1e-6 * k.se1);
+    EXPECT_NEAR(b2[0].se, k.se2, 1e-6 * k.se2);
+    // Every case is fitted at the estimates, and the degrees of freedom count them all.
+    const std::vector<std::string> df = matching(r, R"(  Residual\s+(\d+)\s+.*)");
+    EXPECT_EQ(df, std::vector<std::string>{rise ? "4" : "8"}) << r.out;
+    const std::vector<std::string> ss = matching(r, R"(  Residual\s+\d+\s+(\S+)\s+.*)");
+    ASSERT_EQ(ss.size(), 1u);
+    EXPECT_NEAR(std::stod(ss[0]), k.rss, 1e-6 * k.rss);
+  }
+}
+
+// A run stopped by its iteration limit says so with a warning, which reaches stderr with -o.
+TEST(Nlr, IterationLimitIsAWarning) {
+  const std::string commands = kRise + kRiseDerivatives + "NLR Y /CRITERIA ITER(6).\n";
+  const koratest::Result r = koratest::run(commands);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(r.has("The iterations limit has been reached.")) << r.out;
+  EXPECT_EQ(koratest::numbers(r.out), std::vector<int>{16696}) << r.out;
+  const koratest::Result quiet = koratest::run(commands, "-o listing.lst");
+  EXPECT_FALSE(quiet.has("The iterations limit")) << quiet.out;   // the listing went to the file
+  EXPECT_EQ(koratest::numbers(quiet.out), std::vector<int>{16696}) << quiet.out;
+}
