@@ -1,7 +1,7 @@
 // GET FILE and one pass over the cases: 1,000,000 cases of 8 numeric variables (about
 // 110 MB of CSV) against the targets of 0.5 s wall in all, GET FILE at the rate of 0.4 s for
 // 5,000,000 cases, and 1.3 x the data as reals plus the work area touched; then GET FILE of
-// the same cases from a saved data file against 0.05 s.
+// the same cases from a saved data file against 0.05 s for 1,000,000 cases.
 //   bench_getfile [CASES] [DIR]     (bench_getfile 5000000 for the large file)
 #include <sys/resource.h>
 #include <unistd.h>
@@ -23,8 +23,8 @@ namespace {
 
 constexpr int kVars = 8;
 constexpr double kTargetSeconds = 0.5;
-constexpr double kSavedTargetSeconds = 0.05;   // the same cases from a saved data file
 constexpr double kGetSeconds = 0.4;   // for 5,000,000 cases
+constexpr double kSavedTargetSeconds = 0.05;   // the same cases from a saved data file, per 1,000,000
 
 double now() {
   using namespace std::chrono;
@@ -163,9 +163,10 @@ int main(int argc, char** argv) {
     times.push_back(now() - s0);
   }
   std::sort(times.begin(), times.end());
-  std::printf("GET FILE saved  %.4f s (median of 5, %ld cases)   target %.2f s   %s\n", times[2],
-              static_cast<long>(host::active().ncases), kSavedTargetSeconds,
-              times[2] < kSavedTargetSeconds ? "met" : "MISSED");
+  const double saved_target = kSavedTargetSeconds * static_cast<double>(cases) / 1e6;
+  std::printf("GET FILE saved  %.4f s (median of 5, %ld cases)   target %.3f s   %s\n", times[2],
+              static_cast<long>(host::active().ncases), saved_target,
+              times[2] < saved_target ? "met" : "MISSED");
   std::remove(saved.c_str());
   if (argc <= 2) rmdir(dir.c_str());
   return 0;

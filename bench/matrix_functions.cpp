@@ -1,6 +1,7 @@
 // Benchmark of the matrix language's functions through kora (not run by ctest):
 //  1. INV, DET and CALL EIGEN of a 300 by 300 symmetric matrix;
-//  2. GET of 1,000,000 cases by 8 variables from a saved data file into a matrix, then SSCP.
+//  2. GET of 1,000,000 cases by 8 variables from the active file into a matrix, then SSCP, and
+//     SSCP alone beyond the same GET.
 // Each is timed as the difference between a run that does the work and the same run without
 // it, so the start-up and the reading of the data file do not count.
 //   bench_matrix_functions [CASES] [DIR]
@@ -76,11 +77,13 @@ int main(int argc, char** argv) {
   }
   const std::string read = "GET FILE='" + data + "'.\nLIST /CASES=FROM 1 TO 1.\n";
   const double plain = run(kora, dir, "bench_mtx_plain", read);
+  const std::string matrix_get = read + "MATRIX.\nGET X /VARIABLES=ALL /MISSING=OMIT.\n";
+  const double got = run(kora, dir, "bench_mtx_got", matrix_get + "PRINT X(1, :).\nEND MATRIX.\n");
   const double get = run(kora, dir, "bench_mtx_get",
-                         read + "MATRIX.\nGET X /VARIABLES=ALL /MISSING=OMIT.\n"
-                                "COMPUTE C = SSCP(X).\nPRINT C.\nEND MATRIX.\n");
+                         matrix_get + "PRINT X(1, :).\nCOMPUTE C = SSCP(X).\nPRINT C.\nEND MATRIX.\n");
   std::printf("GET of %ld cases by 8 variables and SSCP: %.3f s (the whole run %.3f s)\n", cases,
               get - plain, get);
+  std::printf("SSCP beyond the GET: %.3f s\n", get - got);
   std::remove(data.c_str());
-  return base < 0 || linalg < 0 || plain < 0 || get < 0 ? 1 : 0;
+  return base < 0 || linalg < 0 || plain < 0 || got < 0 || get < 0 ? 1 : 0;
 }

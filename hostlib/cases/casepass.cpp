@@ -399,8 +399,9 @@ struct Rules {
   int32 curdic = 0;
   const host::Dictionary* dict = nullptr;
   const Variable* vars = nullptr;
-  size_t nvars = 0;
+  const Variable* vars_end = nullptr;
   int32 nvals = 0;
+  uint64_t stamp = 0;       // counts the resolutions, so that what a list was found to be is kept
   std::vector<Rule> byslot;
   // The numeric rules again, one array per part, for a run of slots tested at once; a
   // slot that holds a string is counted in `strings` up to it, one with a second or third
@@ -419,11 +420,12 @@ __attribute__((noinline)) const Rules& resolve_rules() {
   if (dict == nullptr && host::active().defined) dict = &host::active().dict;
   r.dict = dict;
   r.vars = dict == nullptr ? nullptr : dict->vars.data();
-  r.nvars = dict == nullptr ? 0 : dict->vars.size();
+  r.vars_end = dict == nullptr ? nullptr : dict->vars.data() + dict->vars.size();
+  ++r.stamp;
   r.nvals = dict == nullptr ? 0 : dict->nvals();
   r.byslot.assign(static_cast<size_t>(r.nvals), Rule());
-  for (size_t k = 0; k < r.nvars; ++k) {
-    const Variable& v = r.vars[k];
+  for (const Variable* var = r.vars; var != r.vars_end; ++var) {
+    const Variable& v = *var;
     if (v.slot < 0 || v.slot >= r.nvals) continue;
     Rule& u = r.byslot[static_cast<size_t>(v.slot)];
     u.nmiss = std::clamp(v.nmiss, 0, 3);
@@ -458,8 +460,10 @@ __attribute__((noinline)) const Rules& resolve_rules() {
     r.m0[k] = u.miss[0];
     r.m1[k] = u.miss[1];
     r.m2[k] = u.miss[2];
-    r.lo[k] = u.lo;
-    r.hi[k] = u.hi;
+    if (u.lo <= u.hi) {   // else no number lies inside, NaN ends included
+      r.lo[k] = u.lo;
+      r.hi[k] = u.hi;
+    }
   }
   r.valid = dict != nullptr;   // without one, looked for again at every test
   return r;
@@ -468,7 +472,7 @@ __attribute__((noinline)) const Rules& resolve_rules() {
 inline const Rules& rules() {
   const Rules& r = g_rules;
   if (r.valid && r.curdic == CMNDIC.CURDIC && r.dict->vars.data() == r.vars &&
-      r.dict->vars.size() == r.nvars && r.dict->nvals() == r.nvals)
+      r.dict->vars.data() + r.dict->vars.size() == r.vars_end && r.dict->nvals() == r.nvals)
     return r;
   return resolve_rules();
 }
@@ -502,33 +506,35 @@ template <int kParts>
 bool run_missing(const Rules& r, const real64* v, size_t at, int32 n, real64 sysmis) {
   const real64 *a = r.m0.data() + at, *b = r.m1.data() + at, *c = r.m2.data() + at;
   const real64 *lo = r.lo.data() + at, *hi = r.hi.data() + at;
-  bool gone = false, kept = false;
+  bool gone = false;
   int32 k = 0;
 #ifdef __SSE2__
-  // Two values at a time: each test gives a mask of all ones where it holds.
+  // Two values at a time: each test gives a mask of all ones where it holds. Inside the
+  // range tests "not below lo and not above hi" also holds for NaN, which is no value.
   const __m128d sys = _mm_set1_pd(sysmis);
-  __m128d none = _mm_setzero_pd(), user = _mm_setzero_pd();
+  __m128d out = _mm_setzero_pd();
   for (; k + 2 <= n; k += 2) {
     const __m128d x = _mm_loadu_pd(v + k);
-    none = _mm_or_pd(none, _mm_or_pd(_mm_cmpeq_pd(x, sys), _mm_cmpunord_pd(x, x)));
-    if (kParts & 1) user = _mm_or_pd(user, _mm_cmpeq_pd(x, _mm_loadu_pd(a + k)));
-    if (kParts & 2)
-      user = _mm_or_pd(user, _mm_or_pd(_mm_cmpeq_pd(x, _mm_loadu_pd(b + k)),
-                                       _mm_cmpeq_pd(x, _mm_loadu_pd(c + k))));
+    out = _mm_or_pd(out, _mm_cmpeq_pd(x, sys));
     if (kParts & 4)
-      user = _mm_or_pd(user, _mm_and_pd(_mm_cmpge_pd(x, _mm_loadu_pd(lo + k)),
-                                        _mm_cmple_pd(x, _mm_loadu_pd(hi + k))));
+      out = _mm_or_pd(out, _mm_and_pd(_mm_cmpnlt_pd(x, _mm_loadu_pd(lo + k)),
+                                      _mm_cmpngt_pd(x, _mm_loadu_pd(hi + k))));
+    else
+      out = _mm_or_pd(out, _mm_cmpunord_pd(x, x));
+    if (kParts & 1) out = _mm_or_pd(out, _mm_cmpeq_pd(x, _mm_loadu_pd(a + k)));
+    if (kParts & 2)
+      out = _mm_or_pd(out, _mm_or_pd(_mm_cmpeq_pd(x, _mm_loadu_pd(b + k)),
+                                     _mm_cmpeq_pd(x, _mm_loadu_pd(c + k))));
   }
-  gone = _mm_movemask_pd(none) != 0;
-  kept = _mm_movemask_pd(user) != 0;
+  gone = _mm_movemask_pd(out) != 0;
 #endif
   for (; k < n; ++k) {
     const real64 x = v[k];
     gone = gone || x == sysmis || x != x;
     if (kParts != 0)
-      kept = kept || x == a[k] || x == b[k] || x == c[k] || (x >= lo[k] && x <= hi[k]);
+      gone = gone || x == a[k] || x == b[k] || x == c[k] || (x >= lo[k] && x <= hi[k]);
   }
-  return gone || kept;
+  return gone;
 }
 
 }  // namespace
@@ -543,6 +549,29 @@ bool QAMISS(const real64& value, const int32& index, const flag& include, void* 
   return missing(rules(), value, index, include != 0, CMNGLB.SYSMVL);
 }
 
+namespace {
+
+// What the list of the last call was found to be, kept while the rules stand: a procedure
+// tests the same list case after case.
+struct ListSeen {
+  const int32* list = nullptr;
+  int32 n = 0, first = 0;
+  uint64_t stamp = 0;
+  int parts = -1;   // the parts of the rule its run has; -1 not a run of numeric slots
+};
+
+ListSeen g_list;
+
+int list_parts(const Rules& r, const int32* list, int32 n, int32 first) {
+  if (first < 1 || n > r.nvals - first + 1) return -1;
+  const size_t at = static_cast<size_t>(first - 1), to = at + static_cast<size_t>(n);
+  if (r.strings[to] != r.strings[at]) return -1;
+  return (r.seconds[to] != r.seconds[at] ? 1 : 0) | (r.thirds[to] != r.thirds[at] ? 2 : 0) |
+         (r.ranges[to] != r.ranges[at] ? 4 : 0);
+}
+
+}  // namespace
+
 bool QLMISS(const real64* values, const int32& n, const int32* list, const flag& include,
             void* W) {
   const Rules& r = rules();
@@ -550,14 +579,15 @@ bool QLMISS(const real64* values, const int32& n, const int32* list, const flag&
   const real64 sysmis = CMNGLB.SYSMVL;
   // The usual list: a run of numeric variables side by side, tested at once.
   const int32 first = n > 0 ? list[0] : 0;
-  if (first >= 1 && n <= r.nvals - first + 1) {
-    int32 run = 1;
-    for (int32 k = 0; k < n; ++k) run &= list[k] == first + k;
+  int32 run = first >= 1;
+  for (int32 k = 0; k < n; ++k) run &= list[k] == first + k;
+  if (run) {
+    ListSeen& seen = g_list;
+    if (seen.list != list || seen.n != n || seen.first != first || seen.stamp != r.stamp)
+      seen = {list, n, first, r.stamp, list_parts(r, list, n, first)};
+    const int parts = seen.parts;
     const size_t at = static_cast<size_t>(first - 1);
-    if (run && r.strings[at + static_cast<size_t>(n)] == r.strings[at]) {
-      const size_t to = at + static_cast<size_t>(n);
-      const int parts = (r.seconds[to] != r.seconds[at] ? 1 : 0) |
-                        (r.thirds[to] != r.thirds[at] ? 2 : 0) | (r.ranges[to] != r.ranges[at] ? 4 : 0);
+    if (parts >= 0) {
       const real64* v = values + at;
       if (accept) return run_missing<0>(r, v, at, n, sysmis);
       switch (parts) {

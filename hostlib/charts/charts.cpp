@@ -144,6 +144,13 @@ void XYIDN2(int32& id, const int32& k1, const int32& /*k2*/, const int32& k3, vo
   // These charts give the data's own range as their axis ends.
   if (k1 == 18) chart.drawing.x.pad = chart.drawing.y.pad = chart.footnote_titles = true;
   if (k1 == 18 && k3 == 5) chart.drawing.form = host::ChartForm::histogram;
+  // Kind 18 with 14: three coordinates a point, drawn as a matrix of scatterplots.
+  if (k1 == 18 && k3 == 14) {
+    chart.drawing.form = host::ChartForm::matrix;
+    chart.drawing.variables.resize(3);
+    chart.drawing.coords.resize(3);
+    for (host::ChartAxis& a : chart.drawing.variables) a.pad = true;
+  }
   // Charts beyond the number allowed at once are still identified, then refused when asked.
   // Only charts still being defined count as open: an ended chart that was never produced
   // (charts turned off) must not hold a place.
@@ -178,10 +185,17 @@ void XYFLOM(const int32& id, const char* text, const int32& length, void* /*W*/)
   if (Chart* c = find(id)) c->drawing.footnote = text_of(text, length);
 }
 
-void XY222S(const int32& id, const int32& /*one*/, const int32& axis, const char* text,
+void XY222S(const int32& id, const int32& one, const int32& axis, const char* text,
             const int32& length, const int32& /*code*/) {
   Chart* c = find(id);
   if (!c) return;
+  if (c->drawing.form == host::ChartForm::matrix) {
+    // The text of coordinate `one` of the points.
+    auto& vars = c->drawing.variables;
+    if (one >= 1 && one <= static_cast<int32>(vars.size()) && vars[one - 1].title.empty())
+      vars[one - 1].title = text_of(text, length);
+    return;
+  }
   // A series' variable text: it titles the axis only when no title was given for it, so the
   // texts of several series along one axis leave the axis's own title standing.
   std::string& title = axis == 1 ? c->drawing.x.title : c->drawing.y.title;
@@ -253,8 +267,15 @@ void XYCONS(const int32& id, const int32& /*zero*/, const int32& /*item*/, const
             const real64& value, const int32& axis) {
   Chart* c = find(id);
   if (!c || !std::isfinite(value)) return;
-  // 241 is the range of a point's third coordinate, which the drawing does not show.
+  // 230, 240 and 241: the ranges of a point's first, second and third coordinate.
   host::ChartAxis* a = axis == 230 ? &c->drawing.x : axis == 240 ? &c->drawing.y : nullptr;
+  if (c->drawing.form == host::ChartForm::matrix) {
+    const size_t k = axis == 230 ? 0 : axis == 240 ? 1 : axis == 241 ? 2 : 3;
+    a = k < c->drawing.variables.size() ? &c->drawing.variables[k] : nullptr;
+    if (a && kind == 3) return;
+  } else if (axis == 241) {
+    return;   // a third coordinate's range, which a drawing of two coordinates does not show
+  }
   if (!a) return;
   if (kind == 3) (a == &c->drawing.x ? c->drawing.xref : c->drawing.yref).push_back(value);
   if (kind == 6) a->low = value, a->low_given = true;
@@ -282,6 +303,12 @@ void XYVECT(const int32& id, const int32& point, const int32& k, const int32& n,
     b.series = k;
     b.high = values[0], b.low = values[1], b.q1 = values[2], b.q3 = values[3], b.median = values[4];
     d.boxes.push_back(b);
+    ++c->points;
+    return;
+  }
+  if (d.form == host::ChartForm::matrix) {
+    if (n != static_cast<int32>(d.coords.size()) || code != 570) return;
+    for (int32 i = 0; i < n; ++i) d.coords[static_cast<size_t>(i)].push_back(values[i]);
     ++c->points;
     return;
   }

@@ -148,6 +148,72 @@ void room(const ChartAxis& axis, Scale& s) {
   }
 }
 
+// A matrix of scatterplots: panel (i, j) plots coordinate j along and coordinate i up; the
+// diagonal names the coordinate. Ticks stand on the outer panels only.
+void draw_matrix(const ChartDrawing& chart, Svg& svg, real64 top, real64 bottom) {
+  const size_t m = chart.variables.size();
+  if (m == 0) return;
+  const real64 left = 84, right = kWidth - 30, gap = 8;
+  const real64 w = (right - left - gap * static_cast<real64>(m - 1)) / static_cast<real64>(m);
+  const real64 h = (bottom - top - gap * static_cast<real64>(m - 1)) / static_cast<real64>(m);
+  std::vector<Scale> across, up;
+  for (size_t k = 0; k < m; ++k) {
+    Scale a{0, 1, 0, 0, false};
+    const std::vector<real64> none;
+    axis_range(chart.variables[k], k < chart.coords.size() ? chart.coords[k] : none, a.low,
+               a.high);
+    room(chart.variables[k], a);
+    across.push_back(a);
+    up.push_back(a);
+  }
+  const size_t n = chart.coords.empty() ? 0 : chart.coords[0].size();
+  for (size_t i = 0; i < m; ++i) {
+    for (size_t j = 0; j < m; ++j) {
+      const real64 x0 = left + static_cast<real64>(j) * (w + gap);
+      const real64 y0 = top + static_cast<real64>(i) * (h + gap);
+      Scale x = across[j], y = up[i];
+      x.from = x0, x.to = x0 + w;
+      y.from = y0 + h, y.to = y0;
+      svg.out += "<rect x=\"" + number(x0) + "\" y=\"" + number(y0) + "\" width=\"" +
+                 number(w) + "\" height=\"" + number(h) +
+                 "\" fill=\"none\" stroke=\"black\" stroke-width=\"1\"/>\n";
+      if (i + 1 == m)
+        for (real64 t : axis_ticks(across[j].low, across[j].high, false)) {
+          if (t < x.low || t > x.high) continue;
+          svg.line(x.at(t), y0 + h, x.at(t), y0 + h + 4, "stroke=\"black\" stroke-width=\"1\"");
+          svg.text(x.at(t), y0 + h + 15, label(t), "middle", 9);
+        }
+      if (j == 0)
+        for (real64 t : axis_ticks(up[i].low, up[i].high, false)) {
+          if (t < y.low || t > y.high) continue;
+          svg.line(x0 - 4, y.at(t), x0, y.at(t), "stroke=\"black\" stroke-width=\"1\"");
+          svg.text(x0 - 6, y.at(t) + 3, label(t), "end", 9);
+        }
+      if (i == j) {
+        const std::vector<std::string> lines = wrap(chart.variables[i].title, 12, true, w - 10, 3);
+        real64 ty = y0 + h / 2 - 8 * static_cast<real64>(lines.size() - 1) + 4;
+        for (const std::string& line : lines) {
+          svg.text(x0 + w / 2, ty, line, "middle", 12, " font-weight=\"bold\"");
+          ty += 16;
+        }
+        continue;
+      }
+      for (size_t r = 0; r < n; ++r) {
+        if (i >= chart.coords.size() || j >= chart.coords.size()) break;
+        const real64 vx = chart.coords[j][r], vy = chart.coords[i][r];
+        if (!x.usable(vx) || !y.usable(vy) || vx < x.low || vx > x.high || vy < y.low ||
+            vy > y.high)
+          continue;
+        svg.out += "<circle cx=\"";
+        put(svg.out, x.at(vx));
+        svg.out += "\" cy=\"";
+        put(svg.out, y.at(vy));
+        svg.out += "\" r=\"2\" fill=\"" + std::string(kColours[0]) + "\"/>\n";
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::string svg_escape(const std::string& text) {
@@ -213,6 +279,17 @@ std::string svg_chart(const ChartDrawing& chart) {
   real64 bottom = kHeight - 56;
   if (!chart.footnote.empty() && chart.footnote != chart.title) bottom -= 16;
   if (!chart.weighting.empty()) bottom -= 16;
+  if (chart.form == ChartForm::matrix) {
+    draw_matrix(chart, svg, top, bottom);
+    real64 foot = bottom + 40;
+    for (const std::string* t : {&chart.weighting, &chart.footnote}) {
+      if (t->empty() || (t == &chart.footnote && *t == chart.title)) continue;
+      svg.text(84, foot, fit(*t, 11, false, kWidth - 94), "start", 11);
+      foot += 16;
+    }
+    svg.out += "</svg>\n";
+    return svg.out;
+  }
   const bool legend = !chart.series.empty() && (chart.legend || chart.series.size() > 1);
   const real64 left = 84, right = kWidth - (legend ? 180 : 30);
 

@@ -47,7 +47,8 @@ struct ChartOutlier {
   std::string label;
 };
 
-enum class ChartForm { xy, histogram, box };
+// xy: series of points and lines; matrix: every pair of a point's coordinates, a panel each.
+enum class ChartForm { xy, histogram, box, matrix };
 
 struct ChartDrawing {
   std::string title, subtitle, heading, footnote, weighting, legend_title;
@@ -61,6 +62,8 @@ struct ChartDrawing {
   std::vector<std::string> position_labels;
   std::vector<ChartBox> boxes;
   std::vector<ChartOutlier> outliers;
+  std::vector<ChartAxis> variables;            // matrix: one axis per coordinate
+  std::vector<std::vector<real64>> coords;     // matrix: coordinate k of every point
 };
 
 // The definition of the chart produced last (empty before the first).

@@ -20,6 +20,9 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include "host/koracom.h"
 #include "hostlib/messages/messages.h"
 #include "hostlib/listing/utf8.h"
@@ -541,6 +544,49 @@ Scan scan_plain(const char* text, const char* b, const char* e, bool last) {
     s.nul = s.nul || c == 0;
     flags |= c;
   }
+#ifdef __SSE2__
+  // Sixteen bytes at a time, counted in bytes that are summed before they can overflow.
+  {
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), dq = _mm_set1_epi8('"');
+    const __m128i zero = _mm_setzero_si128();
+    __m128i quote = zero, nul = zero, high = zero;
+    uint64_t nl = 0, crs = 0, crlf = 0, blank = 0;
+    while (n - i >= 16) {
+      __m128i a_nl = zero, a_cr = zero, a_crlf = zero, a_blank = zero;
+      for (int k = 0; k < 255 && n - i >= 16; ++k, i += 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
+        const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i - 1));
+        const __m128i p2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i - 2));
+        const __m128i is_nl = _mm_cmpeq_epi8(c, lf);
+        const __m128i p1_cr = _mm_cmpeq_epi8(p1, cr);
+        a_nl = _mm_sub_epi8(a_nl, is_nl);
+        a_cr = _mm_sub_epi8(a_cr, _mm_cmpeq_epi8(c, cr));
+        a_crlf = _mm_sub_epi8(a_crlf, _mm_and_si128(is_nl, p1_cr));
+        const __m128i after = _mm_or_si128(_mm_cmpeq_epi8(p1, lf),
+                                           _mm_and_si128(p1_cr, _mm_cmpeq_epi8(p2, lf)));
+        a_blank = _mm_sub_epi8(a_blank, _mm_and_si128(is_nl, after));
+        quote = _mm_or_si128(quote, _mm_cmpeq_epi8(c, dq));
+        nul = _mm_or_si128(nul, _mm_cmpeq_epi8(c, zero));
+        high = _mm_or_si128(high, c);
+      }
+      auto total = [&](__m128i a) {
+        const __m128i t = _mm_sad_epu8(a, zero);
+        return static_cast<uint64_t>(_mm_cvtsi128_si64(t)) +
+               static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(t, t)));
+      };
+      nl += total(a_nl);
+      crs += total(a_cr);
+      crlf += total(a_crlf);
+      blank += total(a_blank);
+    }
+    s.newlines += static_cast<int64_t>(nl);
+    s.records += static_cast<int64_t>(nl + crs - crlf);
+    s.blank += static_cast<int64_t>(blank);
+    s.quote = s.quote || _mm_movemask_epi8(quote) != 0;
+    s.nul = s.nul || _mm_movemask_epi8(nul) != 0;
+    flags |= _mm_movemask_epi8(high) != 0 ? 0x80u : 0u;
+  }
+#endif
   while (i < n) {
     const size_t stop = std::min(n, i + 32768);
     uint32_t nl = 0, cr = 0, crlf = 0, blank = 0;
@@ -821,6 +867,99 @@ inline const char* plain_record(const char* p, const char* end, const Layout& la
   }
 }
 
+#ifdef __SSE2__
+// Where in the 64 bytes at p the bytes lie that are neither digits nor points, and the points.
+inline void cell_marks(const char* p, uint64_t& stops, uint64_t& points) {
+  const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8('9'), point = _mm_set1_epi8('.');
+  stops = points = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    const __m128i digit = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(c, zero), c),
+                                        _mm_cmpeq_epi8(_mm_min_epu8(c, nine), c));
+    const __m128i dot = _mm_cmpeq_epi8(c, point);
+    stops |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(digit, dot))))
+             << (16 * k);
+    points |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(dot))) << (16 * k);
+  }
+  stops = ~stops;
+}
+
+// Eight digit characters (the first the most significant, missing ones as zero bytes) as
+// their number.
+inline uint64_t eight_digits(uint64_t x) {
+  uint64_t v = x & 0x0F0F0F0F0F0F0F0F;
+  v = (v * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FF) * 6553601) >> 16;
+  return ((v & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
+}
+
+// plain_record where each cell's end is found from marks taken 64 bytes at a time, so that
+// one cell's digits need not be read before the next cell's are: the same values and shapes,
+// for cells of at most 16 characters after the sign. Anything else, and the last bytes of a
+// piece, go to plain_record.
+inline const char* plain_record_marked(const char* p, const char* end, const Layout& lay,
+                                       real64* row, Column* cols, int64_t& newlines) {
+  const char* const start = p;
+  if (lay.skip || end - p < 80) return plain_record(start, end, lay, row, cols, newlines);
+  const char* base = p;
+  uint64_t stops, points;
+  cell_marks(base, stops, points);
+  for (int32 j = 0;; ++j) {
+    const char* const from = p;
+    const bool negative = *from == '-';
+    const char* s = from + negative;
+    size_t off = static_cast<size_t>(s - base);
+    if (off > 47) {   // a cell of 16 characters and its end lie within the marks
+      if (end - s < 80) return plain_record(start, end, lay, row, cols, newlines);
+      base = s;
+      cell_marks(base, stops, points);
+      off = 0;
+    }
+    const uint64_t ahead = stops >> off;
+    const int n = ahead == 0 ? 64 : __builtin_ctzll(ahead);
+    if (n > 16) return plain_record(start, end, lay, row, cols, newlines);
+    const uint64_t dots = (points >> off) & ((uint64_t{1} << n) - 1);
+    if ((dots & (dots - 1)) != 0) return plain_record(start, end, lay, row, cols, newlines);
+    const int whole = dots == 0 ? n : __builtin_ctzll(dots);
+    const int digits = n - (dots != 0);
+    const int decimals = digits - whole;
+    if (digits == 0) return plain_record(start, end, lay, row, cols, newlines);
+    unsigned __int128 x;
+    std::memcpy(&x, s, 16);
+    if (dots != 0) {   // the point taken out
+      const unsigned __int128 keep = (static_cast<unsigned __int128>(1) << (8 * whole)) - 1;
+      x = (x & keep) | ((x >> 8) & ~keep);
+    }
+    x <<= 8 * (16 - digits);   // leading zeros in front, what follows the digits shifted out
+    const uint64_t m = eight_digits(static_cast<uint64_t>(x)) * 100000000 +
+                       eight_digits(static_cast<uint64_t>(x >> 64));
+    if (m > kExact) return plain_record(start, end, lay, row, cols, newlines);
+    const char after = s[n];
+    const bool lastcol = j + 1 == lay.ncols;
+    if (after != (lastcol ? '\n' : ',') && (!lastcol || after != '\r'))
+      return plain_record(start, end, lay, row, cols, newlines);
+    const real64 value = static_cast<real64>(m) / kPow10[decimals];
+    row[j] = negative ? -value : value;
+    Column& c = cols[j];
+    c.width = std::max(c.width, static_cast<int32>(s + n - from));
+    c.intdigits = std::max(c.intdigits, std::max(whole, 1));
+    c.decimals = std::max(c.decimals, decimals);
+    c.negative = c.negative || negative;
+    p = s + n + 1;
+    if (!lastcol) continue;
+    if (after == '\n') {
+      ++newlines;
+      return p;
+    }
+    if (*p == '\n') {
+      ++newlines;
+      return p + 1;
+    }
+    return p;
+  }
+}
+#endif
+
 void fail(Piece& pc, size_t k, const Layout& lay, int32 number, const std::string& detail) {
   pc.failed = true;
   pc.error = {number, detail};
@@ -853,7 +992,11 @@ void first_pass(Piece& pc, size_t k, const Layout& lay, real64* data) {
     ++record;
     real64* row = out + static_cast<size_t>(rows) * ncols;
     if (rows < pc.bound) {
+#ifdef __SSE2__
+      if (const char* next = plain_record_marked(p, pc.end, lay, row, cols, line)) {
+#else
       if (const char* next = plain_record(p, pc.end, lay, row, cols, line)) {
+#endif
         p = next;
         ++rows;
         continue;
@@ -1058,7 +1201,6 @@ bool read_savefile(const std::string& path, ActiveFile& file, SaveFileError& err
     error = {203, path + ": the header names cannot be made unique"};
     return false;
   }
-  const std::vector<std::string> originals = cells;   // the header cells as written
   std::atomic<size_t> failed{pieces.size()};
   Layout lay;
   lay.path = &path;
@@ -1121,7 +1263,7 @@ bool read_savefile(const std::string& path, ActiveFile& file, SaveFileError& err
   for (size_t j = 0; j < ncols; ++j) {
     Variable v;
     name8(names[j], v.name);
-    if (originals[j].size() > 8) v.longname = originals[j];   // the name it goes on answering to
+    if (cells[j].size() > 8) v.longname = cells[j];   // the name it goes on answering to
     const Column& col = columns[j];
     if (col.text) {
       v.width = std::max(1, col.width);

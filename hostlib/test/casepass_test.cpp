@@ -393,6 +393,32 @@ TEST_F(CasePass, MissingRulesInRunsAndListsAgreeWithEachVariablesRule) {
   }
 }
 
+// The same list tested case after case sees rules that changed since, and a list whose
+// numbers were changed in place.
+TEST_F(CasePass, AListTestedAgainSeesNewRulesAndNewContents) {
+  int32 list[2] = {1, 2};
+  real64 values[3] = {1, 15, -1};
+  EXPECT_FALSE(QLMISS(values, 2, list, 0, W));
+  host::Variable& x = host::active().dict.vars[1];   // X gains the range 10 thru 20
+  x.hasrange = true;
+  x.lo = 10;
+  x.hi = 20;
+  host::missing_rules_changed();
+  EXPECT_TRUE(QLMISS(values, 2, list, 0, W));
+  EXPECT_FALSE(QLMISS(values, 2, list, 1, W));      // user-missing included
+  list[0] = 2;
+  list[1] = 3;                                      // X and W: W's -1 is user-missing
+  values[1] = 5;
+  EXPECT_TRUE(QLMISS(values, 2, list, 0, W));
+  list[0] = 1;
+  list[1] = 2;
+  EXPECT_FALSE(QLMISS(values, 2, list, 0, W));
+  x.hasrange = false;
+  host::missing_rules_changed();
+  values[1] = 15;
+  EXPECT_FALSE(QLMISS(values, 2, list, 0, W));
+}
+
 // The dictionary that is current judges: a saved file's own, where -9 is a number.
 TEST_F(CasePass, MissingValuesAreThoseOfTheCurrentDictionary) {
   const int32 handle = host::dictionary_new();

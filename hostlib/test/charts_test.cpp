@@ -1,6 +1,8 @@
 // The chart protocol: a chart defined call by call becomes one SVG file named in the listing;
 // refused charts write nothing; every written chart renders (when rsvg-convert is present).
 #include <gtest/gtest.h>
+#include <array>
+#include <regex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -152,6 +154,53 @@ TEST_F(Charts, ProducedChartIsOneFileNamedInTheListing) {
   EXPECT_NE(svg.find(">0</text>"), std::string::npos);
   // Produced once: the identifier is forgotten afterwards.
   EXPECT_LT(XYOKHI(id, W), 0);
+}
+
+// Points of three coordinates: a matrix of scatterplots, each pair of coordinates in a panel
+// of its own and the names on the diagonal; every point stands inside its panel.
+TEST_F(Charts, ThreeCoordinatesMakeAMatrixOfScatterplots) {
+  int32 status = 0, id = 0;
+  XYBEG(W, 4, status);
+  XYIDN2(id, 18, 1, 14, W);
+  XYTITL(id, "Residuals of Y", 14, 110);
+  const char* names[3] = {"Observed", "Predicted", "Standardized"};
+  for (int32 k = 1; k <= 3; ++k)
+    XY222S(id, k, 1, names[k - 1], static_cast<int32>(std::strlen(names[k - 1])), 560);
+  XYCONS(id, 0, -3, 6, 0.0, 230);
+  XYCONS(id, 0, -4, 7, 10.0, 230);
+  XYCONS(id, 0, -5, 6, 0.0, 240);
+  XYCONS(id, 0, -6, 7, 10.0, 240);
+  XYCONS(id, 0, -7, 6, -2.0, 241);
+  XYCONS(id, 0, -8, 7, 2.0, 241);
+  const real64 points[4][3] = {{0, 1, -2}, {10, 9, 2}, {5, 5, 0}, {2, 3, -1}};
+  for (int32 r = 0; r < 4; ++r) XYVECT(id, r + 1, 1, 3, points[r], 570);
+  XYENDC(id, W);
+  ASSERT_GE(XYOKHI(id, W), 0);
+  XYPROM(id, 1, 0, W);
+  ASSERT_EQ(written().size(), 1u);
+  const std::string svg = slurp(written()[0]);
+  for (const char* name : names) EXPECT_NE(svg.find(std::string(">") + name + "</text>"), std::string::npos) << name;
+  // Nine panels, each a framed rectangle; six of them hold the four points.
+  static const std::regex kPanel("<rect x=\"([0-9.]+)\" y=\"([0-9.]+)\" width=\"([0-9.]+)\" height=\"([0-9.]+)\" fill=\"none\"");
+  static const std::regex kPoint("<circle cx=\"([0-9.]+)\" cy=\"([0-9.]+)\"");
+  std::vector<std::array<double, 4>> panels;
+  for (std::sregex_iterator it(svg.begin(), svg.end(), kPanel), end; it != end; ++it)
+    panels.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+  ASSERT_EQ(panels.size(), 9u) << svg;
+  std::vector<int> inside(9, 0);
+  int points_seen = 0;
+  for (std::sregex_iterator it(svg.begin(), svg.end(), kPoint), end; it != end; ++it, ++points_seen) {
+    const double cx = std::stod((*it)[1]), cy = std::stod((*it)[2]);
+    int where = -1;
+    for (size_t k = 0; k < panels.size(); ++k)
+      if (cx > panels[k][0] + 1 && cx < panels[k][0] + panels[k][2] - 1 && cy > panels[k][1] + 1 &&
+          cy < panels[k][1] + panels[k][3] - 1)
+        where = static_cast<int>(k);
+    ASSERT_GE(where, 0) << "a point on or outside the frames: " << cx << "," << cy;
+    ++inside[static_cast<size_t>(where)];
+  }
+  EXPECT_EQ(points_seen, 6 * 4);
+  EXPECT_EQ(inside, (std::vector<int>{0, 4, 4, 4, 0, 4, 4, 4, 0}));
 }
 
 TEST_F(Charts, LogAxisShowsDecadesAndSkipsZeros) {

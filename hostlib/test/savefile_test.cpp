@@ -4,8 +4,12 @@
 #include <unistd.h>
 
 #include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <random>
 #include <cstdlib>
 #include <fstream>
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -119,6 +123,93 @@ TEST_F(SaveFileRead, CellsAndPrintFormats) {
   EXPECT_EQ(v[4].fmtd, 1);
   ASSERT_FALSE(notes.empty());
   EXPECT_EQ(notes.front().number, 222);
+}
+
+// Every number a cell holds reads as the nearest real, as strtod gives it: plain decimals of
+// every length (the short ones take the quick road, the long ones the general one), exponents
+// to the ends of the range, subnormals and halfway cases, in a file of many records.
+TEST_F(SaveFileRead, NumbersReadAsTheNearestReal) {
+  const char* edges[] = {
+      "9007199254740992", "9007199254740993", "9007199254740993.0", "9007199254740995",
+      "0.30000000000000004", "1.0000000000000002220446049250313080847263336181640625",
+      "1.00000000000000011102230246251565404236316680908203125", "2.2250738585072011e-308",
+      "2.2250738585072014E-308", "4.9406564584124654e-324", "2.4703282292062328e-324",
+      "1e-310", "1.7976931348623157e308", "1.7976931348623158e+308", "123456789012345678",
+      "12345678901234567890", "-99999999999999999", "0.1", "-0.0", "5.", "-.5", "8.98846567431158e307",
+      "1e-400", "1.8e308", "0.000000000000000000000000000001", "1234567890123456.5",
+      "999999999999999.9999", "4503599627370496.5", "4503599627370497.5", "1e22", "1e23",
+      "0.0000000000000000000001", "123456.7890123456", "1.234567890123456789e-5",
+      "90071992547409.93", "-900719925474099.5", "9007199254740.995", "9.007199254740993"};
+  std::mt19937_64 random(20261229);
+  auto digits = [&](int n) {
+    std::string d;
+    for (int k = 0; k < n; ++k) d += static_cast<char>('0' + random() % 10);
+    return d;
+  };
+  // Columns a-d plain decimals within the fixed print form; e-h anything as well.
+  auto plain = [&](bool shorter) {
+    const int whole = static_cast<int>(random() % (shorter ? 9 : 16));
+    const int decimals = static_cast<int>(random() % (shorter ? 8 : 17));
+    std::string c = random() % 3 == 0 ? "-" : "";
+    c += whole == 0 && decimals == 0 ? "0" : digits(whole);
+    if (decimals > 0 || random() % 8 == 0) {
+      c += '.';
+      c += digits(decimals);
+    }
+    return c;
+  };
+  size_t edge = 0;
+  auto any = [&] {
+    if (random() % 8 == 0) return std::string(edges[edge++ % std::size(edges)]);
+    std::string c = random() % 2 == 0 ? "-" : "";
+    const int n = 1 + static_cast<int>(random() % 24);
+    c += std::to_string(1 + random() % 9) + digits(n - 1);
+    const size_t point = random() % (c.size() + 1);
+    if (point > (c[0] == '-' ? 1u : 0u) && point < c.size()) c = c.substr(0, point) + "." + c.substr(point);
+    if (random() % 4 == 0) c += "e" + std::to_string(static_cast<int>(random() % 640) - 330);
+    return c;
+  };
+  std::vector<std::string> cells;
+  std::string text = "a,b,c,d,e,f,g,h\n";
+  constexpr int kRows = 4000;
+  for (int r = 0; r < kRows; ++r) {
+    for (int j = 0; j < 8; ++j) {
+      // A third of the records short plain decimals only, a third those with an edge case at
+      // the end.
+      const int kind = r % 3;
+      cells.push_back(kind == 0 ? (j < 4 ? plain(false) : any())
+                      : kind == 1 || j < 7 ? plain(true) : edges[edge++ % std::size(edges)]);
+      text += cells.back() + (j < 7 ? "," : r % 2 ? "\r\n" : "\n");
+    }
+  }
+  host::ActiveFile file;
+  std::vector<host::SaveFileError> notes;
+  host::SaveFileError error;
+  ASSERT_TRUE(read(text, file, notes, error)) << error.detail;
+  ASSERT_EQ(file.ncases, kRows);
+  ASSERT_EQ(file.data.size(), cells.size());
+  int whole[4] = {1, 1, 1, 1}, decimals[4] = {}, negative[4] = {};
+  for (size_t k = 0; k < cells.size(); ++k) {
+    const std::string& c = cells[k];
+    double want = std::strtod(c.c_str(), nullptr);
+    if (std::isinf(want)) want = CMNGLB.SYSMVL;   // beyond the range of numbers
+    const double got = file.data[k];
+    if (want == 0) EXPECT_EQ(got, 0.0) << c;      // an underflow's zero may lose its sign
+    else EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << c << ": " << got << " for " << want;
+    const size_t j = k % 8;
+    if (j < 4) {
+      const size_t from = c[0] == '-', point = c.find('.');
+      whole[j] = std::max(whole[j], static_cast<int>((point == std::string::npos ? c.size() : point) - from));
+      if (point != std::string::npos) decimals[j] = std::max(decimals[j], static_cast<int>(c.size() - point - 1));
+      negative[j] |= c[0] == '-';
+    }
+  }
+  for (int j = 0; j < 4; ++j) {
+    const host::Variable& v = file.dict.vars[static_cast<size_t>(j)];
+    EXPECT_FALSE(v.expfmt) << j;
+    EXPECT_EQ(v.fmtd, decimals[j]) << j;
+    EXPECT_EQ(v.fmtw, std::min(40, whole[j] + negative[j] + (decimals[j] > 0 ? decimals[j] + 1 : 0))) << j;
+  }
 }
 
 }  // namespace

@@ -18,6 +18,9 @@ using mnv::I4;
 
 namespace {
 
+// Cell codes up to this many find their slot through a table.
+constexpr int64_t kSlotTable = 1 << 20;
+
 // Packed upper triangle (j, i), j <= i, 1-based.
 inline int32 packed(int32 j, int32 i) { return j + i * (i - 1) / 2; }
 
@@ -126,11 +129,12 @@ void DATPAS(real64* Wr, int32* Wi, real64* W, flag& done) {
   MNVCTL.BALNCD = balanced ? MNVCTL.LTRUE : MNVCTL.LFALSE;
 }
 
-void CASERD(real64* ssres, real64* sswth, const int32& ndep, real64* cellm, real64* cellsd,
+void CASERD(real64* ssres, real64* sswth, const int32& nvars, real64* cellm, real64* cellsd,
             const int32& ncelne, real64* xnobs, int32* incell, real64* record, real64* totsd,
             real64* sbcvr, const int32* varix, real64* gmean, real64* Wr, int32* Wi,
             int32* presence, real64* sstot) {
   MnvCtl& C = MNVCTL;
+  const int32 ndep = nvars;   // a copy the stores of the pass cannot be taken to change
   const int32 ncelmx = C.NCELMX;
   const int32 maxlev = C.MAXLEV;
   const int32 nbfac = C.NBFAC;
@@ -174,10 +178,49 @@ void CASERD(real64* ssres, real64* sswth, const int32& ndep, real64* cellm, real
   const int32 reclen = C.RECLEN;
   const int32 store = C.LTRUE;
   void* W = Wr;
+  // The cross-products of the pass gather from zero in triangles held row by row, j to ndep
+  // in row j; the means are the offset plus the centred means. The arrays of the cells receive
+  // them once, when the pass stops, rather than for every case; a cell with no weight yet keeps
+  // its zero means.
+  auto row = [ndep](int32 j) { return (j - 1) * ndep - (j - 1) * (j - 2) / 2; };
+  std::vector<real64> within_sums(static_cast<size_t>(tri), 0.0), total_sums(within_sums);
+  std::vector<int32> pair_i(static_cast<size_t>(tri)), pair_j(pair_i);   // 0-based (j, i), j <= i
+  for (int32 j = 1, k = 0; j <= ndep; ++j)
+    for (int32 i = j; i <= ndep; ++i, ++k) {
+      pair_i[k] = i - 1;
+      pair_j[k] = j - 1;
+    }
+  auto settle = [&] {
+    if (centred)
+      for (int32 c = 1; c <= C.NCELFD; ++c)
+        if (xnobs[c - 1] != 0.0)
+          for (int32 j = 1; j <= ndep; ++j)
+            cellm[(c - 1) + (j - 1) * ncelmx] = offset[j - 1] + centred[(c - 1) + (j - 1) * ncelmx];
+    if (C.NACCPT > 0)
+      for (int32 j = 1; j <= ndep; ++j) {
+        gmean[j - 1] = offset[j - 1] + grand[j - 1];
+        for (int32 i = j; i <= ndep; ++i) {
+          sswth[(j - 1) + (i - 1) * ndep] = within_sums[row(j) + (i - j)];
+          sstot[(j - 1) + (i - 1) * ndep] = total_sums[row(j) + (i - j)];
+          sstot[(i - 1) + (j - 1) * ndep] = total_sums[row(j) + (i - j)];
+        }
+      }
+  };
+  std::vector<real64> x(static_cast<size_t>(ndep)), before_cell(x), before_all(x), after_cell(x),
+      after_all(x);
+  // Cell code to slot, in order of first appearance: a table over the codes when they are few,
+  // else a map.
+  int64_t codes = 1;
+  for (int32 k = 0; k < nbfac && codes <= kSlotTable; ++k) codes *= std::max(maxlev, 1);
+  std::vector<int32> slot_table(codes <= kSlotTable ? static_cast<size_t>(codes) : 0, 0);
+  std::unordered_map<int32, int32> slot_of;
+  const bool celsrc = C.CELSRC, celfil = C.CELFIL;
   for (;;) {
     OBSERV(W);
-    if (CMNGLB.ERRFLG) return;
-    if (CMNGLB.EODATA) return;
+    if (CMNGLB.ERRFLG || CMNGLB.EODATA) {
+      settle();
+      return;
+    }
     if (CMNGLB.EOGRP) break;
 
     const real64* values = Wr + (CMNGLB.CASEIX - 1);   // variable v is values[v - 1]
@@ -218,18 +261,25 @@ void CASERD(real64* ssres, real64* sswth, const int32& ndep, real64* cellm, real
 
     int32 slot = 0;
     if (!excluded) {
-      for (int32 s = 1; s <= C.NCELFD; ++s)
-        if (incell[s - 1] == cell) {
-          slot = s;
-          break;
-        }
+      int32* entry = nullptr;
+      if (cell >= 0 && static_cast<size_t>(cell) < slot_table.size()) {
+        entry = &slot_table[cell];
+        slot = *entry;
+      } else if (auto found = slot_of.find(cell); found != slot_of.end()) {
+        slot = found->second;
+      }
       if (slot == 0) {
         if (C.NCELFD + 1 > ncelmx) {
+          settle();
           cell_limit(W);
           return;
         }
         slot = ++C.NCELFD;
         incell[slot - 1] = cell;
+        if (entry)
+          *entry = slot;
+        else
+          slot_of.emplace(cell, slot);
         if (slot > 1 && incell[slot - 2] > incell[slot - 1]) C.CELUNS = C.LTRUE;
       }
     }
@@ -239,9 +289,12 @@ void CASERD(real64* ssres, real64* sswth, const int32& ndep, real64* cellm, real
     record[ndep + 2] = CMNGLB.CASWGT;
     record[ndep + 3] = static_cast<real64>(cell);
     record[ndep + 4] = excluded ? 1.0 : 0.0;
-    if (C.CELFIL) {
+    if (celfil) {
       FBWRIT(CMNGLB.WRKUNT, record, reclen, 8, store);
-      if (CMNGLB.ERRFLG) return;
+      if (CMNGLB.ERRFLG) {
+        settle();
+        return;
+      }
     }
     ++C.NRECWR;
     if (excluded) continue;
@@ -259,29 +312,42 @@ void CASERD(real64* ssres, real64* sswth, const int32& ndep, real64* cellm, real
     const real64 wc = xnobs[c - 1];
     xnobs[c - 1] = wc + w;
     real64* mean = centred ? centred : cellm;
+    real64* const xs = x.data();
+    for (int32 j = 0; j < ndep; ++j) xs[j] = record[j] - offset[j];
+    const real64 total = C.TOTWGT, cellw = wc + w;
+    real64* const cellmean = mean + (c - 1);
+    real64* const cellsum = cellsd + (c - 1);
+    // Each variable's means first: a cross-product takes the means after this case, and the
+    // deviations of the values from the means before it.
     for (int32 j = ndep; j >= 1; --j) {
-      const real64 xj = record[j - 1] - offset[j - 1];
-      real64& m = mean[(c - 1) + (j - 1) * ncelmx];
+      const real64 xj = xs[j - 1];
+      real64& m = cellmean[(j - 1) * ncelmx];
       const real64 mold = m;
-      m = mold + w * (xj - mold) / (wc + w);
-      if (centred) cellm[(c - 1) + (j - 1) * ncelmx] = offset[j - 1] + m;
-      cellsd[(c - 1) + (j - 1) * ncelmx] += w * (xj - m) * (xj - mold);
+      m = mold + w * (xj - mold) / cellw;
+      cellsum[(j - 1) * ncelmx] += w * (xj - m) * (xj - mold);
       const real64 gold = grand[j - 1];
-      grand[j - 1] = gold + w * (xj - gold) / C.TOTWGT;
-      gmean[j - 1] = offset[j - 1] + grand[j - 1];
+      grand[j - 1] = gold + w * (xj - gold) / total;
       totsd[j - 1] += w * (xj - gold) * (xj - grand[j - 1]);
-      for (int32 i = j; i <= ndep; ++i) {
-        const real64 xi = record[i - 1] - offset[i - 1];
-        const real64 dcell = w * (xi - mean[(c - 1) + (i - 1) * ncelmx]) * (xj - mold);
-        sswth[(j - 1) + (i - 1) * ndep] += dcell;
-        real64& st = sstot[(j - 1) + (i - 1) * ndep];
-        st += w * (xi - grand[i - 1]) * (xj - gold);
-        sstot[(i - 1) + (j - 1) * ndep] = st;
-        if (C.CELSRC) sbcvr[(c - 1) * tri + packed(j, i) - 1] += dcell;
-      }
+      before_cell[j - 1] = xj - mold;
+      before_all[j - 1] = xj - gold;
+      after_cell[j - 1] = w * (xj - m);
+      after_all[j - 1] = w * (xj - grand[j - 1]);
     }
+    // Each element takes one product a case, so the pairs may be run in any order: here
+    // straight through the triangles, row j from (j, j) to (j, ndep).
+    for (int32 k = 0; k < tri; ++k) {
+      const int32 i = pair_i[k], j = pair_j[k];
+      const real64 dcell = after_cell[i] * before_cell[j];
+      within_sums[k] += dcell;
+      total_sums[k] += after_all[i] * before_all[j];
+    }
+    if (celsrc)
+      for (int32 k = 0; k < tri; ++k)
+        sbcvr[(c - 1) * tri + packed(pair_j[k] + 1, pair_i[k] + 1) - 1] +=
+            after_cell[pair_i[k]] * before_cell[pair_j[k]];
     ++C.NACCPT;
   }
+  settle();
 
   // End of the group.
   if (C.NCELFD == 0) {

@@ -188,7 +188,7 @@ struct MnvCtl {
   flag PLCELL;            // PLOT CELLPLOTS
   flag PLNORM;            // PLOT NORMAL
   flag PLBOXP;            // PLOT BOXPLOTS
-  flag CELFIL;            // the cell scratch file is written
+  flag CELFIL;            // the cell scratch file is written: a later step reads the cases
   flag TRNONL;            // the design step in progress only sets up a transformation
   flag RSCASE;            // RESIDUALS CASEWISE
   flag PLSTEM;            // PLOT STEMLEAF (always false)

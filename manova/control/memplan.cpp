@@ -78,6 +78,11 @@ void MEMPLN(void* W) {
   MnvHdg& h = MNVHDG;
 
   c.CRMD2F = std::any_of(w.DSGMD2, w.DSGMD2 + MAXDSG, [](flag f) { return f != 0; });
+  // The cell scratch file is written only for a step of the run that reads the cases back: a
+  // design with a continuous item (its rows come case by case), RESIDUALS CASEWISE and PLOT
+  // RESIDUALS, and PLOT NORMAL, BOXPLOTS, STEMLEAF and CHI, whose plot driver reads the cases
+  // for all four. The other requests work from the cells.
+  c.CELFIL = c.CRMD2F || c.RSCASE || c.PLRES || c.PLNORM || c.PLBOXP || c.PLSTEM || c.PLCHI;
   c.ANYPLT = c.PLNORM || c.PLBOXP || c.PLZCOR || c.PLCELL || c.PLCHI || c.PLRES;
   c.MAXDIM = std::max({c.NDEP + 1, c.MXCOL1, c.NCELMX});
   c.MXERDF += 3;

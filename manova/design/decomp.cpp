@@ -279,21 +279,60 @@ void SOLBAS(real64* B, const real64* M, const real64* U, const int32& r, const i
     }
 }
 
-void VCFACT(real64* U, const int32& ld, const int32& n, real64* S) {
-  auto at = [&](int32 i, int32 j) -> real64& { return U[(i - 1) + (j - 1) * ld]; };
-  for (int32 i = 1; i <= n; ++i) {
-    for (int32 j = i; j <= n; ++j) {
-      real64 s = 0.0;
-      for (int32 m = j; m <= n; ++m) s += at(i, m) * at(j, m);
-      S[j - i] = s;
+__attribute__((target_clones("avx2", "default"))) void VCFACT(real64* U, const int32& ld, const int32& n, real64* S) {
+  (void)S;
+  auto at = [&](int32 i, int32 j) -> real64& { return U[(i - 1) + static_cast<long>(j - 1) * ld]; };
+  // V(i, j) = sum over m from j to n of U(i, m) U(j, m), i <= j, each sum from zero in m order.
+  // A band of columns j is formed at once: column m of U is read down its length for every j
+  // of the band while it is in cache. The band's results replace its columns of U only when it
+  // is done, since its own columns enter its sums; later bands read columns to their right.
+  constexpr int32 kBand = 8;
+  std::vector<real64> sums(static_cast<size_t>(kBand) * std::max(n, 1));
+  for (int32 j0 = 1; j0 <= n; j0 += kBand) {
+    const int32 j1 = std::min(n, j0 + kBand - 1);
+    std::fill(sums.begin(), sums.end(), 0.0);
+    // Columns left of the band's last take only the j they reach; from there on four columns
+    // go into each sum at a time, still added one after another.
+    int32 m = j0;
+    for (; m < j1; ++m) {
+      const real64* column = &at(1, m);
+      for (int32 j = j0; j <= m; ++j) {
+        const real64 b = column[j - 1];
+        real64* sum = &sums[static_cast<size_t>(j - j0) * n];
+        for (int32 i = 0; i < j; ++i) sum[i] += column[i] * b;
+      }
     }
-    for (int32 j = i; j <= n; ++j) at(j, i) = S[j - i];
-    for (int32 m = 1; m < i; ++m) at(m, i) = at(i, m);
+    for (; m + 3 <= n; m += 4) {
+      const real64 *c0 = &at(1, m), *c1 = &at(1, m + 1), *c2 = &at(1, m + 2), *c3 = &at(1, m + 3);
+      for (int32 j = j0; j <= j1; ++j) {
+        const real64 b0 = c0[j - 1], b1 = c1[j - 1], b2 = c2[j - 1], b3 = c3[j - 1];
+        real64* sum = &sums[static_cast<size_t>(j - j0) * n];
+        for (int32 i = 0; i < j; ++i) {
+          real64 s = sum[i];
+          s += c0[i] * b0;
+          s += c1[i] * b1;
+          s += c2[i] * b2;
+          s += c3[i] * b3;
+          sum[i] = s;
+        }
+      }
+    }
+    for (; m <= n; ++m) {
+      const real64* column = &at(1, m);
+      for (int32 j = j0; j <= j1; ++j) {
+        const real64 b = column[j - 1];
+        real64* sum = &sums[static_cast<size_t>(j - j0) * n];
+        for (int32 i = 0; i < j; ++i) sum[i] += column[i] * b;
+      }
+    }
+    for (int32 j = j0; j <= j1; ++j)
+      std::copy_n(&sums[static_cast<size_t>(j - j0) * n], j, &at(1, j));
   }
-  for (int32 i = 1; i <= n; ++i)
-    for (int32 j = i + 1; j <= n; ++j) {
+  // The upper triangle keeps the factors, the lower one takes the correlations.
+  for (int32 j = 2; j <= n; ++j)
+    for (int32 i = 1; i < j; ++i) {
       const real64 product = at(i, i) * at(j, j);
-      at(j, i) = product == 0.0 ? 0.0 : at(j, i) / std::sqrt(product);
+      at(j, i) = product == 0.0 ? 0.0 : at(i, j) / std::sqrt(product);
     }
 }
 

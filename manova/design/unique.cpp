@@ -3,6 +3,8 @@
 // of the effect entered last. The bias indices show how the SEQUENTIAL order mixes the effects.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 #include "host/koractl.h"
 #include "manova/control/control.h"
 #include "manova/control/workarea.h"
@@ -26,6 +28,102 @@ int32 last_effect(const int32* counts, int32 effects) {
   for (int32 e = effects; e >= 1; --e)
     if (counts[e - 1] != 0) return e;
   return 0;
+}
+
+// Rows j and i of the columns right of j turned by (c, s).
+struct Rotation {
+  int32 i;
+  real64 c, s;
+};
+
+typedef real64 Lanes __attribute__((vector_size(32)));
+inline void load(Lanes& v, const real64* p) { std::memcpy(&v, p, sizeof v); }
+inline void store(real64* p, const Lanes& v) { std::memcpy(p, &v, sizeof v); }
+
+constexpr int32 kWidth = 32;   // columns a block
+constexpr int kVectors = kWidth / 4;
+
+// Pivot j's rotations on a block's rows, `w` columns wide, held row by row.
+__attribute__((target_clones("avx2", "default"))) void turn(real64* top, real64* rows,
+                                                             const Rotation* g, int32 count,
+                                                             int32 w, int32 first) {
+  if (w == kWidth) {
+    Lanes t[kVectors];
+    for (int v = 0; v < kVectors; ++v) load(t[v], top + 4 * v);
+    for (int32 n = 0; n < count; ++n) {
+      const Rotation r = g[n];
+      const Lanes c = {r.c, r.c, r.c, r.c}, s = {r.s, r.s, r.s, r.s};
+      real64* bottom = rows + static_cast<long>(r.i - first) * kWidth;
+      for (int v = 0; v < kVectors; ++v) {
+        Lanes b;
+        load(b, bottom + 4 * v);
+        const Lanes above = t[v];
+        t[v] = c * above + s * b;
+        store(bottom + 4 * v, c * b - s * above);
+      }
+    }
+    for (int v = 0; v < kVectors; ++v) store(top + 4 * v, t[v]);
+    return;
+  }
+  for (int32 n = 0; n < count; ++n) {
+    const Rotation r = g[n];
+    real64* bottom = rows + static_cast<long>(r.i - first) * w;
+    for (int32 e = 0; e < w; ++e) {
+      const real64 above = top[e], b = bottom[e];
+      top[e] = r.c * above + r.s * b;
+      bottom[e] = r.c * b - r.s * above;
+    }
+  }
+}
+
+// A triangle whose columns from f on have entries below the diagonal, made upper triangular
+// again by Givens rotations, pivot j from f to p - 1 taking rows j + 1 to p in turn, each
+// rotation applied across the columns right of j. The columns are taken a block at a time,
+// held row by row: the rotations found so far are applied to the block in the order found, and
+// then its own pivots' rotations are found and applied within it, so every element meets the
+// same rotations in the same order as a sweep along the rows would give it.
+void retriangularize(real64* A, int32 ld, int32 p, int32 f) {
+  if (f > p) return;
+  const int32 height = p - f + 1;   // rows f to p; rows above f are never turned
+  // Pivot j's rotations, each list taking exactly the room its rotations need.
+  std::vector<std::vector<Rotation>> found(static_cast<size_t>(height));
+  std::vector<real64> block(static_cast<size_t>(height) * kWidth);
+  for (int32 m0 = f; m0 <= p; m0 += kWidth) {
+    const int32 m1 = std::min(p, m0 + kWidth - 1), w = m1 - m0 + 1;
+    for (int32 r = f; r <= p; ++r)
+      for (int32 m = m0; m <= m1; ++m) block[static_cast<size_t>(r - f) * w + (m - m0)] = at(A, ld, r, m);
+    for (int32 j = f; j < m0; ++j) {
+      const std::vector<Rotation>& g = found[j - f];
+      if (!g.empty())
+        turn(&block[static_cast<size_t>(j - f) * w], block.data(), g.data(),
+             static_cast<int32>(g.size()), w, f);
+    }
+    for (int32 j = m0; j <= std::min(m1, p - 1); ++j) {
+      const int32 e = j - m0;
+      real64* pivot = &block[static_cast<size_t>(j - f) * w];
+      int32 count = 0;
+      for (int32 i = j + 1; i <= p; ++i) count += block[static_cast<size_t>(i - f) * w + e] != 0.0;
+      std::vector<Rotation>& g = found[j - f];
+      g.reserve(count);
+      for (int32 i = j + 1; i <= p; ++i) {
+        real64* row = &block[static_cast<size_t>(i - f) * w];
+        const real64 below = row[e];
+        if (below == 0.0) continue;
+        const real64 h = HYPOT(pivot[e], below);
+        const real64 c = pivot[e] / h, s = below / h;
+        pivot[e] = h;
+        row[e] = 0.0;
+        for (int32 k = e + 1; k < w; ++k) {
+          const real64 top = pivot[k], bottom = row[k];
+          pivot[k] = c * top + s * bottom;
+          row[k] = c * bottom - s * top;
+        }
+        g.push_back({i, c, s});
+      }
+    }
+    for (int32 r = f; r <= p; ++r)
+      for (int32 m = m0; m <= m1; ++m) at(A, ld, r, m) = block[static_cast<size_t>(r - f) * w + (m - m0)];
+  }
 }
 
 }  // namespace
@@ -78,21 +176,7 @@ void PVCFAC(real64* estim, real64* orthe, const real64* tripk, real64* desgn, co
       perm[i - 1] = i < f ? i : i <= p - d ? i + d : f + (i - (p - d + 1));
     PERMCL(desgn, ld, p, p, perm, work2, work3);
 
-    // Back to upper triangular from column f on.
-    for (int32 j = f; j <= p - 1; ++j)
-      for (int32 i = j + 1; i <= p; ++i) {
-        const real64 below = at(desgn, ld, i, j);
-        if (below == 0.0) continue;
-        const real64 h = HYPOT(at(desgn, ld, j, j), below);
-        const real64 c = at(desgn, ld, j, j) / h, s = below / h;
-        at(desgn, ld, j, j) = h;
-        at(desgn, ld, i, j) = 0.0;
-        for (int32 m = j + 1; m <= p; ++m) {
-          const real64 top = at(desgn, ld, j, m), bottom = at(desgn, ld, i, m);
-          at(desgn, ld, j, m) = c * top + s * bottom;
-          at(desgn, ld, i, m) = c * bottom - s * top;
-        }
-      }
+    retriangularize(desgn, ld, p, f);
 
     // The effect's rows of the triangle times the estimates: only its own columns, now last,
     // enter, because the triangle is upper.

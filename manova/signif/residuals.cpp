@@ -39,8 +39,8 @@ char* text(int32 k) { return CMNPRL.TXTBUF[k - 1]; }
 int32& text_length(int32 k) { return CMNPRC.TXTLEN[k - 1]; }
 void blank(int32 k) { std::memset(text(k), ' ', 255); }
 
-// The chart of observed values, predicted values and standardized residuals of a variable.
-// The host draws a point's first two coordinates: observed along, predicted up.
+// The chart of observed values, predicted values and standardized residuals of a variable:
+// three coordinates a point, which the host draws as a matrix of scatterplots.
 void HRRESP(void* W, real64 olow, real64 ohigh, real64 plow, real64 phigh, real64 slow,
             real64 shigh, int32 n, const char* name, int32 varix, const real32* observed,
             const real32* predicted, const real32* standardized, const real32* weights) {
@@ -69,8 +69,7 @@ void HRRESP(void* W, real64 olow, real64 ohigh, real64 plow, real64 phigh, real6
     int32 length = 0, scratch = 0;
     std::memset(line, ' ', sizeof line);
     GETTXT(61420 + k, line, 85, length, scratch);
-    // The observed values run along the horizontal axis, the predicted ones up.
-    XY222S(id, k, k == 1 ? 1 : 2, line, length, 560);
+    XY222S(id, k, 1, line, length, 560);
   }
   XYNCAS(id, n, W);
   XYNSER(id, 1, W);
@@ -94,7 +93,7 @@ void HRRESP(void* W, real64 olow, real64 ohigh, real64 plow, real64 phigh, real6
   }
   for (int32 r = 1; r <= n; ++r) {
     const real64 point[3] = {observed[r - 1], predicted[r - 1], standardized[r - 1]};
-    XYVECT(id, r, 1, 2, point, 570);
+    XYVECT(id, r, 1, 3, point, 570);
     if (weighted) XY28(id, r, weights[r - 1], 580);
   }
   XYSCIB(id, 20, n, W);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include "host/koractl.h"
 #include "matrix/core/compiler.h"
+#include "matrix/core/runtime.h"
 #include "support/linebuf.h"
 
 namespace mtc {
@@ -293,10 +294,10 @@ void SMCLAU(int32 op, void* W) {
   }
 }
 
-// In GET's VARIABLES list a name longer than 8 characters is a column's original name in
-// the active file and stands for the variable made from it; a long name that is none is
-// refused (the host names it). The names SAVE and MSAVE give new variables have at most 8.
-static void long_variable_name(char name[8], void* W) {
+// In GET's VARIABLES list a name longer than 8 characters is kept whole, for GET to find as
+// a column's original name in the file it reads. The names SAVE and MSAVE give new variables
+// have at most 8 characters.
+static void long_variable_name(char name[8]) {
   static const char NEWNAMES[5][9] = {"VARIABLE", "NAMES   ", "STRINGS ", "FNAMES  ", "SNAMES  "};
   const bool get = std::memcmp(MXCMN.SCSTMT, "GET     ", 8) == 0;
   const bool save = std::memcmp(MXCMN.SCSTMT, "SAVE    ", 8) == 0 ||
@@ -306,17 +307,8 @@ static void long_variable_name(char name[8], void* W) {
     CMNGLB.ERRFLG = 1;
     return;
   }
-  if (!get || std::memcmp(MXCMN.SCSUBC, "VARIABLE", 8) != 0) return;
-  int32 index = 0;
-  const CText word(CMASYM.TOKTXT, std::clamp(CMNSYM.TOKLEN, 0, 255));
-  if (CMNDIC.CURDIC > 0) DICSCH(index, word, W);
-  if (index <= 0) {
-    if (CMNDIC.CURDIC <= 0) ERROR(708, 3, 3);
-    CMNGLB.ERRFLG = 1;
-    return;
-  }
-  DICGET(index, W);
-  std::memcpy(name, CMADIC.VARNAM, 8);
+  if (get && std::memcmp(MXCMN.SCSUBC, "VARIABLE", 8) == 0)
+    long_name_keep(CMASYM.TOKTXT, std::clamp(CMNSYM.TOKLEN, 0, 255), name);
 }
 
 void SMFILE(void* W) {
@@ -338,7 +330,7 @@ void SMFILE(void* W) {
         std::memset(text, ' ', 8);
         const int32 len = CMNSYM.TOKLEN < 8 ? (CMNSYM.TOKLEN > 0 ? CMNSYM.TOKLEN : 0) : 8;
         std::memcpy(text, CMASYM.TOKTXT, static_cast<size_t>(len));
-        if (CMNSYM.TOKLEN > 8) long_variable_name(text, W);
+        if (CMNSYM.TOKLEN > 8) long_variable_name(text);
         CHMVCN(text, 1, ENRV(W, n), 1, 8);
       }
       push_node(n, W);

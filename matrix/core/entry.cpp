@@ -12,6 +12,7 @@
 namespace mtc {
 
 void MXZERO() {
+  long_names_reset();
   MxCmn& m = MXCMN;
   const int32 steof = m.STEOF;
   char hold[256];

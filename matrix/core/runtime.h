@@ -68,6 +68,13 @@ inline void inter2(const char (&text)[N], int32 value1, int32 value2) {
   INTER2(CText(text, N - 1), static_cast<int32>(N - 1), value1, value2);
 }
 
+// A name longer than 8 characters in GET's VARIABLES list is kept whole until GET runs and
+// looks it up in the dictionary of the file it reads. Its compiled 8-character text is a
+// mark byte and the name's number, which no name can be.
+void long_names_reset();
+void long_name_keep(const char* word, int32 length, char text[8]);
+const char* long_name_of(const char* text, int32& length);   // nullptr: an ordinary name
+
 }  // namespace mtc
 
 // The run-time routines, called by the compiler and by the handlers of the functions and

@@ -2,6 +2,7 @@
 // singularity threshold on the condition estimate, the Cholesky factor, and the Gram-Schmidt
 // basis through the QR kernels. Pivot indices are int32; every matrix is row by row.
 #include <cmath>
+#include <utility>
 #include "host/koractl.h"
 #include "matrix/functions/kernels.h"
 
@@ -13,6 +14,25 @@ inline real64& at(real64* a, int32 len, int32 i, int32 j) {
 }
 // A condition estimate at or below the floor counts as exactly singular.
 real64 floored(real64 rcond) { return std::fabs(rcond) <= RCOND_FLOOR ? 0.0 : rcond; }
+
+// The symmetric kernels take their matrix column by column: the row-by-row matrix is turned
+// into that form on the way in and back on the way out, whatever path the driver leaves by.
+class ColumnWise {
+ public:
+  ColumnWise(real64* a, int32 n) : a_(a), n_(n) { turn(); }
+  ~ColumnWise() { turn(); }
+  ColumnWise(const ColumnWise&) = delete;
+  ColumnWise& operator=(const ColumnWise&) = delete;
+
+ private:
+  void turn() {
+    for (int32 i = 1; i < n_; ++i)
+      for (int32 j = 0; j < i; ++j)
+        std::swap(a_[static_cast<long>(i) * n_ + j], a_[static_cast<long>(j) * n_ + i]);
+  }
+  real64* a_;
+  int32 n_;
+};
 }  // namespace
 
 void ISSYMM(const real64* a, const int32& n, int32& flag) {
@@ -49,16 +69,19 @@ void SYMINV(real64* a, const int32& n, real64& rcond, int32& status, int32* kpvt
   if (n < 0) return;
   status = 0;
   if (n == 0) return;
-  real64 r = 0.0;
-  SICOND(a, n, kpvt, r, z);
-  rcond = floored(r);
-  if (rcond == 0.0) {
-    status = 1;
-    return;
+  {
+    const ColumnWise turned(a, n);
+    real64 r = 0.0;
+    SICOND(a, n, kpvt, r, z);
+    rcond = floored(r);
+    if (rcond == 0.0) {
+      status = 1;
+      return;
+    }
+    real64 det[2];
+    int32 inert[3];
+    SIINVD(a, n, kpvt, det, inert, z, 1);
   }
-  real64 det[2];
-  int32 inert[3];
-  SIINVD(a, n, kpvt, det, inert, z, 1);
   // The inverse comes back in the upper triangle; the lower one is its exact copy.
   for (int32 i = 2; i <= n; ++i)
     for (int32 j = 1; j <= i - 1; ++j) at(a, n, i, j) = at(a, n, j, i);
@@ -81,6 +104,7 @@ void SYMDET(real64* a, const int32& n, real64& detm, int32& dete, int32* kpvt, r
   detm = 0.0;
   dete = 0;
   if (n <= 0) return;
+  const ColumnWise turned(a, n);
   real64 r = 0.0;
   SICOND(a, n, kpvt, r, z);
   if (floored(r) == 0.0) return;
@@ -138,6 +162,7 @@ void GENSLV(real64* a, real64* b, const int32& n, const int32& m, real64& rcond,
 
 void SYMSLV(real64* a, real64* b, const int32& n, const int32& m, real64& rcond, int32& status,
             int32* kpvt, real64* z) {
+  const ColumnWise turned(a, n > 0 ? n : 0);
   solve_system(b, n, m, rcond, status, z, [&](real64& r) { SICOND(a, n, kpvt, r, z); },
                [&](real64* v) { SISOLV(a, n, kpvt, v); });
 }

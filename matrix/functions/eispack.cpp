@@ -1,7 +1,9 @@
 // Symmetric eigenproblem: Householder reduction to tridiagonal form (TRED2) and the implicit QL
 // method (IMTQL2), both of 1972, in place on a row-by-row matrix. The QL step carries the
 // later EISPACK guard against a rotation of two zeros.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include "matrix/functions/kernels.h"
 
 namespace mtc {
@@ -26,8 +28,9 @@ void EIGPCK(real64* a, const int32& n, real64* d, real64* e, int32& ierr) {
   if (ierr != 0) ierr = 1;
 }
 
-void HHTRID(real64* z, const int32& n, real64* d, real64* e) {
+__attribute__((target_clones("avx2", "default"))) void HHTRID(real64* z, const int32& n, real64* d, real64* e) {
   if (n <= 0) return;
+  std::vector<real64> sums(static_cast<size_t>(n));
   if (n > 1) {
     for (int32 ii = 2; ii <= n; ++ii) {
       const int32 i = n + 2 - ii;
@@ -50,14 +53,25 @@ void HHTRID(real64* z, const int32& n, real64* d, real64* e) {
       e[i - 1] = scale * g;
       h -= f * g;
       at(z, n, i, l) = f - g;
+      // Each sum runs over row j of the lower triangle and then on down its column j; the
+      // column part is taken a row at a time, every sum still adding its terms in k order.
+      const real64* u = &at(z, n, i, 1);
+      for (int32 j = 1; j <= l; ++j) {
+        at(z, n, j, i) = u[j - 1] / h;
+        const real64* row = &at(z, n, j, 1);
+        g = 0.0;
+        for (int32 k = 0; k < j; ++k) g += row[k] * u[k];
+        sums[j - 1] = g;
+      }
+      for (int32 k = 2; k <= l; ++k) {
+        const real64* row = &at(z, n, k, 1);
+        const real64 uk = u[k - 1];
+        for (int32 j = 0; j < k - 1; ++j) sums[j] += row[j] * uk;
+      }
       f = 0.0;
       for (int32 j = 1; j <= l; ++j) {
-        at(z, n, j, i) = at(z, n, i, j) / h;
-        g = 0.0;
-        for (int32 k = 1; k <= j; ++k) g += at(z, n, j, k) * at(z, n, i, k);
-        for (int32 k = j + 1; k <= l; ++k) g += at(z, n, k, j) * at(z, n, i, k);
-        e[j - 1] = g / h;
-        f += e[j - 1] * at(z, n, i, j);
+        e[j - 1] = sums[j - 1] / h;
+        f += e[j - 1] * u[j - 1];
       }
       const real64 hh = f / (h + h);
       for (int32 j = 1; j <= l; ++j) {
@@ -74,11 +88,19 @@ void HHTRID(real64* z, const int32& n, real64* d, real64* e) {
   // Accumulate the transformations.
   for (int32 i = 1; i <= n; ++i) {
     const int32 l = i - 1;
-    if (d[i - 1] != 0.0) {
-      for (int32 j = 1; j <= l; ++j) {
-        real64 g = 0.0;
-        for (int32 k = 1; k <= l; ++k) g += at(z, n, i, k) * at(z, n, k, j);
-        for (int32 k = 1; k <= l; ++k) at(z, n, k, j) -= g * at(z, n, k, i);
+    if (d[i - 1] != 0.0 && l >= 1) {
+      // Column j's sum reads no other column, and its update changes column j alone: all the
+      // sums are formed first and the columns updated after, both a row at a time.
+      std::fill(sums.begin(), sums.begin() + l, 0.0);
+      for (int32 k = 1; k <= l; ++k) {
+        const real64 a = at(z, n, i, k);
+        const real64* row = &at(z, n, k, 1);
+        for (int32 j = 0; j < l; ++j) sums[j] += a * row[j];
+      }
+      for (int32 k = 1; k <= l; ++k) {
+        const real64 b = at(z, n, k, i);
+        real64* row = &at(z, n, k, 1);
+        for (int32 j = 0; j < l; ++j) row[j] -= sums[j] * b;
       }
     }
     d[i - 1] = at(z, n, i, i);
@@ -90,9 +112,19 @@ void HHTRID(real64* z, const int32& n, real64* d, real64* e) {
   }
 }
 
-void TRIQLV(real64* z, const int32& n, real64* d, real64* e, int32& ierr) {
+__attribute__((target_clones("avx2", "default"))) void TRIQLV(real64* z, const int32& n, real64* d, real64* e, int32& ierr) {
   ierr = 0;
   if (n <= 1) return;
+  // The rotations combine two columns of z down their length: they run on the transpose, where
+  // a column is stored in order, and the result is put back at every exit.
+  std::vector<real64> t(static_cast<size_t>(n) * n);
+  for (int32 r = 0; r < n; ++r)
+    for (int32 c = 0; c < n; ++c) t[static_cast<size_t>(c) * n + r] = z[static_cast<size_t>(r) * n + c];
+  auto column = [&](int32 j) { return &t[static_cast<size_t>(j - 1) * n]; };
+  auto put_back = [&] {
+    for (int32 r = 0; r < n; ++r)
+      for (int32 c = 0; c < n; ++c) z[static_cast<size_t>(r) * n + c] = t[static_cast<size_t>(c) * n + r];
+  };
   const real64 machep = std::ldexp(1.0, -47);
   for (int32 i = 2; i <= n; ++i) e[i - 2] = e[i - 1];
   e[n - 1] = 0.0;
@@ -106,6 +138,7 @@ void TRIQLV(real64* z, const int32& n, real64* d, real64* e, int32& ierr) {
       if (m == l) break;
       if (j == 60) {
         ierr = l;
+        put_back();
         return;
       }
       ++j;
@@ -143,10 +176,12 @@ void TRIQLV(real64* z, const int32& n, real64* d, real64* e, int32& ierr) {
         p = s * r;
         d[i] = g + p;
         g = c * r - b;
-        for (int32 k = 1; k <= n; ++k) {
-          const real64 t = at(z, n, k, i + 1);
-          at(z, n, k, i + 1) = s * at(z, n, k, i) + c * t;
-          at(z, n, k, i) = c * at(z, n, k, i) - s * t;
+        real64* left = column(i);
+        real64* right = column(i + 1);
+        for (int32 k = 0; k < n; ++k) {
+          const real64 next = right[k];
+          right[k] = s * left[k] + c * next;
+          left[k] = c * left[k] - s * next;
         }
       }
       if (underflow) continue;
@@ -167,9 +202,10 @@ void TRIQLV(real64* z, const int32& n, real64* d, real64* e, int32& ierr) {
     if (k != i) {
       d[k - 1] = d[i - 1];
       d[i - 1] = p;
-      for (int32 r = 1; r <= n; ++r) std::swap(at(z, n, r, i), at(z, n, r, k));
+      std::swap_ranges(column(i), column(i) + n, column(k));
     }
   }
+  put_back();
 }
 
 }  // namespace mtc

@@ -16,7 +16,8 @@ void GEINVD(real64* A, const int32& n, const int32* IPVT, real64* DET, real64* W
             const int32& JOB);
 void GESOLV(const real64* A, const int32& n, const int32* IPVT, real64* B, const int32& JOB);
 // Symmetric indefinite factorisation by diagonal pivoting on the upper triangle (DSIFA, DSICO,
-// DSIDI, DSISL).
+// DSIDI, DSISL). These four take their matrix column by column: element (i, j) at
+// (j - 1) n + i - 1, a column walked by steps of 1.
 void SIFACT(real64* A, const int32& n, int32* KPVT, int32& INFO);
 void SICOND(real64* A, const int32& n, int32* KPVT, real64& RCOND, real64* Z);
 void SIINVD(real64* A, const int32& n, const int32* KPVT, real64* DET, int32* INERT,

@@ -16,6 +16,14 @@ inline real64& at(real64* a, int32 len, int32 i, int32 j) {
 inline const real64& at(const real64* a, int32 len, int32 i, int32 j) {
   return a[static_cast<long>(i - 1) * len + (j - 1)];
 }
+// The symmetric kernels work down the columns of the upper triangle: they take the matrix
+// column by column, element (i, j) at (j - 1) n + i - 1, so that a column is stored in order.
+inline real64& cm(real64* a, int32 len, int32 i, int32 j) {
+  return a[static_cast<long>(j - 1) * len + (i - 1)];
+}
+inline const real64& cm(const real64* a, int32 len, int32 i, int32 j) {
+  return a[static_cast<long>(j - 1) * len + (i - 1)];
+}
 inline real64 sign(real64 a, real64 b) { return b >= 0.0 ? std::fabs(a) : -std::fabs(a); }
 
 void scale_all(int32 n, real64 s, real64* z) {
@@ -233,20 +241,20 @@ void SIFACT(real64* a, const int32& n, int32* kpvt, int32& info) {
       break;
     }
     const int32 km1 = k - 1;
-    const real64 absakk = std::fabs(at(a, n, k, k));
-    const int32 imax = IYAMAX(k - 1, &at(a, n, 1, k), n);
-    const real64 colmax = std::fabs(at(a, n, imax, k));
+    const real64 absakk = std::fabs(cm(a, n, k, k));
+    const int32 imax = IYAMAX(k - 1, &cm(a, n, 1, k), 1);
+    const real64 colmax = std::fabs(cm(a, n, imax, k));
     int32 kstep = 1;
     bool swap = false;
     if (absakk < alpha * colmax) {
       // The largest off-diagonal element in row imax.
       real64 rowmax = 0.0;
-      for (int32 j = imax + 1; j <= k; ++j) rowmax = std::fmax(rowmax, std::fabs(at(a, n, imax, j)));
+      for (int32 j = imax + 1; j <= k; ++j) rowmax = std::fmax(rowmax, std::fabs(cm(a, n, imax, j)));
       if (imax != 1) {
-        const int32 jmax = IYAMAX(imax - 1, &at(a, n, 1, imax), n);
-        rowmax = std::fmax(rowmax, std::fabs(at(a, n, jmax, imax)));
+        const int32 jmax = IYAMAX(imax - 1, &cm(a, n, 1, imax), 1);
+        rowmax = std::fmax(rowmax, std::fabs(cm(a, n, jmax, imax)));
       }
-      if (std::fabs(at(a, n, imax, imax)) >= alpha * rowmax) {
+      if (std::fabs(cm(a, n, imax, imax)) >= alpha * rowmax) {
         kstep = 1;
         swap = true;
       } else if (absakk >= alpha * colmax * (colmax / rowmax)) {
@@ -263,43 +271,43 @@ void SIFACT(real64* a, const int32& n, int32* kpvt, int32& info) {
       info = k;
     } else if (kstep == 1) {
       if (swap) {
-        YSWAP(imax, &at(a, n, 1, imax), n, &at(a, n, 1, k), n);
+        YSWAP(imax, &cm(a, n, 1, imax), 1, &cm(a, n, 1, k), 1);
         for (int32 jj = imax; jj <= k; ++jj) {
           const int32 j = k + imax - jj;
-          std::swap(at(a, n, j, k), at(a, n, imax, j));
+          std::swap(cm(a, n, j, k), cm(a, n, imax, j));
         }
       }
       for (int32 jj = 1; jj <= km1; ++jj) {
         const int32 j = k - jj;
-        const real64 mulk = -at(a, n, j, k) / at(a, n, k, k);
-        YAXPY(j, mulk, &at(a, n, 1, k), n, &at(a, n, 1, j), n);
-        at(a, n, j, k) = mulk;
+        const real64 mulk = -cm(a, n, j, k) / cm(a, n, k, k);
+        YAXPY(j, mulk, &cm(a, n, 1, k), 1, &cm(a, n, 1, j), 1);
+        cm(a, n, j, k) = mulk;
       }
       kpvt[k - 1] = swap ? imax : k;
     } else {
       if (swap) {
-        YSWAP(imax, &at(a, n, 1, imax), n, &at(a, n, 1, k - 1), n);
+        YSWAP(imax, &cm(a, n, 1, imax), 1, &cm(a, n, 1, k - 1), 1);
         for (int32 jj = imax; jj <= km1; ++jj) {
           const int32 j = km1 + imax - jj;
-          std::swap(at(a, n, j, k - 1), at(a, n, imax, j));
+          std::swap(cm(a, n, j, k - 1), cm(a, n, imax, j));
         }
-        std::swap(at(a, n, k - 1, k), at(a, n, imax, k));
+        std::swap(cm(a, n, k - 1, k), cm(a, n, imax, k));
       }
       const int32 km2 = k - 2;
       if (km2 != 0) {
-        const real64 ak = at(a, n, k, k) / at(a, n, k - 1, k);
-        const real64 akm1 = at(a, n, k - 1, k - 1) / at(a, n, k - 1, k);
+        const real64 ak = cm(a, n, k, k) / cm(a, n, k - 1, k);
+        const real64 akm1 = cm(a, n, k - 1, k - 1) / cm(a, n, k - 1, k);
         const real64 denom = 1.0 - ak * akm1;
         for (int32 jj = 1; jj <= km2; ++jj) {
           const int32 j = km1 - jj;
-          const real64 bk = at(a, n, j, k) / at(a, n, k - 1, k);
-          const real64 bkm1 = at(a, n, j, k - 1) / at(a, n, k - 1, k);
+          const real64 bk = cm(a, n, j, k) / cm(a, n, k - 1, k);
+          const real64 bkm1 = cm(a, n, j, k - 1) / cm(a, n, k - 1, k);
           const real64 mulk = (akm1 * bk - bkm1) / denom;
           const real64 mulkm1 = (ak * bkm1 - bk) / denom;
-          YAXPY(j, mulk, &at(a, n, 1, k), n, &at(a, n, 1, j), n);
-          YAXPY(j, mulkm1, &at(a, n, 1, k - 1), n, &at(a, n, 1, j), n);
-          at(a, n, j, k) = mulk;
-          at(a, n, j, k - 1) = mulkm1;
+          YAXPY(j, mulk, &cm(a, n, 1, k), 1, &cm(a, n, 1, j), 1);
+          YAXPY(j, mulkm1, &cm(a, n, 1, k - 1), 1, &cm(a, n, 1, j), 1);
+          cm(a, n, j, k) = mulk;
+          cm(a, n, j, k - 1) = mulkm1;
         }
       }
       kpvt[k - 1] = swap ? -imax : 1 - k;
@@ -313,10 +321,10 @@ namespace {
 
 // The 2 by 2 pivot block solve shared by the condition estimate.
 void block_solve(const real64* a, int32 n, int32 k, real64* z) {
-  const real64 ak = at(a, n, k, k) / at(a, n, k - 1, k);
-  const real64 akm1 = at(a, n, k - 1, k - 1) / at(a, n, k - 1, k);
-  const real64 bk = z[k - 1] / at(a, n, k - 1, k);
-  const real64 bkm1 = z[k - 2] / at(a, n, k - 1, k);
+  const real64 ak = cm(a, n, k, k) / cm(a, n, k - 1, k);
+  const real64 akm1 = cm(a, n, k - 1, k - 1) / cm(a, n, k - 1, k);
+  const real64 bk = z[k - 1] / cm(a, n, k - 1, k);
+  const real64 bkm1 = z[k - 2] / cm(a, n, k - 1, k);
   const real64 denom = ak * akm1 - 1.0;
   z[k - 1] = (akm1 * bk - bkm1) / denom;
   z[k - 2] = (ak * bkm1 - bk) / denom;
@@ -328,8 +336,8 @@ void forward_ut(const real64* a, int32 n, const int32* kpvt, real64* z) {
   while (k <= n) {
     const int32 ks = kpvt[k - 1] < 0 ? 2 : 1;
     if (k != 1) {
-      z[k - 1] += YDOT(k - 1, &at(a, n, 1, k), n, z, 1);
-      if (ks == 2) z[k] += YDOT(k - 1, &at(a, n, 1, k + 1), n, z, 1);
+      z[k - 1] += YDOT(k - 1, &cm(a, n, 1, k), 1, z, 1);
+      if (ks == 2) z[k] += YDOT(k - 1, &cm(a, n, 1, k + 1), 1, z, 1);
       const int32 kp = std::abs(kpvt[k - 1]);
       if (kp != k) std::swap(z[k - 1], z[kp - 1]);
     }
@@ -344,8 +352,8 @@ void SICOND(real64* a, const int32& n, int32* kpvt, real64& rcond, real64* z) {
   if (n <= 0) return;
   // 1-norm from the upper triangle.
   for (int32 j = 1; j <= n; ++j) {
-    z[j - 1] = YASUM(j, &at(a, n, 1, j), n);
-    for (int32 i = 1; i <= j - 1; ++i) z[i - 1] += std::fabs(at(a, n, i, j));
+    z[j - 1] = YASUM(j, &cm(a, n, 1, j), 1);
+    for (int32 i = 1; i <= j - 1; ++i) z[i - 1] += std::fabs(cm(a, n, i, j));
   }
   real64 anorm = 0.0;
   for (int32 j = 0; j < n; ++j) anorm = std::fmax(anorm, z[j]);
@@ -363,20 +371,20 @@ void SICOND(real64* a, const int32& n, int32* kpvt, real64& rcond, real64* z) {
     if (kp != kps) std::swap(z[kps - 1], z[kp - 1]);
     if (z[k - 1] != 0.0) ek = sign(ek, z[k - 1]);
     z[k - 1] += ek;
-    YAXPY(k - ks, z[k - 1], &at(a, n, 1, k), n, z, 1);
+    YAXPY(k - ks, z[k - 1], &cm(a, n, 1, k), 1, z, 1);
     if (ks != 1) {
       if (z[k - 2] != 0.0) ek = sign(ek, z[k - 2]);
       z[k - 2] += ek;
-      YAXPY(k - ks, z[k - 2], &at(a, n, 1, k - 1), n, z, 1);
+      YAXPY(k - ks, z[k - 2], &cm(a, n, 1, k - 1), 1, z, 1);
     }
     if (ks == 1) {
-      if (std::fabs(z[k - 1]) > std::fabs(at(a, n, k, k))) {
-        const real64 s = std::fabs(at(a, n, k, k)) / std::fabs(z[k - 1]);
+      if (std::fabs(z[k - 1]) > std::fabs(cm(a, n, k, k))) {
+        const real64 s = std::fabs(cm(a, n, k, k)) / std::fabs(z[k - 1]);
         scale_all(n, s, z);
         ek *= s;
       }
-      if (at(a, n, k, k) != 0.0) z[k - 1] /= at(a, n, k, k);
-      if (at(a, n, k, k) == 0.0) z[k - 1] = 1.0;
+      if (cm(a, n, k, k) != 0.0) z[k - 1] /= cm(a, n, k, k);
+      if (cm(a, n, k, k) == 0.0) z[k - 1] = 1.0;
     } else {
       block_solve(a, n, k, z);
     }
@@ -395,17 +403,17 @@ void SICOND(real64* a, const int32& n, int32* kpvt, real64& rcond, real64* z) {
       const int32 kp = std::abs(kpvt[k - 1]);
       const int32 kps = k + 1 - ks;
       if (kp != kps) std::swap(z[kps - 1], z[kp - 1]);
-      YAXPY(k - ks, z[k - 1], &at(a, n, 1, k), n, z, 1);
-      if (ks == 2) YAXPY(k - ks, z[k - 2], &at(a, n, 1, k - 1), n, z, 1);
+      YAXPY(k - ks, z[k - 1], &cm(a, n, 1, k), 1, z, 1);
+      if (ks == 2) YAXPY(k - ks, z[k - 2], &cm(a, n, 1, k - 1), 1, z, 1);
     }
     if (ks == 1) {
-      if (std::fabs(z[k - 1]) > std::fabs(at(a, n, k, k))) {
-        const real64 s = std::fabs(at(a, n, k, k)) / std::fabs(z[k - 1]);
+      if (std::fabs(z[k - 1]) > std::fabs(cm(a, n, k, k))) {
+        const real64 s = std::fabs(cm(a, n, k, k)) / std::fabs(z[k - 1]);
         scale_all(n, s, z);
         ynorm *= s;
       }
-      if (at(a, n, k, k) != 0.0) z[k - 1] /= at(a, n, k, k);
-      if (at(a, n, k, k) == 0.0) z[k - 1] = 1.0;
+      if (cm(a, n, k, k) != 0.0) z[k - 1] /= cm(a, n, k, k);
+      if (cm(a, n, k, k) == 0.0) z[k - 1] = 1.0;
     } else {
       block_solve(a, n, k, z);
     }
@@ -440,13 +448,13 @@ void SIINVD(real64* a, const int32& n, const int32* kpvt, real64* det, int32* in
     }
     real64 t = 0.0;
     for (int32 k = 1; k <= n; ++k) {
-      real64 d = at(a, n, k, k);
+      real64 d = cm(a, n, k, k);
       if (kpvt[k - 1] <= 0) {
         // A 2 by 2 block: det of (d s; s c) = (d / t c - t) t with t = |s|, taken at its
         // first row; the second row then contributes t.
         if (t == 0.0) {
-          t = std::fabs(at(a, n, k, k + 1));
-          d = (d / t) * at(a, n, k + 1, k + 1) - t;
+          t = std::fabs(cm(a, n, k, k + 1));
+          d = (d / t) * cm(a, n, k + 1, k + 1) - t;
         } else {
           d = t;
           t = 0.0;
@@ -478,50 +486,50 @@ void SIINVD(real64* a, const int32& n, const int32* kpvt, real64* det, int32* in
     const int32 km1 = k - 1;
     int32 kstep = 1;
     if (kpvt[k - 1] >= 0) {
-      at(a, n, k, k) = 1.0 / at(a, n, k, k);
+      cm(a, n, k, k) = 1.0 / cm(a, n, k, k);
       if (km1 >= 1) {
-        YCOPY(km1, &at(a, n, 1, k), n, work, 1);
+        YCOPY(km1, &cm(a, n, 1, k), 1, work, 1);
         for (int32 j = 1; j <= km1; ++j) {
-          at(a, n, j, k) = YDOT(j, &at(a, n, 1, j), n, work, 1);
-          YAXPY(j - 1, work[j - 1], &at(a, n, 1, j), n, &at(a, n, 1, k), n);
+          cm(a, n, j, k) = YDOT(j, &cm(a, n, 1, j), 1, work, 1);
+          YAXPY(j - 1, work[j - 1], &cm(a, n, 1, j), 1, &cm(a, n, 1, k), 1);
         }
-        at(a, n, k, k) += YDOT(km1, work, 1, &at(a, n, 1, k), n);
+        cm(a, n, k, k) += YDOT(km1, work, 1, &cm(a, n, 1, k), 1);
       }
     } else {
-      const real64 t = std::fabs(at(a, n, k, k + 1));
-      const real64 ak = at(a, n, k, k) / t;
-      const real64 akp1 = at(a, n, k + 1, k + 1) / t;
-      const real64 akkp1 = at(a, n, k, k + 1) / t;
+      const real64 t = std::fabs(cm(a, n, k, k + 1));
+      const real64 ak = cm(a, n, k, k) / t;
+      const real64 akp1 = cm(a, n, k + 1, k + 1) / t;
+      const real64 akkp1 = cm(a, n, k, k + 1) / t;
       const real64 d = t * (ak * akp1 - 1.0);
-      at(a, n, k, k) = akp1 / d;
-      at(a, n, k + 1, k + 1) = ak / d;
-      at(a, n, k, k + 1) = -akkp1 / d;
+      cm(a, n, k, k) = akp1 / d;
+      cm(a, n, k + 1, k + 1) = ak / d;
+      cm(a, n, k, k + 1) = -akkp1 / d;
       if (km1 >= 1) {
-        YCOPY(km1, &at(a, n, 1, k + 1), n, work, 1);
+        YCOPY(km1, &cm(a, n, 1, k + 1), 1, work, 1);
         for (int32 j = 1; j <= km1; ++j) {
-          at(a, n, j, k + 1) = YDOT(j, &at(a, n, 1, j), n, work, 1);
-          YAXPY(j - 1, work[j - 1], &at(a, n, 1, j), n, &at(a, n, 1, k + 1), n);
+          cm(a, n, j, k + 1) = YDOT(j, &cm(a, n, 1, j), 1, work, 1);
+          YAXPY(j - 1, work[j - 1], &cm(a, n, 1, j), 1, &cm(a, n, 1, k + 1), 1);
         }
-        at(a, n, k + 1, k + 1) += YDOT(km1, work, 1, &at(a, n, 1, k + 1), n);
-        at(a, n, k, k + 1) += YDOT(km1, &at(a, n, 1, k), n, &at(a, n, 1, k + 1), n);
-        YCOPY(km1, &at(a, n, 1, k), n, work, 1);
+        cm(a, n, k + 1, k + 1) += YDOT(km1, work, 1, &cm(a, n, 1, k + 1), 1);
+        cm(a, n, k, k + 1) += YDOT(km1, &cm(a, n, 1, k), 1, &cm(a, n, 1, k + 1), 1);
+        YCOPY(km1, &cm(a, n, 1, k), 1, work, 1);
         for (int32 j = 1; j <= km1; ++j) {
-          at(a, n, j, k) = YDOT(j, &at(a, n, 1, j), n, work, 1);
-          YAXPY(j - 1, work[j - 1], &at(a, n, 1, j), n, &at(a, n, 1, k), n);
+          cm(a, n, j, k) = YDOT(j, &cm(a, n, 1, j), 1, work, 1);
+          YAXPY(j - 1, work[j - 1], &cm(a, n, 1, j), 1, &cm(a, n, 1, k), 1);
         }
-        at(a, n, k, k) += YDOT(km1, work, 1, &at(a, n, 1, k), n);
+        cm(a, n, k, k) += YDOT(km1, work, 1, &cm(a, n, 1, k), 1);
       }
       kstep = 2;
     }
     // Undo the interchanges.
     const int32 ks = std::abs(kpvt[k - 1]);
     if (ks != k) {
-      YSWAP(ks, &at(a, n, 1, ks), n, &at(a, n, 1, k), n);
+      YSWAP(ks, &cm(a, n, 1, ks), 1, &cm(a, n, 1, k), 1);
       for (int32 jb = ks; jb <= k; ++jb) {
         const int32 j = k + ks - jb;
-        std::swap(at(a, n, j, k), at(a, n, ks, j));
+        std::swap(cm(a, n, j, k), cm(a, n, ks, j));
       }
-      if (kstep != 1) std::swap(at(a, n, ks, k + 1), at(a, n, k, k + 1));
+      if (kstep != 1) std::swap(cm(a, n, ks, k + 1), cm(a, n, k, k + 1));
     }
     k += kstep;
   }
@@ -536,16 +544,16 @@ void SISOLV(const real64* a, const int32& n, const int32* kpvt, real64* b) {
       if (k != 1) {
         const int32 kp = kpvt[k - 1];
         if (kp != k) std::swap(b[k - 1], b[kp - 1]);
-        YAXPY(k - 1, b[k - 1], &at(a, n, 1, k), n, b, 1);
+        YAXPY(k - 1, b[k - 1], &cm(a, n, 1, k), 1, b, 1);
       }
-      b[k - 1] /= at(a, n, k, k);
+      b[k - 1] /= cm(a, n, k, k);
       k -= 1;
     } else {
       if (k != 2) {
         const int32 kp = std::abs(kpvt[k - 1]);
         if (kp != k - 1) std::swap(b[k - 2], b[kp - 1]);
-        YAXPY(k - 2, b[k - 1], &at(a, n, 1, k), n, b, 1);
-        YAXPY(k - 2, b[k - 2], &at(a, n, 1, k - 1), n, b, 1);
+        YAXPY(k - 2, b[k - 1], &cm(a, n, 1, k), 1, b, 1);
+        YAXPY(k - 2, b[k - 2], &cm(a, n, 1, k - 1), 1, b, 1);
       }
       block_solve(a, n, k, b);
       k -= 2;
@@ -556,15 +564,15 @@ void SISOLV(const real64* a, const int32& n, const int32* kpvt, real64* b) {
   while (k <= n) {
     if (kpvt[k - 1] >= 0) {
       if (k != 1) {
-        b[k - 1] += YDOT(k - 1, &at(a, n, 1, k), n, b, 1);
+        b[k - 1] += YDOT(k - 1, &cm(a, n, 1, k), 1, b, 1);
         const int32 kp = kpvt[k - 1];
         if (kp != k) std::swap(b[k - 1], b[kp - 1]);
       }
       k += 1;
     } else {
       if (k != 1) {
-        b[k - 1] += YDOT(k - 1, &at(a, n, 1, k), n, b, 1);
-        b[k] += YDOT(k - 1, &at(a, n, 1, k + 1), n, b, 1);
+        b[k - 1] += YDOT(k - 1, &cm(a, n, 1, k), 1, b, 1);
+        b[k] += YDOT(k - 1, &cm(a, n, 1, k + 1), 1, b, 1);
         const int32 kp = std::abs(kpvt[k - 1]);
         if (kp != k) std::swap(b[k - 1], b[kp - 1]);
       }

@@ -22,6 +22,27 @@ int32 single(int32 missing, bool pop, void* W) {
   return od;
 }
 
+// The upper triangle of X'X, row-major c by c: each sum starts at zero and adds its products in
+// row order, as a dot product down the two columns would, but X is read once a band of rows of
+// the result, so the band's sums stay in cache while the rows of X stream past.
+void cross_products(const real64* x, int32 r, int32 c, real64* out) {
+  const int64_t width = c;
+  const int32 band = std::max<int32>(1, static_cast<int32>(32768 / std::max<int64_t>(width, 1)));
+  for (int32 first = 0; first < c; first += band) {
+    const int32 last = std::min(c, first + band);
+    for (int32 i = first; i < last; ++i)
+      for (int32 j = i; j < c; ++j) out[i * width + j] = 0.0;
+    for (int32 row = 0; row < r; ++row) {
+      const real64* v = x + row * width;
+      for (int32 i = first; i < last; ++i) {
+        const real64 a = v[i];
+        real64* sum = out + i * width;
+        for (int32 j = i; j < c; ++j) sum[j] += a * v[j];
+      }
+    }
+  }
+}
+
 // A 1 by 1 result.
 void push_scalar(real64 value, void* W) {
   const int32 rec = obtain(1, W);
@@ -202,9 +223,7 @@ void XQTSCP(real64* W, int32* IW) {
     release(rec, W);
     return;
   }
-  for (int32 i = 0; i < c; ++i)
-    for (int32 j = i; j < c; ++j)
-      out[static_cast<int64_t>(i) * c + j] = YDOT(r, x + i, c, x + j, c);
+  cross_products(x, r, c, out);
   for (int32 i = 0; i < c; ++i)
     for (int32 j = 0; j < i; ++j)
       out[static_cast<int64_t>(i) * c + j] = out[static_cast<int64_t>(j) * c + i];

@@ -18,6 +18,34 @@
 using namespace mtc;
 
 namespace {
+std::vector<std::string>& long_names();
+}  // namespace
+
+namespace mtc {
+
+void long_names_reset() { long_names().clear(); }
+
+void long_name_keep(const char* word, int32 length, char text[8]) {
+  std::vector<std::string>& names = long_names();
+  const uint32_t number = static_cast<uint32_t>(names.size());
+  names.emplace_back(word, static_cast<size_t>(std::max(length, 0)));
+  std::memset(text, ' ', 8);
+  text[0] = '\x01';
+  std::memcpy(text + 1, &number, sizeof number);
+}
+
+const char* long_name_of(const char* text, int32& length) {
+  uint32_t number = 0;
+  if (text[0] != '\x01') return nullptr;
+  std::memcpy(&number, text + 1, sizeof number);
+  if (number >= long_names().size()) return nullptr;
+  length = static_cast<int32>(long_names()[number].size());
+  return long_names()[number].data();
+}
+
+}  // namespace mtc
+
+namespace {
 
 constexpr int32 kActive = 999;
 
@@ -30,13 +58,20 @@ struct Source {
   std::vector<char> names;   // 8 characters per selected variable
 };
 
+std::vector<std::string>& long_names() {
+  static std::vector<std::string> names;
+  return names;
+}
+
 // The line naming a variable that is not in the dictionary.
 void not_found(const char* name) {
   char line[133];
   const int32 kind = 2, advance = 1, keep = 1;
   LBCLR(line);
   LBSTR(line, " The variable name ");
-  LBSTR(line, CText(name, 8));
+  int32 length = 0;
+  const char* whole = long_name_of(name, length);
+  LBSTR(line, whole != nullptr ? CText(whole, std::min(length, 100)) : CText(name, 8));
   LBSTR(line, " not found in the dictionary");
   DSPLCK(kind, keep);
   LBPRT(kind, advance, line);
@@ -44,7 +79,9 @@ void not_found(const char* name) {
 
 int32 lookup(const char* name, void* W) {
   int32 index = 0;
-  DICSCH(index, CText(name, 8), W);
+  int32 length = 0;
+  const char* whole = long_name_of(name, length);
+  DICSCH(index, whole != nullptr ? CText(whole, length) : CText(name, 8), W);
   return index;
 }
 

@@ -332,6 +332,16 @@ TEST(MatrixProduct, ExtendedPrecisionSums) {
   Mat row = {1, 2, 3}, col = {4, 5, 6}, outer(9);
   MATMLT(col.data(), row.data(), outer.data(), 3, 1, 3);
   EXPECT_EQ(outer, (Mat{4, 8, 12, 5, 10, 15, 6, 12, 18}));
+  // Six rows, taken four at a time and then the last two: row i is (1E16, i + 1, -1E16), the
+  // columns (1, 1, 1) and (2, 1, 2), so every element is i + 1, where double sums give 0.
+  Mat rows(18), columns = {1, 2, 1, 1, 1, 2}, product(12);
+  for (int i = 0; i < 6; ++i) {
+    rows[3 * i] = 1e16;
+    rows[3 * i + 1] = i + 1;
+    rows[3 * i + 2] = -1e16;
+  }
+  MATMLT(rows.data(), columns.data(), product.data(), 6, 3, 2);
+  EXPECT_EQ(product, (Mat{1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6}));
 }
 
 TEST(MatrixProduct, IntegerPowersBySquaring) {

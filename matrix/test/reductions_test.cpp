@@ -118,6 +118,23 @@ TEST_F(Handlers, QueriesAndRearrangements) {
   }
 }
 
+// A cross-product matrix wider than the band of result rows one pass over X gathers: every
+// element still gets each row's product once. X(r, j) = (r + 1)(j + 1 + 1/4) over rows r = 0 to
+// 4, so element (i, j) is 55 (i + 5/4)(j + 5/4), exact in binary.
+TEST_F(Handlers, CrossProductsOfManyColumns) {
+  const int32 rows = 5, cols = 300;
+  Values x(static_cast<size_t>(rows) * cols), want(static_cast<size_t>(cols) * cols);
+  for (int32 r = 0; r < rows; ++r)
+    for (int32 j = 0; j < cols; ++j) x[r * cols + j] = (r + 1) * (j + 1.25);
+  for (int32 i = 0; i < cols; ++i)
+    for (int32 j = 0; j < cols; ++j) want[i * cols + j] = 55 * (i + 1.25) * (j + 1.25);
+  push(rows, cols, x);
+  XQTSCP(W, IW);
+  ASSERT_FALSE(CMNGLB.ERRFLG) << listing();
+  expect_values(top(), cols, cols, want);
+  ::POPOPS(1, W);
+}
+
 TEST_F(Handlers, QueriesOfAnOperandWithoutValue) {
   struct Case {
     Handler1 one;

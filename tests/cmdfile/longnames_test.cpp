@@ -85,6 +85,34 @@ TEST(LongNames, TheResultsAreThoseOfTheSecondColumn) {
   EXPECT_EQ(r.lines[x + 2], "   0");
 }
 
+// The matrix language's GET finds a long name in the file it reads, whose variables may have
+// been made from the columns in another order than the active file's.
+TEST(LongNames, MatrixGetLooksTheNameUpInTheFileItReads) {
+  Workspace w;
+  w.write("a.csv", "response.t1,response.t2\n1,2\n3,4\n");
+  w.write("b.csv", "response.t2,response.t1,other.column\n20,10,7\n40,30,8\n");
+  const Result r = w.run("GET FILE='" + w.path("b.csv") + "'.\n"
+                         "SAVE OUTFILE='" + w.path("b.sav") + "'.\n"
+                         "GET FILE='" + w.path("a.csv") + "'.\n"
+                         "MATRIX.\n"
+                         "GET x /FILE='" + w.path("b.sav") + "' /VARIABLES=response.t2 other.column.\n"
+                         "PRINT x.\n"
+                         "GET y /VARIABLES=response.t2 TO response.t2 /FILE=*.\n"
+                         "PRINT y.\n"
+                         "END MATRIX.\n");
+  ASSERT_TRUE(Clean(r));
+  EXPECT_EQ(r.status, 0) << r.listing;
+  const int x = r.find("Run MATRIX procedure:") + 2;
+  ASSERT_GE(x, 2) << r.listing;
+  EXPECT_EQ(r.lines[x], "X") << r.listing;
+  EXPECT_EQ(r.lines[x + 1], "  20   7") << r.listing;   // b's response.t2, made RESPONSE there
+  EXPECT_EQ(r.lines[x + 2], "  40   8") << r.listing;
+  const int y = r.find("Y");
+  ASSERT_GT(y, x) << r.listing;
+  EXPECT_EQ(r.lines[y + 1], "  2") << r.listing;       // a's response.t2, made RESPONS1 here
+  EXPECT_EQ(r.lines[y + 2], "  4") << r.listing;
+}
+
 TEST(LongNames, ProcedureSubcommandsMatchTheColumnsOwnNames) {
   Workspace w;
   w.write("roads.csv", kColumns);

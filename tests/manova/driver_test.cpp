@@ -142,4 +142,38 @@ TEST(Driver, EveryGroupRunsEveryDesign) {
   expect_clean(r);
 }
 
+// The cell scratch file is written only for requests that read the cases back; each of them,
+// alone and in every split-file group, finds the cases there, and a run without one needs none.
+TEST(Driver, RequestsThatReadTheCasesBackFindThem) {
+  struct Case {
+    const char* what;
+    const char* manova;
+  };
+  const Case cases[] = {
+      {"a continuous item in the design", "MANOVA Y X BY A(1,2) /ANALYSIS=Y /DESIGN=X A.\n"},
+      {"normal plots", "MANOVA Y BY A(1,2) /PLOT=NORMAL /DESIGN.\n"},
+      {"box plots", "MANOVA Y BY A(1,2) /PLOT=BOXPLOTS /DESIGN.\n"},
+      {"a plot the driver reads the cases for", "MANOVA Y BY A(1,2) /PLOT=CHI /DESIGN.\n"},
+      {"casewise residuals", "MANOVA Y BY A(1,2) /RESIDUALS=CASEWISE /DESIGN.\n"},
+      {"residual plots", "MANOVA Y BY A(1,2) /PLOT=RESIDUALS /DESIGN.\n"},
+      {"no request that reads them", "MANOVA Y BY A(1,2) /PLOT=CELLPLOTS /DESIGN.\n"},
+  };
+  std::string data = "DATA LIST FREE / G A X Y.\nBEGIN DATA\n";
+  for (int g = 1; g <= 2; ++g)
+    for (int a = 1; a <= 2; ++a)
+      for (int k = 0; k < 4; ++k)
+        data += std::to_string(g) + " " + std::to_string(a) + " " + std::to_string(k) + " " +
+                std::to_string(g + a + 0.5 * k + 0.125 * k * k) + "\n";
+  data += "END DATA.\nSPLIT FILE BY G.\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Result r = run(data + c.manova);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(r.has("Error 200")) << r.out;
+    EXPECT_EQ(r.count("8 cases accepted."), 2) << r.out;
+    EXPECT_EQ(r.count("Tests of Significance for Y using"), 2) << r.out;   // one a group
+    expect_clean(r);
+  }
+}
+
 }  // namespace

@@ -78,6 +78,15 @@ struct Table {
   std::vector<Row> rows;
 };
 
+// Three groups with a concomitant X that the design takes as a continuous item.
+const char kConcomitant[] =
+    "DATA LIST FREE / A X Y.\n"
+    "BEGIN DATA\n"
+    "1 2.0 5.1  1 3.5 6.0  1 4.1 7.2  1 5.0 7.1\n"
+    "2 1.0 3.9  2 2.2 4.8  2 6.3 8.9\n"
+    "3 3.3 7.7  3 4.4 8.1  3 5.9 9.6  3 7.0 10.4  3 2.5 6.2\n"
+    "END DATA.\n";
+
 const char kUnique[] = "using UNIQUE sums of squares";
 const char kSequential[] = "using SEQUENTIAL Sums of Squares";
 
@@ -138,6 +147,12 @@ const Table kTables[] = {
       {"C", "22.80", 2, "11.40", "12.47", "0.000"},
       {"A BY B", "6.25", 1, "6.25", "6.83", "0.016"},
       {"A BY C", "0.23", 2, "0.12", "0.13", "0.882"}}},
+    // The design's rows come from the cases one at a time, read back from the scratch file.
+    {"a continuous item in the design, unique", kConcomitant,
+     "MANOVA Y X BY A(1,3) /ANALYSIS=Y /DESIGN=X A.\n", kUnique,
+     {{"WITHIN+RESIDUAL", "0.96", 8, "0.12", nullptr, nullptr},
+      {"X", "27.08", 1, "27.08", "226.71", "0.000"},
+      {"A", "3.77", 2, "1.89", "15.80", "0.002"}}},
     {"repeated measures, unequal groups, unique", kRepeated,
      "MANOVA Y1 Y2 Y3 BY G(1,3) /WSFACTORS=TIME(3) /PRINT=SIGNIF(AVERAGED) /DESIGN.\n",
      kUnique,
@@ -356,3 +371,59 @@ TEST(UniqueSums, CollinearityOfARepeatedFactor) {
 }
 
 }  // namespace
+
+// A 9 by 5 design of 1 to 3 cases a cell, two variables on large offsets: 45 design columns and
+// cells, more than the factorisation takes in one batch or block, so its batches, blocks and
+// stretches meet their ends. Sums of squares, estimates and standard errors against exact
+// rational least squares with sum-to-zero coding computed apart.
+TEST(UniqueSums, ManyCellsMatchExactLeastSquares) {
+  std::string data = "DATA LIST FREE / A B Y1 Y2.\nBEGIN DATA\n";
+  for (int a = 1; a <= 9; ++a)
+    for (int b = 1; b <= 5; ++b)
+      for (int k = 0; k < 1 + (a * 7 + b * 3) % 3; ++k) {
+        char line[64];
+        const int y1 = 10000 + (a * 37 + b * 11 + k * 7) % 23 + 5 * a;
+        const int y2 = 5000 + (a * 13 + b * 29 + k * 5) % 19 - 3 * b;
+        std::snprintf(line, sizeof line, "%d %d %d.%d %d.%d\n", a, b, y1 / 10, y1 % 10, y2 / 10,
+                      y2 % 10);
+        data += line;
+      }
+  const Result r = run(data + "END DATA.\n"
+                              "MANOVA Y1 Y2 BY A(1,9) B(1,5) /PRINT=PARAMETERS(ESTIM) /DESIGN.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  struct Effect {
+    const char* name;
+    const char* y1;
+    const char* y2;
+  };
+  const Effect effects[] = {{"A", "168.61800", "0.76822"},
+                            {"B", "0.43834", "13.04984"},
+                            {"A BY B", "11.87311", "5.45511"}};
+  for (const Effect& e : effects) {
+    const std::string from = std::string("EFFECT .. ") + e.name + " (Cont.)\n";
+    EXPECT_EQ(token_after(r.out, from, "Y1"), e.y1) << e.name << r.out;
+    EXPECT_EQ(token_after(r.out, from, "Y2"), e.y2) << e.name;
+  }
+  struct Parameter {
+    const char* table;
+    int number;
+    double coefficient, error;
+  };
+  const Parameter parameters[] = {
+      {"Estimates for Y1", 2, -2.1907407407, 0.23111},
+      {"Estimates for Y1", 9, 1.6459259259, 0.19559},
+      {"Estimates for Y1", 13, 0.0862962963, 0.17821},
+      {"Estimates for Y1", 45, -0.3662962963, 0.39118},
+      {"Estimates for Y2", 10, 0.6688888889, 0.14967},
+      {"Estimates for Y2", 14, -0.1688888889, 0.38821},
+      {"Estimates for Y2", 45, 0.3729629630, 0.32854}};
+  for (const Parameter& p : parameters) {
+    char label[32];
+    std::snprintf(label, sizeof label, "\n%9d ", p.number);
+    const size_t at = r.out.find(label, r.out.find(p.table));
+    ASSERT_NE(at, std::string::npos) << p.table << label << r.out;
+    char* end = nullptr;
+    EXPECT_NEAR(std::strtod(r.out.c_str() + at + 11, &end), p.coefficient, 1e-10) << p.number;
+    EXPECT_NEAR(std::strtod(end, nullptr), p.error, 5e-6) << p.number;
+  }
+}
