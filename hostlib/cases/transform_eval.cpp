@@ -59,7 +59,7 @@ bool string_relation(const StringRelation& r, const real64* v) {
 void run_program(const Program& p, real64* v) {
   const real64 sys = CMNGLB.SYSMVL;
   real64 stack[kStackLimit + 2];
-  real64* top = stack - 1;   // the value on top of the stack
+  real64* top = stack;   // the value on top of the stack; stack[0] is never a value
   const Instr* pc = p.code.data();
   const Instr* const end = pc + p.code.size();
   const real64* consts = p.consts.data();

@@ -531,7 +531,7 @@ Scan scan_plain(const char* text, const char* b, const char* e, bool last) {
   const size_t n = static_cast<size_t>(e - b);
   // A line end just after another ends a record with nothing in it; the look goes back
   // before b so that one at its start is seen.
-  auto before = [&](size_t i, size_t back) -> unsigned { return u + i >= t + back ? u[i - back] : 0; };
+  auto before = [&](size_t i, size_t back) -> unsigned { return u + i >= t + back ? *(u + i - back) : 0; };
   unsigned flags = 0;
   size_t i = 0;
   for (; i < n && i < 2; ++i) {

@@ -66,9 +66,10 @@ std::string fixed(real64 x, int32 decimals) {
 // Mantissa with `places` decimals and the exponent: "E+05", "E+308" when it has three digits.
 std::string exponent(real64 x, int32 places) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*E", places, x);
-  std::string text(buf);
-  const size_t e = text.find('E');
+  // The digits printf's %E gives, without its long arithmetic for a large exponent.
+  const auto written = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, places);
+  std::string text(buf, written.ptr);
+  const size_t e = text.find('e');
   const int power = std::atoi(text.c_str() + e + 1);
   char tail[16];
   std::snprintf(tail, sizeof tail, "E%+03d", power);
@@ -90,6 +91,13 @@ std::string real_text(real64 x, int32 width, int32 decimals, real64 zero) {
   if (!std::isfinite(x)) return std::string();
   if (std::fabs(x) < zero) x = 0.0;
   const int32 d = decimals < 0 ? 0 : (decimals > 60 ? 60 : decimals);
+  const int32 sign = x < 0 ? 1 : 0;
+  // sign, one digit, point and places, four exponent characters
+  const int32 places = std::clamp(width - sign - 1 - 1 - 4, 0, MAXMANT);
+  // A whole part of more digits than the width has no fixed form at any decimal count:
+  // writing its hundreds of digits once per count would only be thrown away.
+  if (std::fabs(x) >= 1.0 && sign + static_cast<int32>(std::floor(std::log10(std::fabs(x)))) > width)
+    return exponent_in(x, width, places);
   std::string text = fixed(x, d);
   if (static_cast<int32>(text.size()) <= width) return text;
   // A zero before the point is the first thing to give up: -0.123 in 5 shows as -.123.
@@ -104,11 +112,6 @@ std::string real_text(real64 x, int32 width, int32 decimals, real64 zero) {
       if (static_cast<int32>(text.size()) <= width) return text;
     }
   }
-  const int32 sign = x < 0 ? 1 : 0;
-  // sign, one digit, point and places, four exponent characters
-  int32 places = width - sign - 1 - 1 - 4;
-  if (places > MAXMANT) places = MAXMANT;
-  if (places < 1) places = 0;
   return exponent_in(x, width, places);
 }
 

@@ -168,6 +168,16 @@ TEST_F(Encoders, RealsInExactWidth) {
       {9.99995e99, 10, 2, 0.0, "1.000E+100"},  // rounding carries into a third exponent digit
       {1.0e300, 5, 0, 0.0, "*****"},          // not even one digit and E+300 fit
       {123456.0, 4, 0, 0.0, "****"},        // not even an exponent form fits
+      // Whole parts far wider than the field go straight to the exponent form.
+      {1.0e300, 8, 2, 0.0, "1.0E+300"},
+      {-1.25e299, 8, 2, 0.0, " -1E+299"},
+      {DBL_MAX, 10, 2, 0.0, "1.798E+308"},
+      {-9.5e200, 11, 40, 0.0, "-9.500E+200"},
+      {99999999.996, 8, 2, 0.0, "1.00E+08"},  // rounding widens the whole part
+      // A whole part exactly as wide as the field still shows in fixed form.
+      {9999999999999998.0, 16, 2, 0.0, "9999999999999998"},
+      {-9999999999999998.0, 17, 2, 0.0, "-9999999999999998"},
+      {1.0e16, 16, 0, 0.0, "1.0000000000E+16"},
       {5.0, 1, 1, 0.0, "5"},
       {15.0, 1, 1, 0.0, "*"},
       {-DBL_MAX, 6, 2, 0.0, "     ."},      // system-missing

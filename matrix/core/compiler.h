@@ -123,6 +123,7 @@ struct StatementStart {
   int32 itcnt = 0;
   flag failed = 0;
   flag refused_do = 0;
+  flag shortage = 0;       // the tables ran out: nothing after this statement compiles
 };
 extern StatementStart STMBEG;
 int32 MXSEM(int32 action, void* W);

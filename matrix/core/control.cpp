@@ -68,6 +68,7 @@ void SMA052(void* W) {
 }
 
 void SMA054(void* W) {
+  if (CMNGLB.ERRFLG) return;   // a failed condition changes no branch of the DO IF
   if (!doif_open(W)) return;
   const int32 s = stmt();
   if (SKCO(W, s) == 0) {
@@ -145,6 +146,10 @@ void SMLPFI(void* W) {
   const int32 type = SYTYP(W, s);
   if (type == SY_NEW || ((type == SY_ROUTINE || type == SY_FUNCTION) && SYBI(W, s) == 0)) {
     SYMBOD(s, W);
+    if (STMBEG.shortage) {
+      POPSEM(W); POPSEM(W); POPSEM(W);
+      return;
+    }
   } else if (type != SY_VAR) {
     USRER2(17, 3);
     CGSSEN(t, W);
@@ -196,7 +201,10 @@ void close_loop(bool conditional, void* W) {
   }
   const int32 s = stmt();
   if (conditional) {
+    // A condition that failed to compile leaves the loop open, as a syntax error does.
+    if (CMNGLB.ERRFLG) return;
     condition_code(W);
+    if (CMNGLB.ERRFLG) return;
     EMTJPC(SKLT(W, s), 0, 0, W);
   } else {
     EMTJMP(SKLT(W, s), 0, W);

@@ -16,6 +16,11 @@ void USRERR(const int32& n, const int32& kind, const int32& level) {
   ERROR(12300 + n, cls, level);
 }
 
+void TBSHRT() {
+  if (!STMBEG.shortage) ERROR(12569, 1, 3);   // once: the rest of the statement meets it too
+  STMBEG.shortage = 1;
+}
+
 void USRER1(int32 n, int32 level) { USRERR(n, 1, level); }
 void USRER2(int32 n, int32 level) { USRERR(n, 2, level); }
 

@@ -143,7 +143,7 @@ void SMA119(void* W) {
   const int32 first = record > 0 ? GTVLOC(record, W) : 0;
   if (record <= 0 || first <= 0) {
     // Nothing is written when no constant space could be had.
-    if (!CMNGLB.ERRFLG) ERROR(12569, 1, 3);
+    if (!CMNGLB.ERRFLG) TBSHRT();
     PSHSEM(SE_PLACE, W);
     return;
   }

@@ -22,7 +22,14 @@ void display(int32 kind, int32 advance, CText text) {
 void forget(int32 open, flag reset, void* W) {
   MxCmn& m = MXCMN;
   if (m.SKTOP > open) m.SKTOP = open;
-  if (CMNGLB.STMODE && m.ITCNT > STMBEG.itcnt) m.ITCNT = STMBEG.itcnt;
+  if (CMNGLB.STMODE && m.ITCNT > STMBEG.itcnt) {
+    m.ITCNT = STMBEG.itcnt;
+    // Lines already entered past the dropped instructions start where the next one goes.
+    if (m.LTINST != 0)
+      for (int32 k = m.LTLAST; k >= 1 && LTIN(W, k) > m.ITCNT + 1; --k) LTIN(W, k) = m.ITCNT + 1;
+  }
+  STMBEG.sktop = m.SKTOP;
+  STMBEG.itcnt = m.ITCNT;
 }
 
 }  // namespace
@@ -53,6 +60,11 @@ void MXCOMP(void* W, const flag& first, flag& done, flag& stmreq) {
     MXPARS(code, reset, W);
     stmreq = !kept && CMNGLB.STMODE;
     CMNGLB.STMODE = kept;
+    if (STMBEG.shortage) {
+      // Tables that did not grow would fail every statement after this one.
+      CMNGLB.ERRFLG = 1;
+      goto skip_all;
+    }
     if (STMBEG.failed) {
       failed = true;
       STMBEG.failed = 0;
@@ -116,7 +128,13 @@ void PRGBEG(void* W) {
   } else {
     SSNXT2(MXCMN.SCMODE, W);
   }
-  while (CMTLIN()) SSCONC(W);
+  // Comment lines before the first statement are passed over. The MATRIX command's own line
+  // (indented, so it reads like one) stays the current line: it ends the skipping.
+  while (CMTLIN()) {
+    const int32 line = CMNSYS.LINCNT;
+    SSCONC(W);
+    if (CMNSYS.LINCNT == line && !CMNSYS.STPRD) break;
+  }
 }
 
 bool CMTLIN() {

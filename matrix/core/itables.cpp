@@ -17,7 +17,7 @@ bool obtain(void* W, int32 words, int32 cap, int32& iloc, int32* rloc) {
   GETMEM(iloc, 4, want, 4, got, W);
   if (got < want) {
     if (got > 0) FREMEM(iloc, 4, 4, got, W);
-    ERROR(12569, 1, 3);
+    TBSHRT();
     return false;
   }
   IZERO(&IW(W, iloc), want);
@@ -27,7 +27,7 @@ bool obtain(void* W, int32 words, int32 cap, int32& iloc, int32* rloc) {
     if (rgot < cap) {
       if (rgot > 0) FREMEM(*rloc, 8, 8, rgot, W);
       FREMEM(iloc, 4, 4, want, W);
-      ERROR(12569, 1, 3);
+      TBSHRT();
       return false;
     }
     LRZERO(&RW(W, *rloc), cap);

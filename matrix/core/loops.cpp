@@ -20,7 +20,7 @@ int32 grow(int32* const* columns, int32 count, int32& cap, int32 step, void* W) 
   GETMEM(loc, 4, words, 4, got, W);
   if (got < words) {
     if (got > 0) FREMEM(loc, 4, 4, got, W);
-    ERROR(12569, 1, 3);
+    TBSHRT();
     return 0;
   }
   int32* base = static_cast<int32*>(W);
@@ -279,7 +279,7 @@ void CRINIT(void* W) {
   GETMEM(loc, 4, words, 4, got, W);
   if (got < words) {
     if (got > 0) FREMEM(loc, 4, 4, got, W);
-    ERROR(12569, 1, 3);
+    TBSHRT();
     return;
   }
   int32* base = static_cast<int32*>(W);

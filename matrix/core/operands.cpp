@@ -267,7 +267,7 @@ int32 ODGROW(void* W) {
   GETMEM(loc, 4, words, 4, got, W);
   if (got < words) {
     if (got > 0) FREMEM(loc, 4, 4, got, W);
-    ERROR(12569, 1, 3);
+    TBSHRT();
     return 0;
   }
   int32* base = static_cast<int32*>(W);

@@ -100,6 +100,7 @@ void MXPARS(int32& code, flag& reset, void* W) {
     t = MXTOKN(W);
   }
   for (;;) {
+    if (STMBEG.shortage) return;   // MXCOMP ends the program
     if (top_ == 0) {
       PSTKER(2);
       code = -999;
@@ -149,8 +150,12 @@ void MXPARS(int32& code, flag& reset, void* W) {
     } else {
       const int32 a = -x;
       if (stmode && a == 34) {
-        STMBEG.sktop = MXCMN.SKTOP;
-        STMBEG.itcnt = MXCMN.ITCNT;
+        // A statement that failed in its semantics keeps its start: what it opened and
+        // emitted is dropped, not run with the next statement.
+        if (!CMNGLB.ERRFLG) {
+          STMBEG.sktop = MXCMN.SKTOP;
+          STMBEG.itcnt = MXCMN.ITCNT;
+        }
         if (MXCMN.LTSTMT < STMBEG.line + 1) MXCMN.LTSTMT = STMBEG.line + 1;
         LINTAB(W);
         return;

@@ -131,7 +131,7 @@ void SSBUFS(void* W) {
   if (got < BLOCK_LOCS) {
     if (got > 0) FREMEM(MXCMN.SSBUF, 4, 8, got, W);
     MXCMN.SSBUF = 0;
-    ERROR(12569, 1, 3);
+    TBSHRT();
     return;
   }
   GETMEM(MXCMN.SSBUF2, 4, BLOCK_LOCS, 8, got, W);
@@ -140,7 +140,7 @@ void SSBUFS(void* W) {
     MXCMN.SSBUF2 = 0;
     FREMEM(MXCMN.SSBUF, 4, 8, BLOCK_LOCS, W);
     MXCMN.SSBUF = 0;
-    ERROR(12569, 1, 3);
+    TBSHRT();
   }
 }
 

@@ -70,7 +70,7 @@ void INTSYM(void* W) {
   GETMEM(loc, 4, want, 4, got, W);
   if (got < want) {
     if (got > 0) FREMEM(loc, 4, 4, got, W);
-    ERROR(12569, 1, 3);
+    TBSHRT();
     return;
   }
   IZERO(&IW(W, loc), want);

@@ -244,4 +244,7 @@ void PRTRST();
 // Entry sequence pieces the executor side calls.
 void INTSYM(void* W);
 
+// Reports that the interpreter's tables ran out (12569); compiling stops at the statement.
+void TBSHRT();
+
 }  // namespace mtc

@@ -12,6 +12,7 @@
 #include "matrix/functions/operands.h"
 #include "matrix/io/subscripts.h"
 #include "matrix/io/textfiles.h"
+#include "matrix/io/workshare.h"
 #include "support/linebuf.h"
 
 using namespace mtc;
@@ -49,8 +50,10 @@ namespace {
 constexpr int32 kActive = 999;
 
 struct Source {
+  explicit Source(void* W) : share(W) {}
   std::vector<int32> list;   // dictionary numbers of the selected variables
   std::vector<real64> rows;  // the kept cases, row by row
+  WorkShare share;           // the rows' room in the work area
   int64_t n = 0;
   std::vector<char> names;   // 8 characters per selected variable
 };
@@ -194,6 +197,10 @@ bool judge(Source& s, const real64* values, void* W) {
       }
       if (o.OBSYSM == 1) return true;
     }
+  }
+  if (!s.share.fit(static_cast<int64_t>(s.rows.size()) + m)) {
+    error(232, W);
+    return false;
   }
   for (int32 k = 0; k < m; ++k) {
     const int32 index = s.list[k];
@@ -345,12 +352,13 @@ void GETWHL(void* W) {
   if (target == MXCMN.OPTBLK.OBGNAM) return error(273, W);
   if (ODKIND(W, target) == OD_DIRECT && ODLOCK(W, target) == 1) return error(165, W);
   const int32 saved = CMNDIC.CURDIC;
-  Source s;
+  Source s(W);
   const bool ok = GETSAV(s, W);
   CMNDIC.CURDIC = saved;
   if (!ok) return;
   const int32 m = static_cast<int32>(s.list.size());
   if (s.n > INT32_MAX) return error(177, W);
+  s.share.give_back();   // the record takes the rows' room
   const int32 rec = filled(s.rows, s.n * m, W);
   if (rec == 0) return;
   assign(target, static_cast<int32>(s.n), m, rec, W);
@@ -367,7 +375,7 @@ void XSBGET(int32 nsub, void* W) {
   if (!read_subscripts(nsub, r0, c0, {166, 167, 168, "XSBGET"}, sub, W)) return;
   auto unpin_all = [&]() { sub.unpin(W); };
   const int32 saved = CMNDIC.CURDIC;
-  Source s;
+  Source s(W);
   const bool ok = GETSAV(s, W);
   CMNDIC.CURDIC = saved;
   if (!ok) return unpin_all();
@@ -380,6 +388,7 @@ void XSBGET(int32 nsub, void* W) {
     unpin_all();
     return error(170, W);
   }
+  s.share.give_back();
   const int32 tmp = filled(s.rows, s.n * m, W);
   const int32 trec = GODWST(target, W);
   bool stored = false;

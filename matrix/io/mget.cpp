@@ -8,6 +8,7 @@
 #include "matrix/core/groups.h"
 #include "matrix/functions/frame.h"
 #include "matrix/functions/operands.h"
+#include "matrix/io/workshare.h"
 #include "support/linebuf.h"
 
 using namespace mtc;
@@ -18,8 +19,16 @@ constexpr int32 kActive = 999;
 constexpr char kCodes[6][3] = {"CV", "CR", "MN", "SD", "NC", "CN"};
 
 struct File {
+  explicit File(void* W) : share(W) {}
   int32 nsplit = 0, nfactor = 0, n = 0, length = 0;
   std::vector<std::vector<real64>> records;
+  WorkShare share;   // the records' room in the work area
+  // Room for one more record; false after the shortage is reported.
+  bool room(void* W) {
+    if (share.fit((static_cast<int64_t>(records.size()) + 1) * std::max(length, 1))) return true;
+    error(2014, W);
+    return false;
+  }
 };
 
 // The row type of a record: 1 to 6, 0 when its ROWTYPE_ text is none of them.
@@ -255,6 +264,7 @@ bool read_file(File& f, void* W) {
     // In a run per split group only the current group's records, read by the executor.
     for (int64_t k = 0; k < g.n && !failed(); ++k) {
       ATNJMP(W);
+      if (!f.room(W)) break;
       const real64* x = g.row(k);
       f.records.emplace_back(x, x + std::min(f.length, g.width));
       f.records.back().resize(static_cast<size_t>(f.length), CMNGLB.SYSMVL);
@@ -267,6 +277,7 @@ bool read_file(File& f, void* W) {
       if (failed() || CMNGLB.EODATA) break;
       if (CMNGLB.EOGRP) continue;
       ATNJMP(W);
+      if (failed() || !f.room(W)) break;
       const real64* x = WLOC(W, CMNGLB.CASEIX);
       f.records.emplace_back(x, x + f.length);
     }
@@ -279,6 +290,7 @@ bool read_file(File& f, void* W) {
       FBREAD(o.OBFILE, buffer.data(), f.length, size, option, end);
       if (end) break;
       ATNJMP(W);
+      if (failed() || !f.room(W)) break;
       f.records.push_back(buffer);
     }
   }
@@ -296,7 +308,7 @@ void XQTMGT(real64* W, int32* IW) {
   if (operand_count(W) > 0) POPOPS(1, W);
   if (failed()) return;
   const int32 saved = CMNDIC.CURDIC;
-  File f;
+  File f(W);
   const bool ok = read_file(f, W);
   CMNDIC.CURDIC = saved;
   if (ok) MGTRD(f, W);

@@ -9,6 +9,7 @@
 #include "matrix/functions/frame.h"
 #include "matrix/functions/operands.h"
 #include "matrix/io/savefiles.h"
+#include "matrix/io/workshare.h"
 
 using namespace mtc;
 
@@ -163,6 +164,9 @@ void MSVRUN(int32 rows, int32 cols, real64* x, void* W) {
   const int32 s = split.cols;
   const int32 f = factor_given ? factor.cols : (known ? ff : 0);
   const int32 L = cols + s + f + 2;
+  // The record's room in the work area while the rows are written, before any file opens.
+  WorkShare share(W);
+  if (!share.fit(L)) return error(2003, W);
   bool made = false;
   const int32 status = OUTOPN(o.OBFILE, L, made, &m.FLMSAV, &m.MSVWRD, 1, m.SVNREC);
   if (status == 1) return file_error(2004, W);

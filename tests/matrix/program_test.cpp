@@ -2,6 +2,10 @@
 // to END MATRIX (or FINISH, or the end of the file); bad statements are reported and skipped;
 // the closing line is printed on every path and the commands after END MATRIX run.
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include "kora_run.h"
 
 namespace {
@@ -120,6 +124,89 @@ TEST(MatrixProgram, AStatementModeFailureInsideALoopLeavesTheLoopIntact) {
   EXPECT_EQ(numbers(semantic.out), std::vector<int>{12305}) << semantic.out;
   EXPECT_EQ(semantic.count("pass"), 1) << semantic.out;
   EXPECT_TRUE(semantic.has("after")) << semantic.out;
+}
+
+// A LOOP, END LOOP IF or ELSE IF whose expression fails to compile is dropped whole: the
+// structures around it go on as if it were not there, nothing of it runs.
+TEST(MatrixProgram, AStatementModeLoopOrConditionThatFailsToCompileIsDroppedWhole) {
+  struct Case {
+    const char* program;
+    std::vector<int> messages;
+    int passes;   // lines titled 'pass'
+  };
+  const Case kCases[] = {
+      // The inner LOOP reuses the outer index: the outer loop runs its three passes, and the
+      // second END LOOP has no LOOP left to close.
+      {"LOOP I = 1 TO 3.\nLOOP I = 1 TO 2.\nPRINT I /TITLE='pass'.\nEND LOOP.\nEND LOOP.\n",
+       {12316, 12318}, 3},
+      // A bad end value: no loop opens, the body runs once on its own.
+      {"LOOP I = 1 TO CMIN(1, 2).\nPRINT {1} /TITLE='pass'.\nEND LOOP.\n", {12314, 12318}, 1},
+      // A bad END LOOP IF leaves the loop open: it never closes, so it never runs.
+      {"COMPUTE X = 1.\nLOOP I = 1 TO 3.\nCOMPUTE X = X + 1.\nEND LOOP IF CMIN(1, 2).\n"
+       "PRINT X /TITLE='pass'.\n",
+       {12314, 12479}, 0},
+      // A bad ELSE IF changes no branch: what follows it belongs to the first branch, which
+      // runs; the ELSE is still the other branch.
+      {"DO IF 1.\nPRINT {1} /TITLE='pass'.\nELSE IF CMIN(1, 2).\nPRINT {2} /TITLE='pass'.\n"
+       "ELSE.\nPRINT {3} /TITLE='wrong'.\nEND IF.\n",
+       {12314}, 2},
+  };
+  for (const Case& c : kCases) {
+    const std::string program = std::string("MATRIX.\n") + c.program + "END MATRIX.\n";
+    const auto r = run(program, "--statements");
+    EXPECT_EQ(r.status, 1) << program << r.out;
+    EXPECT_EQ(numbers(r.out), c.messages) << program << r.out;
+    EXPECT_FALSE(r.has("**ERROR**")) << program << r.out;
+    EXPECT_EQ(r.count("pass"), c.passes) << program << r.out;
+    EXPECT_FALSE(r.has("wrong")) << program << r.out;
+    EXPECT_TRUE(r.has("------ END MATRIX -----")) << program << r.out;
+  }
+  // A run-time error after a dropped LOOP names its own line, not the LOOP's.
+  const auto r = run("MATRIX.\nLOOP I = 1 TO CMIN(1, 2).\nPRINT UNDEF.\nEND MATRIX.\n",
+                     "--statements");
+  EXPECT_TRUE(r.has(">Error encountered in source line #     3")) << r.out;
+}
+
+// Structures nested deeper than a small work area holds: the first shortage ends the
+// compile with its one message, in either mode, and nothing is run.
+TEST(MatrixProgram, TheFirstTableShortageEndsTheCompile) {
+  std::string loops = "SET WORKSPACE=64.\nMATRIX.\n", blocks = loops;
+  for (int k = 0; k < 200; ++k) loops += "LOOP I" + std::to_string(k) + " = 1 TO 1.\n";
+  for (int k = 0; k < 300; ++k) blocks += "DO IF 1.\n";
+  loops += "PRINT {1} /TITLE='body'.\n";
+  blocks += "PRINT {1} /TITLE='body'.\n";
+  for (int k = 0; k < 200; ++k) loops += "END LOOP.\n";
+  for (int k = 0; k < 300; ++k) blocks += "END IF.\n";
+  const std::string kPrograms[] = {loops + "END MATRIX.\n", blocks + "END MATRIX.\n"};
+  for (const std::string& program : kPrograms)
+    for (const char* mode : {"", "--statements"}) {
+      const auto r = run(program, mode);
+      EXPECT_EQ(r.status, 1) << mode << r.out;
+      EXPECT_EQ(numbers(r.out), std::vector<int>{12569}) << mode << r.out;
+      EXPECT_FALSE(r.has("**ERROR**")) << mode << r.out;
+      EXPECT_TRUE(r.has("Rest of MATRIX input skipped.")) << mode << r.out;
+      EXPECT_FALSE(r.has("body")) << mode << r.out;
+      EXPECT_TRUE(r.has("------ END MATRIX -----")) << mode << r.out;
+    }
+}
+
+// An indented MATRIX command starts its program like any other; kora runs under a time
+// limit, since a program that never starts would wait for ever.
+TEST(MatrixProgram, AnIndentedMatrixCommandStartsItsProgram) {
+  char dir[] = "/tmp/kora_indent_XXXXXX";
+  ASSERT_TRUE(::mkdtemp(dir));
+  const std::string path = std::string(dir) + "/run.cmd", listing = std::string(dir) + "/run.lst";
+  std::ofstream(path) << " MATRIX.\nCOMPUTE A = {1, 2}.\nPRINT A /TITLE='shown'.\nEND MATRIX.\n";
+  const std::string line = std::string("timeout 20 ") + KORA_BIN + " " + path + " > " + listing +
+                           " 2>&1 < /dev/null";
+  const int status = std::system(line.c_str());
+  std::ifstream in(listing);
+  const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  EXPECT_TRUE(out.find("shown") != std::string::npos) << out;
+  EXPECT_TRUE(out.find("  1  2") != std::string::npos) << out;
 }
 
 TEST(MatrixProgram, StatementModeEndsAtFinish) {
