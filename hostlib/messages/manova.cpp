@@ -287,7 +287,7 @@ constexpr host::MessageText MANOVA_TEXTS[] = {
             "discriminant or canonical analysis of this effect is not printed."},
     // Matrix-format files: the MATRIX subcommand, the set-up of the input and output, and
     // the records read in place of the cases.
-    {12218, "MATRIX: a specification must be IN(file) or OUT(file)."},
+    {12218, "MATRIX: each file must be given as IN(file) or OUT(file)."},
     {12219, "MATRIX: IN is given more than once; the last one is used."},
     {12220, "MATRIX: IN must be written IN(file) or IN(*)."},
     {12223, "MATRIX: OUT is given more than once; the last one is used."},

@@ -16,7 +16,7 @@ using parse::next;
 
 namespace {
 
-// One IN or OUT specification, its keyword current; false after a bad shape (reported).
+// One IN(...) or OUT(...) file, its keyword current; false after a bad shape (reported).
 bool file_spec(int32* Wi, bool input) {
   MnvCtl& c = MNVCTL;
   const bool later = MNVWKA.LATPAS;

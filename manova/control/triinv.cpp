@@ -6,7 +6,10 @@
 #include "host/koractl.h"
 #include "manova/control/control.h"
 
-__attribute__((target_clones("avx2", "default"))) void DOTMAT(real64* a, const int32& lda, const int32& n, const real64& tol) {
+// The body, compiled for AVX2 and for any x86-64 and chosen when the program starts; a
+// static helper, since a function declared elsewhere cannot take the clones afterwards.
+static __attribute__((target_clones("avx2", "default")))
+void dotmat_kernel(real64* a, const int32& lda, const int32& n, const real64& tol) {
   if (n <= 0) return;
   // A negative tolerance would let an exact zero pivot through to the division.
   const real64 zero = std::max(tol, 0.0);
@@ -67,4 +70,8 @@ __attribute__((target_clones("avx2", "default"))) void DOTMAT(real64* a, const i
       for (int32 i = 1; i <= j - 1; ++i) at(i, j) = -r * (0.0 + sum[i - 1]);
     }
   }
+}
+
+void DOTMAT(real64* a, const int32& lda, const int32& n, const real64& tol) {
+  dotmat_kernel(a, lda, n, tol);
 }

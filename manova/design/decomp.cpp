@@ -279,7 +279,10 @@ void SOLBAS(real64* B, const real64* M, const real64* U, const int32& r, const i
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void VCFACT(real64* U, const int32& ld, const int32& n, real64* S) {
+// The body, compiled for AVX2 and for any x86-64 and chosen when the program starts; a
+// static helper, since a function declared elsewhere cannot take the clones afterwards.
+static __attribute__((target_clones("avx2", "default")))
+void vcfact_kernel(real64* U, const int32& ld, const int32& n, real64* S) {
   (void)S;
   auto at = [&](int32 i, int32 j) -> real64& { return U[(i - 1) + static_cast<long>(j - 1) * ld]; };
   // V(i, j) = sum over m from j to n of U(i, m) U(j, m), i <= j, each sum from zero in m order.
@@ -335,6 +338,8 @@ __attribute__((target_clones("avx2", "default"))) void VCFACT(real64* U, const i
       at(j, i) = product == 0.0 ? 0.0 : at(i, j) / std::sqrt(product);
     }
 }
+
+void VCFACT(real64* U, const int32& ld, const int32& n, real64* S) { vcfact_kernel(U, ld, n, S); }
 
 void PARSDF(const real64* V, real64* S, const int32& ld, const int32& c, const int32& n,
             const int32* G) {

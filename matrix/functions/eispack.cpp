@@ -28,7 +28,10 @@ void EIGPCK(real64* a, const int32& n, real64* d, real64* e, int32& ierr) {
   if (ierr != 0) ierr = 1;
 }
 
-__attribute__((target_clones("avx2", "default"))) void HHTRID(real64* z, const int32& n, real64* d, real64* e) {
+// The body, compiled for AVX2 and for any x86-64 and chosen when the program starts; a
+// static helper, since a function declared elsewhere cannot take the clones afterwards.
+static __attribute__((target_clones("avx2", "default")))
+void hhtrid_kernel(real64* z, const int32& n, real64* d, real64* e) {
   if (n <= 0) return;
   std::vector<real64> sums(static_cast<size_t>(n));
   if (n > 1) {
@@ -112,7 +115,12 @@ __attribute__((target_clones("avx2", "default"))) void HHTRID(real64* z, const i
   }
 }
 
-__attribute__((target_clones("avx2", "default"))) void TRIQLV(real64* z, const int32& n, real64* d, real64* e, int32& ierr) {
+void HHTRID(real64* z, const int32& n, real64* d, real64* e) { hhtrid_kernel(z, n, d, e); }
+
+// The body, compiled for AVX2 and for any x86-64 and chosen when the program starts; a
+// static helper, since a function declared elsewhere cannot take the clones afterwards.
+static __attribute__((target_clones("avx2", "default")))
+void triqlv_kernel(real64* z, const int32& n, real64* d, real64* e, int32& ierr) {
   ierr = 0;
   if (n <= 1) return;
   // The rotations combine two columns of z down their length: they run on the transpose, where
@@ -206,6 +214,10 @@ __attribute__((target_clones("avx2", "default"))) void TRIQLV(real64* z, const i
     }
   }
   put_back();
+}
+
+void TRIQLV(real64* z, const int32& n, real64* d, real64* e, int32& ierr) {
+  triqlv_kernel(z, n, d, e, ierr);
 }
 
 }  // namespace mtc
