@@ -84,4 +84,23 @@ inline bool write_decay(const std::string& path, long cases, const char* line_en
   return std::fclose(f) == 0;
 }
 
+// The data of the 4 by 3 MANOVA benchmarks: A, B, a covariate X and five dependent variables
+// with cell effects, a covariate slope and unit-variance noise; the same cases for the seed.
+inline bool write_manova(const std::string& path, long cases) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  std::mt19937_64 random(19980117);
+  std::normal_distribution<double> noise(0.0, 1.0);
+  std::fputs("A,B,X,Y1,Y2,Y3,Y4,Y5\r\n", f);
+  for (long c = 0; c < cases; ++c) {
+    const int a = 1 + static_cast<int>(c % 4), b = 1 + static_cast<int>((c / 4) % 3);
+    const double x = 50.0 + 10.0 * noise(random);
+    std::fprintf(f, "%d,%d,%.4f", a, b, x);
+    for (int k = 1; k <= 5; ++k)
+      std::fprintf(f, ",%.4f", 0.3 * a + 0.2 * b * k + 0.05 * x + noise(random));
+    std::fputs("\r\n", f);
+  }
+  return std::fclose(f) == 0;
+}
+
 }  // namespace bench

@@ -12,24 +12,6 @@
 
 namespace {
 
-// Cell effects on every dependent variable, a covariate slope and unit-variance noise.
-bool generate(const std::string& path, long cases) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  std::mt19937_64 random(19980117);
-  std::normal_distribution<double> noise(0.0, 1.0);
-  std::fputs("A,B,X,Y1,Y2,Y3,Y4,Y5\r\n", f);
-  for (long c = 0; c < cases; ++c) {
-    const int a = 1 + static_cast<int>(c % 4), b = 1 + static_cast<int>((c / 4) % 3);
-    const double x = 50.0 + 10.0 * noise(random);
-    std::fprintf(f, "%d,%d,%.4f", a, b, x);
-    for (int k = 1; k <= 5; ++k)
-      std::fprintf(f, ",%.4f", 0.3 * a + 0.2 * b * k + 0.05 * x + noise(random));
-    std::fputs("\r\n", f);
-  }
-  return std::fclose(f) == 0;
-}
-
 // One case per cell of A(1,1001) by B(1,2), two dependent variables with trends in both.
 bool generate_wide(const std::string& path) {
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -82,7 +64,7 @@ int main(int argc, char** argv) {
   const std::string dir = argc > 2 ? argv[2] : "/tmp";
   const std::string data = dir + "/bench_manova.csv", commands = dir + "/bench_manova.cmd";
   const std::string listing = dir + "/bench_manova.lst";
-  if (!generate(data, cases)) {
+  if (!bench::write_manova(data, cases)) {
     std::fprintf(stderr, "cannot write %s\n", data.c_str());
     return 2;
   }
