@@ -1024,7 +1024,11 @@ void first_pass(Piece& pc, size_t k, const Layout& lay, real64* data) {
         return fail(pc, k, lay, 201, where(path, at) + ": a field longer than " +
                                          std::to_string(kMaxWidth) + " characters");
       }
-      col.width = std::max(col.width, static_cast<int32>(f.n));
+      // A text's trailing blanks add nothing to its width: strings are blank-padded, and a
+      // saved copy without them must read back as the same variable.
+      size_t len = f.n;
+      for (const char* t = r.text(f); len > 0 && t[len - 1] == ' ';) --len;
+      col.width = std::max(col.width, static_cast<int32>(len));
       if (col.text) continue;
       switch (classify(r.text(f), f.n, f.quoted, row[j], shape)) {
         case CELL_NUMBER: col.shape(shape); break;

@@ -33,6 +33,19 @@ TEST(Csv, MissingWordsKeepAColumnNumericAndAreCounted) {
   EXPECT_TRUE(r.has("string variables: NAME (A3)")) << r.listing;
 }
 
+TEST(Csv, TrailingBlanksOfATextAddNothingToItsWidth) {
+  // Strings are blank-padded: "ab  " is "ab", so the column is A2, and the CSV that SAVE writes
+  // (without the blanks) reads back as the same variable.
+  Workspace w;
+  w.write("t.csv", "id,name\n1,\"ab  \"\n2,c\n");
+  Result r = w.run("GET FILE='" + w.path("t.csv") + "'.\nSAVE OUTFILE='" + w.path("u.csv") +
+                   "'.\nGET FILE='" + w.path("u.csv") + "'.\nLIST.\n");
+  EXPECT_EQ(r.status, 0) << r.listing;
+  size_t at = 0, count = 0;
+  while ((at = r.listing.find("string variables: NAME (A2)", at)) != std::string::npos) ++count, ++at;
+  EXPECT_EQ(count, 2u) << r.listing;
+}
+
 TEST(Csv, RowNamesLongNamesAndQuotedNumbers) {
   Workspace w;
   // The layout R's write.csv gives: row names under an empty header cell, quoted strings.
