@@ -26,16 +26,21 @@ std::string Variable::trimmed() const {
 
 int32 Dictionary::find(const std::string& name) const {
   if (name.size() > 8) {
+    // A long name stands for the one column that had it; two columns of one name leave it
+    // meaning neither, never the first.
+    int32 found = -1;
     for (size_t i = 0; i < vars.size(); ++i) {
       const std::string& given = vars[i].longname;
       if (given.size() == name.size() &&
           std::equal(given.begin(), given.end(), name.begin(), [](char a, char b) {
             return std::toupper(static_cast<unsigned char>(a)) ==
                    std::toupper(static_cast<unsigned char>(b));
-          }))
-        return static_cast<int32>(i);
+          })) {
+        if (found >= 0) return -1;
+        found = static_cast<int32>(i);
+      }
     }
-    return -1;
+    return found;
   }
   char key[8];
   name8(name, key);

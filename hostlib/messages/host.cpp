@@ -55,7 +55,8 @@ constexpr host::MessageText HOST_TEXTS[] = {
     {703, "The first variable of a TO range comes after the last one in the dictionary."},
     {704, "The variable list names too many variables."},
     {705, "A string variable is not allowed here."},
-    {708, "A name longer than 8 characters is not the original name of any variable's column."},
+    {708, "A name longer than 8 characters is not the original name of one variable's column "
+          "(no column had it, or several did)."},
     {4096, "There is no active file: define the data with DATA LIST or GET FILE first."},
     {12301, "Internal consistency failure."},
 

@@ -123,6 +123,19 @@ TEST(LongNames, ProcedureSubcommandsMatchTheColumnsOwnNames) {
   EXPECT_TRUE(r.has(" DOSE.LEVEL                 7.00       2      3.50")) << r.listing;
 }
 
+TEST(LongNames, ANameThatSeveralColumnsHadIsRefusedNotTakenForTheFirst) {
+  Workspace w;
+  w.write("twice.csv", "id,score.final,score.final\n1,10,20\n2,30,40\n");
+  const Result r = w.run("GET FILE='" + w.path("twice.csv") + "'.\nLIST VARIABLES=score.final.\n");
+  EXPECT_EQ(r.status, 1) << r.listing;
+  const int line = r.find("Error 708:");
+  ASSERT_GE(line, 0) << r.listing;
+  EXPECT_TRUE(r.lines[line].find("SCORE.FINAL") != std::string::npos ||
+              r.lines[line + 1].find("SCORE.FINAL") != std::string::npos)
+      << r.listing;
+  EXPECT_FALSE(r.has("   10 ")) << r.listing;   // neither column is listed under the name
+}
+
 TEST(LongNames, ANameLongerThanEightThatNoColumnHadIsRefusedByNumber) {
   Workspace w;
   w.write("roads.csv", kColumns);
