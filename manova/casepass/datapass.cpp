@@ -129,6 +129,204 @@ void DATPAS(real64* Wr, int32* Wi, real64* W, flag& done) {
   MNVCTL.BALNCD = balanced ? MNVCTL.LTRUE : MNVCTL.LFALSE;
 }
 
+namespace {
+
+// Four reals, the width of an AVX2 register; the plain build takes them two at a time. The
+// struct fixes their alignment at 32 bytes, which the plain build would take for 16.
+typedef real64 Lanes __attribute__((vector_size(32)));
+struct alignas(32) Quad {
+  Lanes v;
+};
+
+// How the reading of a group stopped.
+enum class Stop { kData, kGroup, kCells };
+
+// What the pass gathers, every row of variables padded with zeros to whole quads. Per cell
+// slot, in order of first appearance: the centred means and the sums of squares about them.
+// Overall: the centred means and the total sums of squares. The cross-products within cells
+// and in total, row j holding (j, i) for i from j's own quad to the last.
+struct Gather {
+  int32 ndep = 0, quads = 0, tri = 0;
+  std::vector<Quad> means, squares, grand, total, within, across;
+  std::vector<Quad> x, before_cell, after_cell, before_all, after_all;   // one case
+  std::vector<int32> slot_table;
+  std::unordered_map<int32, int32> slot_of;
+};
+
+// The reals of the group's pass: the arrays of the cells and the offset of the centring.
+struct Arrays {
+  real64* record;
+  int32* incell;
+  real64* xnobs;
+  real64* sbcvr;
+  real64* offset;
+  bool centred;
+  const int32* varix;
+  int32* presence;
+  const int32* tested;   // the dependent variables and the factors, for one missing test
+  int32 ntested;
+};
+
+// Lane j of a row of quads.
+inline real64 lane(const std::vector<Quad>& row, int32 j) { return row[j / 4].v[j % 4]; }
+
+// The cases of the group into the cells, by weighted updating. The body, compiled for AVX2
+// and for any x86-64 and chosen when the program starts, is a static helper: a function
+// declared elsewhere cannot take the clones afterwards.
+static __attribute__((target_clones("avx2", "default")))
+Stop read_group(Gather& g, const Arrays& a, real64* Wr) {
+  MnvCtl& C = MNVCTL;
+  void* W = Wr;
+  const int32 ndep = g.ndep, quads = g.quads, tri = g.tri;
+  const int32 ncelmx = C.NCELMX, maxlev = C.MAXLEV, nbfac = C.NBFAC;
+  const int32 reclen = C.RECLEN;
+  const int32 store = C.LTRUE;
+  const bool celsrc = C.CELSRC, celfil = C.CELFIL, factors = !C.DUMFAC;
+  const real64 limit = CMNMCH.CNVLIM;
+  int32 slot_of_factor[20], highest[20];
+  real64 lowest[20];
+  for (int32 k = 0; k < nbfac; ++k) {
+    slot_of_factor[k] = C.FACVIX[k] - 1;
+    lowest[k] = C.LEVOFF[k];
+    highest[k] = C.NLEVS[k];
+  }
+  Quad* const x = g.x.data();
+  Quad* const before_cell = g.before_cell.data();
+  Quad* const after_cell = g.after_cell.data();
+  Quad* const before_all = g.before_all.data();
+  Quad* const after_all = g.after_all.data();
+  Quad* const grand = g.grand.data();
+  Quad* const total_squares = g.total.data();
+  for (;;) {
+    OBSERV(W);
+    if (CMNGLB.ERRFLG || CMNGLB.EODATA) return Stop::kData;
+    if (CMNGLB.EOGRP) return Stop::kGroup;
+
+    const real64* values = Wr + (CMNGLB.CASEIX - 1);   // variable v is values[v - 1]
+    // One test of the case's listed variables: any missing one excludes it.
+    bool excluded = QLMISS(values, a.ntested, a.tested, C.INCMIS, W);
+    const real64 w = CMNGLB.CASWGT;
+
+    int32 cell = 0;
+    if (excluded) {
+      ++C.NREJMS;
+    } else if (factors) {
+      bool inrange = true;
+      for (int32 k = 0; k < nbfac; ++k) {
+        const real64 value = values[slot_of_factor[k]];
+        const real64 level = std::fabs(value) > limit ? 0.0 : std::trunc(value) - lowest[k];
+        if (level < 1.0 || level > highest[k]) {
+          inrange = false;
+          break;
+        }
+        const int32 l = static_cast<int32>(level);
+        cell = cell * maxlev + l - 1;
+        // Levels met before a factor out of range still count as present.
+        if (w > 0.0) a.presence[(l - 1) + k * maxlev] = 0;
+      }
+      if (!inrange) {
+        ++C.NREJRG;
+        continue;
+      }
+    }
+    // A case of weight zero or less is written but neither accepted nor counted as missing;
+    // it enters no cell, so a cell never stands in the cell list with no weight in it.
+    if (w <= 0.0) excluded = true;
+
+    int32 slot = 0;
+    if (!excluded) {
+      int32* entry = nullptr;
+      if (cell >= 0 && static_cast<size_t>(cell) < g.slot_table.size()) {
+        entry = &g.slot_table[cell];
+        slot = *entry;
+      } else if (auto found = g.slot_of.find(cell); found != g.slot_of.end()) {
+        slot = found->second;
+      }
+      if (slot == 0) {
+        if (C.NCELFD + 1 > ncelmx) return Stop::kCells;
+        slot = ++C.NCELFD;
+        a.incell[slot - 1] = cell;
+        if (entry)
+          *entry = slot;
+        else
+          g.slot_of.emplace(cell, slot);
+        if (slot > 1 && a.incell[slot - 2] > a.incell[slot - 1]) C.CELUNS = C.LTRUE;
+        g.means.resize(static_cast<size_t>(slot) * quads);
+        g.squares.resize(static_cast<size_t>(slot) * quads);
+      }
+    }
+
+    if (celfil) {
+      for (int32 j = 0; j < ndep; ++j) a.record[j] = values[a.varix[j] - 1];
+      a.record[ndep] = CMNGLB.CASNUM;
+      a.record[ndep + 1] = 0.0;
+      a.record[ndep + 2] = w;
+      a.record[ndep + 3] = static_cast<real64>(cell);
+      a.record[ndep + 4] = excluded ? 1.0 : 0.0;
+      FBWRIT(CMNGLB.WRKUNT, a.record, reclen, 8, store);
+      if (CMNGLB.ERRFLG) return Stop::kData;
+    }
+    ++C.NRECWR;
+    if (excluded) continue;
+
+    // Weighted updating of the means and the cross-products. The updates work on the values
+    // less the group's first accepted case, so that a large common part of the values costs
+    // no digits; the means are that case plus the centred means. Without room for the
+    // centred means the offset is zero and the means themselves are updated.
+    if (C.NACCPT == 0 && a.centred)
+      for (int32 j = 0; j < ndep; ++j) a.offset[j] = values[a.varix[j] - 1];
+    const real64 wold = C.TOTWGT;
+    C.TOTWGT = wold + w;
+    const real64 wc = a.xnobs[slot - 1];
+    a.xnobs[slot - 1] = wc + w;
+    for (int32 j = 0; j < ndep; ++j) x[j / 4].v[j % 4] = values[a.varix[j] - 1] - a.offset[j];
+    const real64 total = C.TOTWGT, cellw = wc + w;
+    Quad* const mean = g.means.data() + static_cast<size_t>(slot - 1) * quads;
+    Quad* const squares = g.squares.data() + static_cast<size_t>(slot - 1) * quads;
+    // Each variable's means first: a cross-product takes the deviations from the means
+    // after this case, weighted, by those from the means before it.
+    for (int32 v = 0; v < quads; ++v) {
+      const Lanes xv = x[v].v;
+      const Lanes mold = mean[v].v;
+      const Lanes d = xv - mold;
+      const Lanes m = mold + w * d / cellw;
+      mean[v].v = m;
+      const Lanes after = w * (xv - m);
+      squares[v].v += after * d;
+      const Lanes gold = grand[v].v;
+      const Lanes e = xv - gold;
+      const Lanes gm = gold + w * e / total;
+      grand[v].v = gm;
+      total_squares[v].v += w * e * (xv - gm);
+      before_cell[v].v = d;
+      after_cell[v].v = after;
+      before_all[v].v = e;
+      after_all[v].v = w * (xv - gm);
+    }
+    // Each element takes one product a case, so the rows may be run in any order. Row j
+    // starts at the quad that holds (j, j); the elements left of it are not read.
+    for (int32 j = 0; j < ndep; ++j) {
+      const real64 bc = before_cell[j / 4].v[j % 4], ba = before_all[j / 4].v[j % 4];
+      Quad* const in_cells = g.within.data() + static_cast<size_t>(j) * quads;
+      Quad* const overall = g.across.data() + static_cast<size_t>(j) * quads;
+      for (int32 v = j / 4; v < quads; ++v) {
+        in_cells[v].v += after_cell[v].v * bc;
+        overall[v].v += after_all[v].v * ba;
+      }
+    }
+    if (celsrc) {
+      real64* const cellsscp = a.sbcvr + static_cast<size_t>(slot - 1) * tri;
+      for (int32 i = 0; i < ndep; ++i)
+        for (int32 j = 0; j <= i; ++j)
+          cellsscp[packed(j + 1, i + 1) - 1] +=
+              after_cell[i / 4].v[i % 4] * before_cell[j / 4].v[j % 4];
+    }
+    ++C.NACCPT;
+  }
+}
+
+}  // namespace
+
 void CASERD(real64* ssres, real64* sswth, const int32& nvars, real64* cellm, real64* cellsd,
             const int32& ncelne, real64* xnobs, int32* incell, real64* record, real64* totsd,
             real64* sbcvr, const int32* varix, real64* gmean, real64* Wr, int32* Wi,
@@ -171,183 +369,68 @@ void CASERD(real64* ssres, real64* sswth, const int32& nvars, real64* cellm, rea
 
   const int32 centred_loc = mnv::held_location(mnv::CENTRED);
   real64* centred = centred_loc != 0 ? R8(Wr, centred_loc) : nullptr;
-  std::vector<real64> own(static_cast<size_t>(ndep), 0.0), grand(static_cast<size_t>(ndep), 0.0);
+  std::vector<real64> own(static_cast<size_t>(ndep), 0.0);
   real64* offset = centred ? centred + ndep * ncelmx : own.data();
   if (centred) std::fill(centred, centred + ndep * ncelmx + ndep + 1, 0.0);
-  const real64 limit = CMNMCH.CNVLIM;
-  const int32 reclen = C.RECLEN;
-  const int32 store = C.LTRUE;
-  void* W = Wr;
-  // The cross-products of the pass gather from zero in triangles held row by row, j to ndep
-  // in row j; the means are the offset plus the centred means. The arrays of the cells receive
-  // them once, when the pass stops, rather than for every case; a cell with no weight yet keeps
-  // its zero means.
-  auto row = [ndep](int32 j) { return (j - 1) * ndep - (j - 1) * (j - 2) / 2; };
-  std::vector<real64> within_sums(static_cast<size_t>(tri), 0.0), total_sums(within_sums);
-  std::vector<int32> pair_i(static_cast<size_t>(tri)), pair_j(pair_i);   // 0-based (j, i), j <= i
-  for (int32 j = 1, k = 0; j <= ndep; ++j)
-    for (int32 i = j; i <= ndep; ++i, ++k) {
-      pair_i[k] = i - 1;
-      pair_j[k] = j - 1;
-    }
-  auto settle = [&] {
-    if (centred)
-      for (int32 c = 1; c <= C.NCELFD; ++c)
-        if (xnobs[c - 1] != 0.0)
-          for (int32 j = 1; j <= ndep; ++j)
-            cellm[(c - 1) + (j - 1) * ncelmx] = offset[j - 1] + centred[(c - 1) + (j - 1) * ncelmx];
-    if (C.NACCPT > 0)
-      for (int32 j = 1; j <= ndep; ++j) {
-        gmean[j - 1] = offset[j - 1] + grand[j - 1];
-        for (int32 i = j; i <= ndep; ++i) {
-          sswth[(j - 1) + (i - 1) * ndep] = within_sums[row(j) + (i - j)];
-          sstot[(j - 1) + (i - 1) * ndep] = total_sums[row(j) + (i - j)];
-          sstot[(i - 1) + (j - 1) * ndep] = total_sums[row(j) + (i - j)];
-        }
-      }
-  };
-  std::vector<real64> x(static_cast<size_t>(ndep)), before_cell(x), before_all(x), after_cell(x),
-      after_all(x);
+
+  Gather g;
+  g.ndep = ndep;
+  g.quads = (ndep + 3) / 4;
+  g.tri = tri;
+  const size_t row = static_cast<size_t>(g.quads), square = static_cast<size_t>(ndep) * row;
+  for (std::vector<Quad>* v : {&g.grand, &g.total, &g.x, &g.before_cell, &g.after_cell,
+                               &g.before_all, &g.after_all})
+    v->assign(row, Quad{});
+  g.within.assign(square, Quad{});
+  g.across.assign(square, Quad{});
   // Cell code to slot, in order of first appearance: a table over the codes when they are few,
   // else a map.
   int64_t codes = 1;
   for (int32 k = 0; k < nbfac && codes <= kSlotTable; ++k) codes *= std::max(maxlev, 1);
-  std::vector<int32> slot_table(codes <= kSlotTable ? static_cast<size_t>(codes) : 0, 0);
-  std::unordered_map<int32, int32> slot_of;
-  const bool celsrc = C.CELSRC, celfil = C.CELFIL;
-  for (;;) {
-    OBSERV(W);
-    if (CMNGLB.ERRFLG || CMNGLB.EODATA) {
-      settle();
-      return;
-    }
-    if (CMNGLB.EOGRP) break;
+  g.slot_table.assign(codes <= kSlotTable ? static_cast<size_t>(codes) : 0, 0);
+  // The dependent variables and the factors are tested in one call, in dictionary order, so
+  // that a run of neighbours is tested at once.
+  std::vector<int32> tested(varix, varix + ndep);
+  if (!C.DUMFAC) tested.insert(tested.end(), C.FACVIX, C.FACVIX + nbfac);
+  std::sort(tested.begin(), tested.end());
+  tested.erase(std::unique(tested.begin(), tested.end()), tested.end());
+  const Arrays arrays{record,  incell,   xnobs,         sbcvr,
+                      offset,  centred != nullptr, varix, presence,
+                      tested.data(), static_cast<int32>(tested.size())};
 
-    const real64* values = Wr + (CMNGLB.CASEIX - 1);   // variable v is values[v - 1]
-    bool excluded = false;
+  const Stop stop = read_group(g, arrays, Wr);
+
+  // The arrays of the cells receive what the pass gathered once, when it stops; a cell with
+  // no weight yet keeps its zero means.
+  for (int32 c = 1; c <= C.NCELFD; ++c) {
+    const Quad* mean = g.means.data() + static_cast<size_t>(c - 1) * row;
+    const Quad* squares = g.squares.data() + static_cast<size_t>(c - 1) * row;
     for (int32 j = 1; j <= ndep; ++j) {
-      const int32 v = varix[j - 1];
-      record[j - 1] = values[v - 1];
-      if (QAMISS(record[j - 1], v, C.INCMIS, W)) excluded = true;
-    }
-    if (!C.DUMFAC && QLMISS(values, nbfac, C.FACVIX, C.INCMIS, W)) excluded = true;
-
-    int32 cell = 0;
-    int32 levels[20] = {0};
-    if (excluded) {
-      ++C.NREJMS;
-    } else if (!C.DUMFAC) {
-      bool inrange = true;
-      for (int32 k = 1; k <= nbfac; ++k) {
-        const real64 x = values[C.FACVIX[k - 1] - 1];
-        const real64 level = std::fabs(x) > limit ? 0.0 : std::trunc(x) - C.LEVOFF[k - 1];
-        if (level < 1.0 || level > C.NLEVS[k - 1]) {
-          inrange = false;
-          break;
-        }
-        levels[k - 1] = static_cast<int32>(level);
-        cell = cell * maxlev + levels[k - 1] - 1;
-        // Levels met before a factor out of range still count as present.
-        if (CMNGLB.CASWGT > 0.0) presence[(levels[k - 1] - 1) + (k - 1) * maxlev] = 0;
-      }
-      if (!inrange) {
-        ++C.NREJRG;
-        continue;
+      const real64 m = mean[(j - 1) / 4].v[(j - 1) % 4];
+      cellsd[(c - 1) + (j - 1) * ncelmx] = squares[(j - 1) / 4].v[(j - 1) % 4];
+      if (!centred) {
+        cellm[(c - 1) + (j - 1) * ncelmx] = m;
+      } else if (xnobs[c - 1] != 0.0) {
+        centred[(c - 1) + (j - 1) * ncelmx] = m;
+        cellm[(c - 1) + (j - 1) * ncelmx] = offset[j - 1] + m;
       }
     }
-    // A case of weight zero or less is written but neither accepted nor counted as missing;
-    // it enters no cell, so a cell never stands in the cell list with no weight in it.
-    if (CMNGLB.CASWGT <= 0.0) excluded = true;
-
-    int32 slot = 0;
-    if (!excluded) {
-      int32* entry = nullptr;
-      if (cell >= 0 && static_cast<size_t>(cell) < slot_table.size()) {
-        entry = &slot_table[cell];
-        slot = *entry;
-      } else if (auto found = slot_of.find(cell); found != slot_of.end()) {
-        slot = found->second;
-      }
-      if (slot == 0) {
-        if (C.NCELFD + 1 > ncelmx) {
-          settle();
-          cell_limit(W);
-          return;
-        }
-        slot = ++C.NCELFD;
-        incell[slot - 1] = cell;
-        if (entry)
-          *entry = slot;
-        else
-          slot_of.emplace(cell, slot);
-        if (slot > 1 && incell[slot - 2] > incell[slot - 1]) C.CELUNS = C.LTRUE;
-      }
-    }
-
-    record[ndep] = CMNGLB.CASNUM;
-    record[ndep + 1] = 0.0;
-    record[ndep + 2] = CMNGLB.CASWGT;
-    record[ndep + 3] = static_cast<real64>(cell);
-    record[ndep + 4] = excluded ? 1.0 : 0.0;
-    if (celfil) {
-      FBWRIT(CMNGLB.WRKUNT, record, reclen, 8, store);
-      if (CMNGLB.ERRFLG) {
-        settle();
-        return;
-      }
-    }
-    ++C.NRECWR;
-    if (excluded) continue;
-
-    // Weighted updating of the means and the cross-products, last variable first, so that
-    // the updated means of the later variables are at hand for the cross-products. The
-    // updates work on the values less the group's first accepted case, so that a large
-    // common part of the values costs no digits; the means are that case plus the centred
-    // means. Without room for the centred means the means themselves are updated.
-    const real64 w = CMNGLB.CASWGT;
-    const real64 wold = C.TOTWGT;
-    if (C.NACCPT == 0 && centred) std::copy(record, record + ndep, offset);
-    C.TOTWGT = wold + w;
-    const int32 c = slot;
-    const real64 wc = xnobs[c - 1];
-    xnobs[c - 1] = wc + w;
-    real64* mean = centred ? centred : cellm;
-    real64* const xs = x.data();
-    for (int32 j = 0; j < ndep; ++j) xs[j] = record[j] - offset[j];
-    const real64 total = C.TOTWGT, cellw = wc + w;
-    real64* const cellmean = mean + (c - 1);
-    real64* const cellsum = cellsd + (c - 1);
-    // Each variable's means first: a cross-product takes the means after this case, and the
-    // deviations of the values from the means before it.
-    for (int32 j = ndep; j >= 1; --j) {
-      const real64 xj = xs[j - 1];
-      real64& m = cellmean[(j - 1) * ncelmx];
-      const real64 mold = m;
-      m = mold + w * (xj - mold) / cellw;
-      cellsum[(j - 1) * ncelmx] += w * (xj - m) * (xj - mold);
-      const real64 gold = grand[j - 1];
-      grand[j - 1] = gold + w * (xj - gold) / total;
-      totsd[j - 1] += w * (xj - gold) * (xj - grand[j - 1]);
-      before_cell[j - 1] = xj - mold;
-      before_all[j - 1] = xj - gold;
-      after_cell[j - 1] = w * (xj - m);
-      after_all[j - 1] = w * (xj - grand[j - 1]);
-    }
-    // Each element takes one product a case, so the pairs may be run in any order: here
-    // straight through the triangles, row j from (j, j) to (j, ndep).
-    for (int32 k = 0; k < tri; ++k) {
-      const int32 i = pair_i[k], j = pair_j[k];
-      const real64 dcell = after_cell[i] * before_cell[j];
-      within_sums[k] += dcell;
-      total_sums[k] += after_all[i] * before_all[j];
-    }
-    if (celsrc)
-      for (int32 k = 0; k < tri; ++k)
-        sbcvr[(c - 1) * tri + packed(pair_j[k] + 1, pair_i[k] + 1) - 1] +=
-            after_cell[pair_i[k]] * before_cell[pair_j[k]];
-    ++C.NACCPT;
   }
-  settle();
+  for (int32 j = 1; j <= ndep; ++j) totsd[j - 1] = lane(g.total, j - 1);
+  if (C.NACCPT > 0)
+    for (int32 j = 1; j <= ndep; ++j) {
+      gmean[j - 1] = offset[j - 1] + lane(g.grand, j - 1);
+      const Quad* in_cells = g.within.data() + static_cast<size_t>(j - 1) * row;
+      const Quad* overall = g.across.data() + static_cast<size_t>(j - 1) * row;
+      for (int32 i = j; i <= ndep; ++i) {
+        sswth[(j - 1) + (i - 1) * ndep] = in_cells[(i - 1) / 4].v[(i - 1) % 4];
+        sstot[(j - 1) + (i - 1) * ndep] = overall[(i - 1) / 4].v[(i - 1) % 4];
+        sstot[(i - 1) + (j - 1) * ndep] = overall[(i - 1) / 4].v[(i - 1) % 4];
+      }
+    }
+  if (stop == Stop::kCells) cell_limit(Wr);
+  if (stop != Stop::kGroup) return;
+
 
   // End of the group.
   if (C.NCELFD == 0) {
