@@ -141,14 +141,17 @@ struct alignas(32) Quad {
 // How the reading of a group stopped.
 enum class Stop { kData, kGroup, kCells };
 
-// What the pass gathers, every row of variables padded with zeros to whole quads. Per cell
-// slot, in order of first appearance: the centred means and the sums of squares about them.
-// Overall: the centred means and the total sums of squares. The cross-products within cells
-// and in total, row j holding (j, i) for i from j's own quad to the last.
+// What the pass gathers, every row of variables padded to whole quads. Per cell slot, in
+// order of first appearance: the centred means and the sums of squares about them. Overall:
+// the centred means and the total sums of squares. The cross-products within cells and in
+// total, row j holding (j, i) for i from j's own quad to the last. The lanes past the last
+// variable repeat the first and are never read back.
 struct Gather {
   int32 ndep = 0, quads = 0, tri = 0;
   std::vector<Quad> means, squares, grand, total, within, across;
-  std::vector<Quad> x, before_cell, after_cell, before_all, after_all;   // one case
+  std::vector<Quad> offset;                      // the centring offset
+  std::vector<int32> index;                      // 0-based value of each lane in the case
+  std::vector<Quad> before_cell, after_cell, before_all, after_all;   // one case, any length
   std::vector<int32> slot_table;
   std::unordered_map<int32, int32> slot_of;
 };
@@ -167,8 +170,73 @@ struct Arrays {
   int32 ntested;
 };
 
+// A flag the host has just set, read by itself: a wider read over several flags stored one by
+// one waits for the stores to reach the cache.
+inline bool raised(const flag& f) { return *static_cast<const volatile flag*>(&f) != 0; }
+
 // Lane j of a row of quads.
 inline real64 lane(const std::vector<Quad>& row, int32 j) { return row[j / 4].v[j % 4]; }
+
+// One accepted case of weight w into its cell's means and sums and the overall ones, its
+// cell's weight cellw and the group's total after it; cellsscp, when given, is the cell's own
+// packed triangle of cross-products. kQuads is the row length in quads when it is fixed, 0
+// when it is g.quads: a fixed length keeps a case's deviations in registers.
+template <int32 kQuads>
+__attribute__((always_inline)) inline void update(Gather& g, const real64* values, int32 slot,
+                                                  real64 w, real64 cellw, real64 total,
+                                                  real64* cellsscp) {
+  const int32 quads = kQuads > 0 ? kQuads : g.quads;
+  const int32 ndep = g.ndep;
+  constexpr int32 kHeld = kQuads > 0 ? kQuads : 1;
+  Lanes held[4][kHeld];
+  Lanes* const bc = kQuads > 0 ? held[0] : &g.before_cell[0].v;
+  Lanes* const ac = kQuads > 0 ? held[1] : &g.after_cell[0].v;
+  Lanes* const ba = kQuads > 0 ? held[2] : &g.before_all[0].v;
+  Lanes* const aa = kQuads > 0 ? held[3] : &g.after_all[0].v;
+  Quad* const mean = g.means.data() + static_cast<size_t>(slot - 1) * quads;
+  Quad* const squares = g.squares.data() + static_cast<size_t>(slot - 1) * quads;
+  Quad* const grand = g.grand.data();
+  Quad* const total_squares = g.total.data();
+  const int32* const index = g.index.data();
+  // Each variable's means first: a cross-product takes the deviations from the means
+  // after this case, weighted, by those from the means before it.
+  for (int32 v = 0; v < quads; ++v) {
+    const int32* at = index + 4 * v;
+    const Lanes raw = {values[at[0]], values[at[1]], values[at[2]], values[at[3]]};
+    const Lanes xv = raw - g.offset[v].v;
+    const Lanes mold = mean[v].v;
+    const Lanes d = xv - mold;
+    const Lanes m = mold + w * d / cellw;
+    mean[v].v = m;
+    const Lanes after = w * (xv - m);
+    squares[v].v += after * d;
+    const Lanes gold = grand[v].v;
+    const Lanes e = xv - gold;
+    const Lanes gm = gold + w * e / total;
+    grand[v].v = gm;
+    total_squares[v].v += w * e * (xv - gm);
+    bc[v] = d;
+    ac[v] = after;
+    ba[v] = e;
+    aa[v] = w * (xv - gm);
+  }
+  // Each element takes one product a case, so the rows may be run in any order. Row j
+  // starts at the quad that holds (j, j); the elements left of it are not read.
+  for (int32 j = 0; j < 4 * quads; ++j) {
+    if (j >= ndep) break;
+    const real64 cell_j = bc[j / 4][j % 4], all_j = ba[j / 4][j % 4];
+    Quad* const in_cells = g.within.data() + static_cast<size_t>(j) * quads;
+    Quad* const overall = g.across.data() + static_cast<size_t>(j) * quads;
+    for (int32 v = j / 4; v < quads; ++v) {
+      in_cells[v].v += ac[v] * cell_j;
+      overall[v].v += aa[v] * all_j;
+    }
+  }
+  if (cellsscp)
+    for (int32 i = 0; i < ndep; ++i)
+      for (int32 j = 0; j <= i; ++j)
+        cellsscp[packed(j + 1, i + 1) - 1] += ac[i / 4][i % 4] * bc[j / 4][j % 4];
+}
 
 // The cases of the group into the cells, by weighted updating. The body, compiled for AVX2
 // and for any x86-64 and chosen when the program starts, is a static helper: a function
@@ -190,17 +258,10 @@ Stop read_group(Gather& g, const Arrays& a, real64* Wr) {
     lowest[k] = C.LEVOFF[k];
     highest[k] = C.NLEVS[k];
   }
-  Quad* const x = g.x.data();
-  Quad* const before_cell = g.before_cell.data();
-  Quad* const after_cell = g.after_cell.data();
-  Quad* const before_all = g.before_all.data();
-  Quad* const after_all = g.after_all.data();
-  Quad* const grand = g.grand.data();
-  Quad* const total_squares = g.total.data();
   for (;;) {
     OBSERV(W);
-    if (CMNGLB.ERRFLG || CMNGLB.EODATA) return Stop::kData;
-    if (CMNGLB.EOGRP) return Stop::kGroup;
+    if (raised(CMNGLB.ERRFLG) || raised(CMNGLB.EODATA)) return Stop::kData;
+    if (raised(CMNGLB.EOGRP)) return Stop::kGroup;
 
     const real64* values = Wr + (CMNGLB.CASEIX - 1);   // variable v is values[v - 1]
     // One test of the case's listed variables: any missing one excludes it.
@@ -273,53 +334,23 @@ Stop read_group(Gather& g, const Arrays& a, real64* Wr) {
     // less the group's first accepted case, so that a large common part of the values costs
     // no digits; the means are that case plus the centred means. Without room for the
     // centred means the offset is zero and the means themselves are updated.
-    if (C.NACCPT == 0 && a.centred)
+    if (C.NACCPT == 0 && a.centred) {
       for (int32 j = 0; j < ndep; ++j) a.offset[j] = values[a.varix[j] - 1];
+      for (int32 k = 0; k < 4 * quads; ++k)
+        g.offset[k / 4].v[k % 4] = a.offset[k < ndep ? k : 0];
+    }
     const real64 wold = C.TOTWGT;
     C.TOTWGT = wold + w;
     const real64 wc = a.xnobs[slot - 1];
     a.xnobs[slot - 1] = wc + w;
-    for (int32 j = 0; j < ndep; ++j) x[j / 4].v[j % 4] = values[a.varix[j] - 1] - a.offset[j];
     const real64 total = C.TOTWGT, cellw = wc + w;
-    Quad* const mean = g.means.data() + static_cast<size_t>(slot - 1) * quads;
-    Quad* const squares = g.squares.data() + static_cast<size_t>(slot - 1) * quads;
-    // Each variable's means first: a cross-product takes the deviations from the means
-    // after this case, weighted, by those from the means before it.
-    for (int32 v = 0; v < quads; ++v) {
-      const Lanes xv = x[v].v;
-      const Lanes mold = mean[v].v;
-      const Lanes d = xv - mold;
-      const Lanes m = mold + w * d / cellw;
-      mean[v].v = m;
-      const Lanes after = w * (xv - m);
-      squares[v].v += after * d;
-      const Lanes gold = grand[v].v;
-      const Lanes e = xv - gold;
-      const Lanes gm = gold + w * e / total;
-      grand[v].v = gm;
-      total_squares[v].v += w * e * (xv - gm);
-      before_cell[v].v = d;
-      after_cell[v].v = after;
-      before_all[v].v = e;
-      after_all[v].v = w * (xv - gm);
-    }
-    // Each element takes one product a case, so the rows may be run in any order. Row j
-    // starts at the quad that holds (j, j); the elements left of it are not read.
-    for (int32 j = 0; j < ndep; ++j) {
-      const real64 bc = before_cell[j / 4].v[j % 4], ba = before_all[j / 4].v[j % 4];
-      Quad* const in_cells = g.within.data() + static_cast<size_t>(j) * quads;
-      Quad* const overall = g.across.data() + static_cast<size_t>(j) * quads;
-      for (int32 v = j / 4; v < quads; ++v) {
-        in_cells[v].v += after_cell[v].v * bc;
-        overall[v].v += after_all[v].v * ba;
-      }
-    }
-    if (celsrc) {
-      real64* const cellsscp = a.sbcvr + static_cast<size_t>(slot - 1) * tri;
-      for (int32 i = 0; i < ndep; ++i)
-        for (int32 j = 0; j <= i; ++j)
-          cellsscp[packed(j + 1, i + 1) - 1] +=
-              after_cell[i / 4].v[i % 4] * before_cell[j / 4].v[j % 4];
+    real64* const cellsscp = celsrc ? a.sbcvr + static_cast<size_t>(slot - 1) * tri : nullptr;
+    switch (quads) {
+      case 1: update<1>(g, values, slot, w, cellw, total, cellsscp); break;
+      case 2: update<2>(g, values, slot, w, cellw, total, cellsscp); break;
+      case 3: update<3>(g, values, slot, w, cellw, total, cellsscp); break;
+      case 4: update<4>(g, values, slot, w, cellw, total, cellsscp); break;
+      default: update<0>(g, values, slot, w, cellw, total, cellsscp); break;
     }
     ++C.NACCPT;
   }
@@ -378,9 +409,12 @@ void CASERD(real64* ssres, real64* sswth, const int32& nvars, real64* cellm, rea
   g.quads = (ndep + 3) / 4;
   g.tri = tri;
   const size_t row = static_cast<size_t>(g.quads), square = static_cast<size_t>(ndep) * row;
-  for (std::vector<Quad>* v : {&g.grand, &g.total, &g.x, &g.before_cell, &g.after_cell,
+  for (std::vector<Quad>* v : {&g.grand, &g.total, &g.offset, &g.before_cell, &g.after_cell,
                                &g.before_all, &g.after_all})
     v->assign(row, Quad{});
+  g.index.resize(4 * row);
+  for (size_t k = 0; k < 4 * row; ++k)
+    g.index[k] = varix[k < static_cast<size_t>(ndep) ? k : 0] - 1;
   g.within.assign(square, Quad{});
   g.across.assign(square, Quad{});
   // Cell code to slot, in order of first appearance: a table over the codes when they are few,

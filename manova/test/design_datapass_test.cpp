@@ -16,6 +16,7 @@
 #include "hostlib/dictionary/state.h"
 #include "manova/casepass/casepass.h"
 #include "manova/control/control.h"
+#include "manova/control/workarea.h"
 #include "file_text.h"
 
 namespace {
@@ -413,3 +414,201 @@ TEST_F(CaseReader, CellNumberingShowsTheLevelsOfEveryCell) {
 }
 
 }  // namespace
+
+namespace {
+
+// Any number of dependent variables, held four to a register in the pass: the same cells and
+// sums as two-pass sums computed here, in long double, on values with a large common part.
+// The dictionary holds A, the first half of the Ys, WT, B, then the rest, and the Ys are
+// analysed last first, so neither the missing test nor the pass can take them for a run.
+class WideCaseReader : public CaseReader, public ::testing::WithParamInterface<int32> {};
+
+TEST_P(WideCaseReader, CellsAndSumsOfEveryVariable) {
+  const int32 q = GetParam();
+  const int32 half = q / 2;
+  // Dictionary positions (0-based slots) of Y1..Yq, A, B and WT.
+  std::vector<int32> yslot(q);
+  const int32 aslot = 0, wslot = 1 + half, bslot = 2 + half;
+  for (int32 j = 0; j < q; ++j) yslot[j] = j < half ? 1 + j : 3 + j;
+  host::ActiveFile& f = host::active();
+  f.reset();
+  f.defined = true;
+  const int32 nvals = q + 3;
+  for (int32 slot = 0; slot < nvals; ++slot) {
+    host::Variable v;
+    char name[8] = "";
+    std::snprintf(name, sizeof name, "%s",
+                  slot == aslot ? "A" : slot == bslot ? "B" : slot == wslot ? "WT" : "");
+    int32 y = 0;
+    for (int32 j = 0; j < q; ++j)
+      if (yslot[j] == slot) y = j + 1;
+    if (y > 0) std::snprintf(name, sizeof name, "Y%d", y);
+    host::name8(name, v.name);
+    if (y == q) {   // the last Y: 999 is its missing value
+      v.nmiss = 1;
+      v.miss[0] = 999.0;
+    }
+    f.dict.add(v);
+  }
+  struct Row {
+    std::vector<real64> y;
+    real64 a, b, w;
+  };
+  std::vector<Row> rows;
+  uint32_t seed = 12345u + static_cast<uint32_t>(q);
+  auto uniform = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<real64>(seed >> 8) / 16777216.0;
+  };
+  for (int32 n = 0; n < 90; ++n) {
+    Row r;
+    r.a = 1 + (n * 7 % 11) % 2;
+    r.b = 1 + (n * 5 % 13) % 3;
+    r.w = 0.25 + std::floor(8.0 * uniform()) / 4.0;
+    for (int32 j = 0; j < q; ++j)
+      r.y.push_back(1.0e6 + 100.0 * j + r.a * (j % 3) - r.b + std::floor(4096.0 * uniform()) / 512.0);
+    rows.push_back(r);
+  }
+  rows[3].y[q - 1] = 999.0;           // user-missing in the last Y
+  rows[5].y[0] = kMissing;            // no value in the first
+  rows[8].b = kMissing;               // nor in a factor
+  rows[11].a = 3;                     // out of range
+  rows[14].w = 0.0;                   // weight zero: not accepted
+  rows[17].y[q / 2] = 999.0;          // 999 elsewhere is a value
+  for (const Row& r : rows) {
+    std::vector<real64> values(static_cast<size_t>(nvals));
+    for (int32 j = 0; j < q; ++j) values[yslot[j]] = r.y[j];
+    values[aslot] = r.a;
+    values[bslot] = r.b;
+    values[wslot] = r.w;
+    f.data.insert(f.data.end(), values.begin(), values.end());
+  }
+  f.ncases = static_cast<int64_t>(rows.size());
+  f.weight = wslot;
+  OBINIT(Wr);
+  OBPINI(Wr);
+
+  MnvCtl& C = MNVCTL;
+  C.LTRUE = 1;
+  C.NDEP = q;
+  C.NBFAC = 2;
+  C.NLEVS[0] = 2;
+  C.NLEVS[1] = 3;
+  C.MAXLEV = 3;
+  C.NCELMX = 6;
+  C.NCELNE = 6;
+  C.RECLEN = q + 5;
+  C.CELSRC = 1;
+  C.DZERO = 1.0e-8;
+  C.FACVIX[0] = aslot + 1;
+  C.FACVIX[1] = bslot + 1;
+  MNVWKA.WKNSLT = WKSLOTS;
+  std::memset(MNVCTL.WKNAME, ' ', sizeof MNVCTL.WKNAME);
+  const int32 tri = q * (q + 1) / 2;
+  const int32 ssres = real(q * (q + 1)), sstot = real(q * q), cellm = real(2 * q * 6),
+              xnobs = real(6), incell = integer(6), record = real(q + 5), totsd = real(q),
+              sbcvr = real(tri * 6), varix = integer(q), gmean = real(q),
+              presence = integer(6);
+  for (int32 j = 0; j < q; ++j) I(varix)[j] = yslot[q - 1 - j] + 1;   // Yq first
+  int32 centred = 0;
+  ASSERT_FALSE(WKALOC(CText(mnv::CENTRED, 6), centred, q * 6 + q + 1, 8, Wr));
+  MNVWKA.ICELSD = cellm + q * 6;
+  CASERD(R(ssres), R(ssres) + q, q, R(cellm), R(MNVWKA.ICELSD), C.NCELNE, R(xnobs), I(incell),
+         R(record), R(totsd), R(sbcvr), I(varix), R(gmean), Wr, Wi, I(presence), R(sstot));
+  WKFREE(CText(mnv::CENTRED, 6), Wr);
+  ASSERT_FALSE(C.ABORT);
+  EXPECT_EQ(C.NREJRG, 1);
+
+  // The two-pass sums, each variable in analysis order (Yq first).
+  typedef long double Long;
+  struct Sums {
+    Long w = 0;
+    std::vector<Long> sum, mean;
+    std::vector<std::vector<Long>> ss;
+  };
+  auto blank = [q] {
+    Sums s;
+    s.sum.assign(q, 0);
+    s.mean.assign(q, 0);
+    s.ss.assign(q, std::vector<Long>(q, 0));
+    return s;
+  };
+  std::map<int32, Sums> cells;
+  Sums all = blank();
+  std::vector<std::pair<int32, const Row*>> accepted;
+  int32 missing = 0;
+  for (const Row& r : rows) {
+    bool gone = r.b == kMissing;
+    for (int32 j = 0; j < q; ++j) gone = gone || r.y[j] == kMissing || (j == q - 1 && r.y[j] == 999.0);
+    if (gone) {
+      ++missing;
+      continue;
+    }
+    if (r.a > 2 || r.w <= 0) continue;
+    const int32 code = (static_cast<int32>(r.a) - 1) * 3 + static_cast<int32>(r.b) - 1;
+    accepted.push_back({code, &r});
+    if (!cells.count(code)) cells[code] = blank();
+  }
+  EXPECT_EQ(C.NREJMS, missing);
+  EXPECT_EQ(missing, q == 1 ? 4 : 3);   // with one Y, the 999 of case 18 is in the last
+  auto value = [q](const Row& r, int32 j) { return static_cast<Long>(r.y[q - 1 - j]); };
+  for (auto [code, r] : accepted)
+    for (Sums* s : {&cells[code], &all}) {
+      s->w += r->w;
+      for (int32 j = 0; j < q; ++j) s->sum[j] += r->w * value(*r, j);
+    }
+  for (auto& [code, s] : cells)
+    for (int32 j = 0; j < q; ++j) s.mean[j] = s.sum[j] / s.w;
+  for (int32 j = 0; j < q; ++j) all.mean[j] = all.sum[j] / all.w;
+  for (auto [code, r] : accepted)
+    for (Sums* s : {&cells[code], &all})
+      for (int32 i = 0; i < q; ++i)
+        for (int32 j = 0; j < q; ++j)
+          s->ss[i][j] += r->w * (value(*r, i) - s->mean[i]) * (value(*r, j) - s->mean[j]);
+
+  auto close = [](real64 got, Long want, real64 scale) {
+    return std::fabs(static_cast<Long>(got) - want) <= 1e-9 * scale;
+  };
+  ASSERT_EQ(C.NCELFD, static_cast<int32>(cells.size()));
+  std::vector<std::vector<Long>> between(q, std::vector<Long>(q, 0)),
+      within(q, std::vector<Long>(q, 0));
+  for (int32 slot = 0; slot < C.NCELFD; ++slot) {
+    const Sums& s = cells.at(I(incell)[slot]);
+    EXPECT_NEAR(R(xnobs)[slot], static_cast<real64>(s.w), 1e-12);
+    for (int32 j = 0; j < q; ++j) {
+      EXPECT_TRUE(close(R(cellm)[slot + j * 6], s.mean[j], 1.0)) << "slot " << slot << " var " << j;
+      const Long sd = std::sqrt(s.ss[j][j] / (s.w - 1));
+      EXPECT_TRUE(close(R(MNVWKA.ICELSD)[slot + j * 6], sd, 1.0)) << "slot " << slot;
+      for (int32 i = j; i < q; ++i) {
+        const real64 scale = 1.0 + std::fabs(static_cast<real64>(s.ss[j][i]));
+        EXPECT_TRUE(close(R(sbcvr)[slot * tri + j + i * (i + 1) / 2], s.ss[j][i], scale))
+            << "slot " << slot << " (" << j << ", " << i << ")";
+      }
+      for (int32 i = 0; i < q; ++i) {
+        between[i][j] += s.w * s.mean[i] * s.mean[j];
+        within[i][j] += s.ss[i][j];
+      }
+    }
+  }
+  for (int32 j = 0; j < q; ++j) {
+    EXPECT_TRUE(close(R(gmean)[j], all.mean[j], 1.0)) << j;
+    EXPECT_TRUE(close(R(totsd)[j], std::sqrt(all.ss[j][j] / (all.w - 1)), 1.0)) << j;
+    for (int32 i = 0; i < q; ++i) {
+      const real64 scale = 1.0 + std::fabs(static_cast<real64>(all.ss[i][j]));
+      EXPECT_TRUE(close(R(sstot)[i + j * q], all.ss[i][j], scale)) << "(" << i << ", " << j << ")";
+      if (i < j) continue;
+      // Between cells in the lower triangle, within cells above it, one column on.
+      EXPECT_TRUE(close(R(ssres)[i + j * q], between[i][j],
+                        1.0 + std::fabs(static_cast<real64>(between[i][j]))))
+          << "(" << i << ", " << j << ")";
+      EXPECT_TRUE(close(R(ssres)[j + (i + 1) * q], within[j][i],
+                        1.0 + std::fabs(static_cast<real64>(within[j][i]))))
+          << "(" << j << ", " << i << ")";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, WideCaseReader, ::testing::Values(1, 4, 6, 9, 16, 17, 22));
+
+}  // namespace
+
