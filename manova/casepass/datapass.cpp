@@ -177,6 +177,26 @@ inline bool raised(const flag& f) { return *static_cast<const volatile flag*>(&f
 // Lane j of a row of quads.
 inline real64 lane(const std::vector<Quad>& row, int32 j) { return row[j / 4].v[j % 4]; }
 
+// Rows J on of the cross-products of one case, for a row length fixed at kQuads: row j adds
+// the weighted deviations after the case, from j's own quad on, times deviation j before it.
+template <int32 kQuads, int32 J>
+__attribute__((always_inline)) inline void cross_rows(Quad* within, Quad* across,
+                                                      const Lanes* bc, const Lanes* ac,
+                                                      const Lanes* ba, const Lanes* aa,
+                                                      int32 ndep) {
+  if constexpr (J < 4 * kQuads) {
+    if (J >= ndep) return;
+    const real64 cell_j = bc[J / 4][J % 4], all_j = ba[J / 4][J % 4];
+    Quad* const in_cells = within + J * kQuads;
+    Quad* const overall = across + J * kQuads;
+    for (int32 v = J / 4; v < kQuads; ++v) {
+      in_cells[v].v += ac[v] * cell_j;
+      overall[v].v += aa[v] * all_j;
+    }
+    cross_rows<kQuads, J + 1>(within, across, bc, ac, ba, aa, ndep);
+  }
+}
+
 // One accepted case of weight w into its cell's means and sums and the overall ones, its
 // cell's weight cellw and the group's total after it; cellsscp, when given, is the cell's own
 // packed triangle of cross-products. kQuads is the row length in quads when it is fixed, 0
@@ -222,14 +242,19 @@ __attribute__((always_inline)) inline void update(Gather& g, const real64* value
   }
   // Each element takes one product a case, so the rows may be run in any order. Row j
   // starts at the quad that holds (j, j); the elements left of it are not read.
-  for (int32 j = 0; j < 4 * quads; ++j) {
-    if (j >= ndep) break;
-    const real64 cell_j = bc[j / 4][j % 4], all_j = ba[j / 4][j % 4];
-    Quad* const in_cells = g.within.data() + static_cast<size_t>(j) * quads;
-    Quad* const overall = g.across.data() + static_cast<size_t>(j) * quads;
-    for (int32 v = j / 4; v < quads; ++v) {
-      in_cells[v].v += ac[v] * cell_j;
-      overall[v].v += aa[v] * all_j;
+  Quad* const within = g.within.data();
+  Quad* const across = g.across.data();
+  if constexpr (kQuads > 0) {
+    cross_rows<kQuads, 0>(within, across, bc, ac, ba, aa, ndep);
+  } else {
+    for (int32 j = 0; j < ndep; ++j) {
+      const real64 cell_j = bc[j / 4][j % 4], all_j = ba[j / 4][j % 4];
+      Quad* const in_cells = within + static_cast<size_t>(j) * quads;
+      Quad* const overall = across + static_cast<size_t>(j) * quads;
+      for (int32 v = j / 4; v < quads; ++v) {
+        in_cells[v].v += ac[v] * cell_j;
+        overall[v].v += aa[v] * all_j;
+      }
     }
   }
   if (cellsscp)
