@@ -436,7 +436,7 @@ TEST_P(WideCaseReader, CellsAndSumsOfEveryVariable) {
   const int32 nvals = q + 3;
   for (int32 slot = 0; slot < nvals; ++slot) {
     host::Variable v;
-    char name[8] = "";
+    char name[16] = "";
     std::snprintf(name, sizeof name, "%s",
                   slot == aslot ? "A" : slot == bslot ? "B" : slot == wslot ? "WT" : "");
     int32 y = 0;
