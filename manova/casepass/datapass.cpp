@@ -209,10 +209,11 @@ __attribute__((always_inline)) inline void update(Gather& g, const real64* value
   const int32 ndep = g.ndep;
   constexpr int32 kHeld = kQuads > 0 ? kQuads : 1;
   Lanes held[4][kHeld];
-  Lanes* const bc = kQuads > 0 ? held[0] : &g.before_cell[0].v;
-  Lanes* const ac = kQuads > 0 ? held[1] : &g.after_cell[0].v;
-  Lanes* const ba = kQuads > 0 ? held[2] : &g.before_all[0].v;
-  Lanes* const aa = kQuads > 0 ? held[3] : &g.after_all[0].v;
+  auto lanes = [](std::vector<Quad>& row) { return reinterpret_cast<Lanes*>(row.data()); };
+  Lanes* const bc = kQuads > 0 ? held[0] : lanes(g.before_cell);
+  Lanes* const ac = kQuads > 0 ? held[1] : lanes(g.after_cell);
+  Lanes* const ba = kQuads > 0 ? held[2] : lanes(g.before_all);
+  Lanes* const aa = kQuads > 0 ? held[3] : lanes(g.after_all);
   Quad* const mean = g.means.data() + static_cast<size_t>(slot - 1) * quads;
   Quad* const squares = g.squares.data() + static_cast<size_t>(slot - 1) * quads;
   Quad* const grand = g.grand.data();
