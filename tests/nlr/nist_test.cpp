@@ -192,13 +192,11 @@ TEST_P(Nist, CnlrReachesTheCertifiedValues) {
     bounds << (k ? "; " : " ") << lo << " <= B" << k + 1 << " <= " << hi;
   }
   const std::string limit = " /CRITERIA ITER(500)";
-  // Lanczos3 (three exponentials, the parameters nearly dependent) is not yet reached: the
-  // runs stop near the certified values, short of their sixth digit, with INFORM 1, 4 or 6
-  // and its warning, or (start 2) at the stationary point where two of the exponentials
-  // merge, which is a first-order optimum with a singular derivative matrix (warning 16693).
-  // Each run says which.
-  const std::set<std::string> shortOf = {"Lanczos3 1 free", "Lanczos3 2 free",
-                                         "Lanczos3 1 bounded", "Lanczos3 2 bounded"};
+  // Lanczos3 (three exponentials, the parameters nearly dependent) from start 2 without
+  // bounds ends at the stationary point where two of the exponentials merge, as a good SQP
+  // method does from there: a first-order optimum with a singular derivative matrix
+  // (warning 16693), which the run says.
+  const std::set<std::string> shortOf = {"Lanczos3 2 free"};
   for (const std::string& extra : {limit, limit + bounds.str()})
     for (int start = 0; start < 2; ++start) {
       const std::string which = std::string(p.file) + " " + std::to_string(start + 1) +
