@@ -504,6 +504,7 @@ bool refine(Problem& p, Stationarity& at) {
   bool central = false;      // the curvature from central differences
   real64 fell = -1;          // the decrease of the objective in the last step
   int32 slow = 0;            // steps in a row whose decrease fell by less than half
+  int32 retakes = 0;         // polishings that went on with a fresh curvature
   for (;;) {
     if (p.iterations >= p.opt.majits) return true;
     std::vector<int32> move;   // positions in p.free
@@ -555,6 +556,7 @@ bool refine(Problem& p, Stationarity& at) {
           // they shrink, until the estimates settle.
           Eigen::VectorXd step = d;
           real64 last = HUGE_VAL;
+          bool crawls = false;   // the chord steps shrink too slowly for this curvature
           for (int32 k = 0; k < 8; ++k) {
             const std::vector<real64> x0 = p.x;
             const real64 f0 = p.f;
@@ -571,15 +573,23 @@ bool refine(Problem& p, Stationarity& at) {
             p.noValue = false;
             if (!better) {
               p.x = x0;
+              crawls = false;
               break;
             }
-            if (moved <= kSettled || moved > 0.5 * last) break;
+            crawls = moved > kSettled && moved > 0.5 * last;
+            if (moved <= kSettled || crawls) break;
             last = moved;
             for (Eigen::Index a = 0; a < m; ++a) g(a) = p.g[p.free[move[a]]];
             if (!g.allFinite()) break;
             step = -llt.solve(g);
             // A decrease below the objective's own precision is nothing to go after.
             if (-g.dot(step) <= p.opt.fprec * std::fabs(p.f)) break;
+          }
+          // A curvature taken afresh at the polished point goes on from there.
+          if (crawls && retakes < 5) {
+            ++retakes;
+            at.met = false;
+            continue;
           }
           evalObj(p, true);
           return true;
@@ -631,11 +641,19 @@ bool refine(Problem& p, Stationarity& at) {
     }
     // Steps that each lower the objective by little less than the one before crawl: the
     // curvature is too rough for these parameters (nearly dependent ones, say), and
-    // central differences take it from here on.
+    // central differences take it from here on. Crawling on those too, the steps hand
+    // over to SLSQP.
     const real64 now = f0 - p.f;
     slow = fell > 0 && now >= 0.5 * fell && now <= fell ? slow + 1 : 0;
     fell = now;
-    if (slow >= 3) central = true;
+    if (slow >= 3 && !central) {
+      central = true;
+      slow = 0;
+    }
+    if (slow >= 5) {
+      evalObj(p, true);
+      return true;
+    }
     if (!evalObj(p, true)) return false;
   }
 }
