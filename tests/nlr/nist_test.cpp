@@ -221,12 +221,13 @@ TEST_P(Nist, CnlrReachesTheCertifiedValues) {
     bounds << (k ? "; " : " ") << lo << " <= B" << k + 1 << " <= " << hi;
   }
   const std::string limit = " /CRITERIA ITER(500)";
-  // Runs that stop short as a good SQP method (SLSQP, from the same start) does, each saying
-  // so: the three-exponential models from start 2 without bounds end at the stationary
+  // Runs that stop short, each saying so. As a good SQP method (SLSQP, from the same start)
+  // does: the three-exponential models from start 2 without bounds end at the stationary
   // point where two of the exponentials merge, a first-order optimum with a singular
   // derivative matrix (warning 16693); MGH10 from start 1 (where MINPACK's routine fails
-  // too) reaches the iteration limit. MGH17 from start 1 without bounds falls into the
-  // valley where two large exponentials cancel and reaches the iteration limit.
+  // too) reaches the iteration limit. Not yet reached: MGH17 from start 1 without bounds
+  // (an SQP search in the parameters' own units gets there) falls into the valley where
+  // two large exponentials cancel and reaches the iteration limit.
   const std::set<std::string> shortOf = {"Lanczos1 2 free", "Lanczos2 2 free",
                                          "Lanczos3 2 free", "MGH10 1 free",
                                          "MGH10 1 bounded", "MGH17 1 free"};
