@@ -76,6 +76,7 @@ struct Problem {
   std::vector<int32> free;         // 0-based indices of the free variables
   std::vector<Side> ineq, eq;
   std::vector<real64> x;           // the full point being evaluated
+  std::vector<real64> size;        // each variable's size: its start's, or 1 when that is 0
   nlopt_opt nl = nullptr;
   int32 stop = 0;                  // INFORM forced from inside (negative MODE, 4 to 7)
   bool objFirst = true, conFirst = true;
@@ -410,7 +411,11 @@ bool curvature(Problem& p, Curvature& c, bool central = false) {
     const real64 xj = p.x[j];
     // Forward differences, backward at an upper bound; central ones, where the bounds
     // leave room, when the forward ones are too rough to go on.
-    real64 h = 1e-5 * (xj != 0 ? std::fabs(xj) : 1.0);
+    // A variable that has shrunk to a hundredth of its size at the start takes the step of
+    // that size: a step relative to a value near 0 is too short for the differences of the
+    // gradient to resolve, and the steps would crawl towards 0 instead of passing it.
+    const real64 ax = std::fabs(xj);
+    real64 h = 1e-5 * (ax >= 1e-2 * p.size[j] ? ax : p.size[j]);
     const bool both = central && xj + h <= p.hi[j] && xj - h >= p.lo[j];
     if (xj + h > p.hi[j]) h = -h;
     if (!gradientAt(p, j, h, gj) || (both && !gradientAt(p, j, -h, gd))) {
@@ -615,6 +620,12 @@ bool refine(Problem& p, Stationarity& at) {
         const int32 j = p.free[move[a]];
         p.x[j] = std::clamp(x0[j] + d(a), p.lo[j], p.hi[j]);
       }
+      // As in SLSQP's steps: a variable past the largest step means no minimum.
+      for (int32 j : p.free)
+        if (!(std::fabs(p.x[j]) < p.opt.bigstep)) {
+          halt(p, 5);
+          return false;
+        }
       const bool valued = evalObj(p, false) && std::isfinite(p.f);
       if (p.stop) return false;
       p.noValue = false;
@@ -753,6 +764,7 @@ void NPSOL(const int32& N, const int32& NCLIN, const int32& NCNLN, const int32& 
     p.lo[j] = lower(BL[j]);
     p.hi[j] = upper(BU[j]);
     p.x[j] = std::clamp(X[j], p.lo[j], p.hi[j]);   // the start is moved inside its bounds
+    p.size.push_back(p.x[j] != 0 ? std::fabs(p.x[j]) : 1.0);
     if (p.lo[j] < p.hi[j]) p.free.push_back(j);
   }
   const int32 general = NCLIN + NCNLN;

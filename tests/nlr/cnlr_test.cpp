@@ -358,3 +358,30 @@ TEST(Cnlr, BootstrapFitsEverySample) {
 }
 
 }  // namespace
+
+// A rate that the fit takes through 0 (started at 0.1, fitted at -0.0053): the steps pass 0
+// instead of crawling towards it, and the fit ends well inside the default iteration limit,
+// with a bound on the other parameter too. Least squares solved apart (SciPy's
+// Levenberg-Marquardt): 4.99793209, -0.0053166, residual SS 24.8555154.
+TEST(Cnlr, ARateThatCrossesZeroIsFitted) {
+  const std::string data =
+      "DATA LIST FREE / Y X.\nBEGIN DATA\n"
+      "3.1 0.5 4.2 1.5 5.0 2.5 6.3 3.0 2.2 4.5 7.5 5.5 4.4 6.0 5.9 1.0 6.6 2.0 3.9 7.0\n"
+      "END DATA.\nMODEL PROGRAM B0=1 B1=0.1.\nCOMPUTE PRED = B0 * EXP(B1 * X).\n";
+  for (const char* extra : {"", " /BOUNDS B0 >= 0"}) {
+    const koratest::Result r = koratest::run(data + "CNLR Y" + extra + ".\n");
+    SCOPED_TRACE(extra);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.has("Optimal solution found.")) << r.out;
+    EXPECT_TRUE(koratest::numbers(r.out).empty()) << r.out;
+    const std::regex row(R"(  (B[01])\s+([-0-9.E+]+)\s+\S+\s+\S+\s+\S+)");
+    std::vector<double> got;
+    std::smatch m;
+    for (const std::string& line : r.lines)
+      if (std::regex_match(line, m, row)) got.push_back(std::stod(m[2]));
+    ASSERT_EQ(got.size(), 2u) << r.out;
+    EXPECT_NEAR(got[0], 4.99793209, 1e-6 * 4.99793209);
+    EXPECT_NEAR(got[1], -0.0053166, 1e-5 * 0.0053166);
+    EXPECT_TRUE(r.has("  Residual                8       24.85552")) << r.out;
+  }
+}
