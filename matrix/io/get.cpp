@@ -297,11 +297,9 @@ bool judge(Source& s, const real64* values, void* W) {
   return true;
 }
 
-// An active file's case judged and counted; what the rules do to it is kept for the pass
-// that moves the kept cases into the matrix. False after an error.
-inline bool tally(Source& s, const real64* values, void* W) {
-  const Verdict v = verdict(s, values, W);
-  if (v == FAIL) return false;
+// The next case of the active file counted by its verdict; what the rules do to it is kept
+// for the pass that moves the kept cases into the matrix. False after an error.
+inline bool count(Source& s, Verdict v, void* W) {
   if (v != KEEP) s.unusual.emplace_back(s.seen, v);
   ++s.seen;
   if (v == DROP) return true;
@@ -309,6 +307,12 @@ inline bool tally(Source& s, const real64* values, void* W) {
   if (s.share.fit(s.n * static_cast<int64_t>(s.list.size()))) return true;
   error(232, W);
   return false;
+}
+
+// An active file's case judged and counted; false after an error.
+inline bool tally(Source& s, const real64* values, void* W) {
+  const Verdict v = verdict(s, values, W);
+  return v != FAIL && count(s, v, W);
 }
 
 // Calls each(values) for every case of the active file the program sees, until it returns
@@ -389,8 +393,39 @@ bool GETSAV(Source& s, void* W) {
     }
     if (!GETVAR(s, W)) return false;
     s.active = true;
-    auto each = [&](const real64* values) { return tally(s, values, W); };
-    if (!each_case(each, W)) return false;
+    if (!s.numbers_only) {
+      if (!each_case([&](const real64* values) { return tally(s, values, W); }, W)) return false;
+    } else {
+      // Numbers side by side without user-missing values, the usual case: each case is
+      // tested without a branch of its own and counted in blocks; a block with a missing
+      // value, or one its room would not hold, is counted case by case as tally would.
+      constexpr int32 kBlock = 64;
+      uint8_t none[kBlock];
+      int32 held = 0;
+      const size_t m = s.list.size();
+      const real64 sysmis = CMNGLB.SYSMVL;
+      auto settle = [&]() {
+        uint8_t any = 0;
+        for (int32 k = 0; k < held; ++k) any |= none[k];
+        const int32 count_now = held;
+        held = 0;
+        if (!any && s.share.fit((s.n + count_now) * static_cast<int64_t>(m))) {
+          s.seen += count_now;
+          s.n += count_now;
+          return true;
+        }
+        for (int32 k = 0; k < count_now; ++k) {
+          const Verdict v = none[k] ? missing_verdict(W) : KEEP;
+          if (v == FAIL || !count(s, v, W)) return false;
+        }
+        return true;
+      };
+      auto each = [&](const real64* values) {
+        none[held++] = none_in(values + s.first, m, sysmis) ? 1 : 0;
+        return held < kBlock || settle();
+      };
+      if (!each_case(each, W) || !settle()) return false;
+    }
   } else {
     flag opened = 0;
     int32 status = 0;
