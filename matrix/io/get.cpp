@@ -470,8 +470,8 @@ bool GETSAV(Source& s, void* W) {
   return true;
 }
 
-// The active file's cases fill a record front to back: huge pages spare the kernel a page
-// fault for every 4 kilobytes of it. Only a hint; without them nothing changes.
+// The kept cases fill a new record front to back: huge pages spare the kernel a page fault
+// for every 4 kilobytes of it. Only a hint; without them nothing changes.
 void ask_huge_pages(real64* p, int64_t count) {
 #ifdef MADV_HUGEPAGE
   constexpr uintptr_t kHuge = uintptr_t{2} << 20;
@@ -491,7 +491,7 @@ int32 GETACT(const Source& s, void* W) {
     release(rec, W);
     return 0;
   }
-  if (s.active) ask_huge_pages(p, count);
+  ask_huge_pages(p, count);
   const bool ok = s.active ? move_cases(s, p, W)
                            : (std::copy_n(s.rows.data(), count, p), true);
   unpin(rec, W);
