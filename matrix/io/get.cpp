@@ -1,10 +1,9 @@
 // GET: a matrix of cases, one row per case and one column per selected variable, from the
 // active file or a saved data file, with the MISSING and SYSMIS rules for cases with missing
-// values; NAMES receives the selected variables' names. The active file is passed twice: once
-// to judge and count its cases, once to move the kept ones straight into the matrix's record;
-// a saved file's kept cases are held until the record is made. The target's old value goes
-// only when the new one is ready. With split groups the program runs once per group and GET
-// reads that group's cases.
+// values; NAMES receives the selected variables' names. The active file's kept cases go in
+// one pass straight into the block that becomes the matrix's record; a saved file's are held
+// until the record is made. The target's old value goes only when the new one is ready. With
+// split groups the program runs once per group and GET reads that group's cases.
 #include <sys/mman.h>
 #include <algorithm>
 #ifdef __SSE2__
@@ -59,7 +58,12 @@ constexpr int32 kActive = 999;
 enum Verdict : uint8_t { DROP, KEEP, REPLACE, FAIL };
 
 struct Source {
-  explicit Source(void* W) : share(W) {}
+  explicit Source(void* W) : W(W), share(W) {}
+  ~Source() { give_back_block(); }
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+
+  void* W;
   std::vector<int32> list;     // dictionary numbers of the selected variables
   std::vector<int32> offsets;  // their places in a case, list - 1
   int32 first = -1;            // the place of the first when they lie side by side, else -1
@@ -70,13 +74,18 @@ struct Source {
   bool numbers_only = false;   // numbers side by side, without user-missing values
   bool active = false;
   std::vector<real64> rows;    // a saved file's kept cases, row by row
-  // The active file's cases the rules drop or change, by their place in the pass, in order;
-  // every other case is kept as it is.
-  std::vector<std::pair<int64_t, Verdict>> unusual;
-  int64_t seen = 0;            // cases the active file's pass judged
-  WorkShare share;             // the kept cases' room in the work area
+  WorkShare share;             // their room in the work area
+  // The active file's kept cases go straight into a block of the work area (8-byte
+  // locations): the largest free one while the cases are read, then cut to the kept rows.
+  int32 block = 0;
+  int32 room = 0;              // values the block holds
   int64_t n = 0;
   std::vector<char> names;     // 8 characters per selected variable
+
+  void give_back_block() {
+    if (block != 0) FREMEM(block, 8, 8, room, W);
+    block = room = 0;
+  }
 };
 
 std::vector<std::string>& long_names() {
@@ -297,22 +306,36 @@ bool judge(Source& s, const real64* values, void* W) {
   return true;
 }
 
-// The next case of the active file counted by its verdict; what the rules do to it is kept
-// for the pass that moves the kept cases into the matrix. False after an error.
-inline bool count(Source& s, Verdict v, void* W) {
-  if (v != KEEP) s.unusual.emplace_back(s.seen, v);
-  ++s.seen;
-  if (v == DROP) return true;
-  ++s.n;
-  if (s.share.fit(s.n * static_cast<int64_t>(s.list.size()))) return true;
-  error(232, W);
-  return false;
+// The kept cases fill a new record front to back: huge pages spare the kernel a page fault
+// for every 4 kilobytes of it. Only a hint; without them nothing changes.
+void ask_huge_pages(real64* p, int64_t count) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  const uintptr_t lo = (reinterpret_cast<uintptr_t>(p) + kHuge - 1) / kHuge * kHuge;
+  const uintptr_t hi = reinterpret_cast<uintptr_t>(p + count) / kHuge * kHuge;
+  if (hi > lo) ::madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_HUGEPAGE);
+#endif
 }
 
-// An active file's case judged and counted; false after an error.
-inline bool tally(Source& s, const real64* values, void* W) {
-  const Verdict v = verdict(s, values, W);
-  return v != FAIL && count(s, v, W);
+// A kept case of the active file into the next row of the block; false after an error. The
+// block is taken at the first kept case, once the pass has its case buffer: the largest free
+// run of the work area, so that the rows outgrow it exactly where no room would hold them.
+inline bool keep_row(Source& s, const real64* values, bool replace, void* W) {
+  const int64_t m = static_cast<int64_t>(s.list.size());
+  if (s.block == 0 && s.room == 0) {
+    int32 got = 0;
+    const int32 all = -1;
+    GETMEM(s.block, 8, all, 8, got, W);
+    s.room = s.block != 0 ? got : 0;
+    if (s.block != 0) ask_huge_pages(WLOC(W, s.block), s.room);
+  }
+  if (s.n == s.room / m) {   // the rows the block holds are full
+    error(232, W);
+    return false;
+  }
+  put_row(s, values, replace, WLOC(W, s.block) + s.n * m, W);
+  ++s.n;
+  return true;
 }
 
 // Calls each(values) for every case of the active file the program sees, until it returns
@@ -348,34 +371,6 @@ bool each_case(Each each, void* W) {
   return ok && !failed();
 }
 
-// The second pass over the active file: its kept cases into the rows of `out`, which holds
-// n rows. False after an error.
-bool move_cases(const Source& s, real64* out, void* W) {
-  const size_t m = s.list.size();
-  int64_t seen = 0, row = 0;
-  auto next = s.unusual.begin();
-  const auto end = s.unusual.end();
-  const bool ok = each_case(
-      [&](const real64* values) {
-        if (seen == s.seen) return false;
-        Verdict v = KEEP;
-        if (next != end && next->first == seen) v = (next++)->second;
-        ++seen;
-        if (v == DROP) return true;
-        put_row(s, values, v == REPLACE, out + static_cast<size_t>(row) * m, W);
-        ++row;
-        return true;
-      },
-      W);
-  if (failed()) return false;
-  // The active file cannot change between the passes; should it, no part-filled matrix.
-  if (!ok || seen != s.seen || row != s.n) {
-    error(239, W);
-    return false;
-  }
-  return true;
-}
-
 // The source's variables and kept cases; false after an error.
 bool GETSAV(Source& s, void* W) {
   const OptBlk& o = MXCMN.OPTBLK;
@@ -393,38 +388,18 @@ bool GETSAV(Source& s, void* W) {
     }
     if (!GETVAR(s, W)) return false;
     s.active = true;
-    if (!s.numbers_only) {
-      if (!each_case([&](const real64* values) { return tally(s, values, W); }, W)) return false;
-    } else {
-      // Numbers side by side without user-missing values, the usual case: each case is
-      // tested without a branch of its own and counted in blocks; a block with a missing
-      // value, or one its room would not hold, is counted case by case as tally would.
-      constexpr int32 kBlock = 64;
-      uint8_t none[kBlock];
-      int32 held = 0;
-      const size_t m = s.list.size();
-      const real64 sysmis = CMNGLB.SYSMVL;
-      auto settle = [&]() {
-        uint8_t any = 0;
-        for (int32 k = 0; k < held; ++k) any |= none[k];
-        const int32 count_now = held;
-        held = 0;
-        if (!any && s.share.fit((s.n + count_now) * static_cast<int64_t>(m))) {
-          s.seen += count_now;
-          s.n += count_now;
-          return true;
-        }
-        for (int32 k = 0; k < count_now; ++k) {
-          const Verdict v = none[k] ? missing_verdict(W) : KEEP;
-          if (v == FAIL || !count(s, v, W)) return false;
-        }
-        return true;
-      };
-      auto each = [&](const real64* values) {
-        none[held++] = none_in(values + s.first, m, sysmis) ? 1 : 0;
-        return held < kBlock || settle();
-      };
-      if (!each_case(each, W) || !settle()) return false;
+    auto each = [&](const real64* values) {
+      const Verdict v = verdict(s, values, W);
+      if (v == FAIL) return false;
+      return v == DROP || keep_row(s, values, v == REPLACE, W);
+    };
+    if (!each_case(each, W)) return false;
+    if (s.n > 0) {
+      int32 got = 0;
+      const int32 keep = static_cast<int32>(s.n * static_cast<int64_t>(s.list.size()));
+      KPMEM(s.block, 8, keep, 8, got, W);
+      if (got != keep) return false;
+      s.room = keep;
     }
   } else {
     flag opened = 0;
@@ -470,21 +445,20 @@ bool GETSAV(Source& s, void* W) {
   return true;
 }
 
-// The kept cases fill a new record front to back: huge pages spare the kernel a page fault
-// for every 4 kilobytes of it. Only a hint; without them nothing changes.
-void ask_huge_pages(real64* p, int64_t count) {
-#ifdef MADV_HUGEPAGE
-  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-  const uintptr_t lo = (reinterpret_cast<uintptr_t>(p) + kHuge - 1) / kHuge * kHuge;
-  const uintptr_t hi = reinterpret_cast<uintptr_t>(p + count) / kHuge * kHuge;
-  if (hi > lo) ::madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_HUGEPAGE);
-#endif
-}
-
-// A new record holding the kept cases, n by m; 0 after an error. The active file's cases
-// are read again, straight into the record.
-int32 GETACT(const Source& s, void* W) {
+// A new record holding the kept cases, n by m; 0 after an error. The active file's block
+// becomes the record as it is.
+int32 GETACT(Source& s, void* W) {
   const int64_t count = s.n * static_cast<int64_t>(s.list.size());
+  if (s.active) {
+    const int32 r = GETFR(W);
+    if (r <= 0 || failed()) {
+      if (!failed()) error(232, W);
+      return 0;
+    }
+    RESINS(r, s.block, s.room, W);
+    s.block = s.room = 0;   // the record's now
+    return r + NSLOTS;
+  }
   const int32 rec = obtain(count, W);
   real64* p = rec ? pin(rec, W) : nullptr;
   if (!p) {
@@ -492,13 +466,8 @@ int32 GETACT(const Source& s, void* W) {
     return 0;
   }
   ask_huge_pages(p, count);
-  const bool ok = s.active ? move_cases(s, p, W)
-                           : (std::copy_n(s.rows.data(), count, p), true);
+  std::copy_n(s.rows.data(), count, p);
   unpin(rec, W);
-  if (!ok) {
-    release(rec, W);
-    return 0;
-  }
   return rec;
 }
 
