@@ -503,7 +503,6 @@ void GETWHL(void* W) {
   if (target <= 0) return;
   if (target == MXCMN.OPTBLK.OBGNAM) return error(273, W);
   if (ODKIND(W, target) == OD_DIRECT && ODLOCK(W, target) == 1) return error(165, W);
-  // The dictionary GET read stays current until the cases are moved: it judges them.
   const int32 saved = CMNDIC.CURDIC;
   Source s(W);
   int32 rec = 0;
