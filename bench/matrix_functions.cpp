@@ -4,8 +4,9 @@
 //     GET alone, SSCP beyond the same GET, and both (target 0.05 s); GET again with missing
 //     values defined for every variable, which the host then judges case by case.
 // Each is timed as the difference between a run that does the work and the same run without
-// it, so the start-up and the reading of the data file do not count. Every run is repeated
-// and the median taken, the runs of one round in turn, so that a busy machine weighs alike.
+// it, so the start-up and the reading of the data file do not count. The runs of one round
+// go in turn and every difference is taken within its round, the median over the rounds, so
+// that a machine busy for a while weighs on both runs of a difference alike.
 //   bench_matrix_functions [CASES] [DIR] [RUNS]
 #include <algorithm>
 #include <cstdio>
@@ -50,7 +51,7 @@ struct Timed {
 int main(int argc, char** argv) {
   const long cases = argc > 1 ? std::atol(argv[1]) : 1000000;
   const std::string dir = argc > 2 ? argv[2] : "/tmp";
-  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 9;
 
   const std::string data = dir + "/bench_mtx_cases.csv";
   if (!generate(data, cases)) {
@@ -89,17 +90,24 @@ int main(int argc, char** argv) {
     return *std::find_if(timed.begin(), timed.end(), [&](const Timed& t) { return t.name == name; });
   };
   auto median = [&](const char* name) { return at(name).median(); };
-
-  std::printf("medians of %d runs\n", runs);
+  // The median over the rounds of one run's time less another's.
+  auto beyond = [&](const char* name, const char* less) {
+    std::vector<double> d;
+    for (int round = 0; round < runs; ++round)
+      d.push_back(at(name).seconds[static_cast<size_t>(round)] -
+                  at(less).seconds[static_cast<size_t>(round)]);
+    std::sort(d.begin(), d.end());
+    return d[d.size() / 2];
+  };
+  std::printf("medians of %d rounds\n", runs);
   std::printf("INV, DET and CALL EIGEN of a 300 by 300 symmetric matrix: %.3f s\n",
-              median("linalg") - median("base"));
-  const double both = median("sscp") - median("plain");
+              beyond("linalg", "base"));
+  const double both = beyond("sscp", "plain");
   std::printf("GET of %ld cases by 8 variables and SSCP: %.3f s   target 0.050 s   %s\n", cases,
               both, both < 0.05 ? "met" : "NOT met");
   std::printf("  GET alone: %.3f s; SSCP beyond the GET: %.3f s; the whole run %.3f s\n",
-              median("got") - median("plain"), median("sscp") - median("got"), median("sscp"));
-  std::printf("GET with missing values defined: %.3f s\n",
-              median("got_missing") - median("plain_missing"));
+              beyond("got", "plain"), beyond("sscp", "got"), median("sscp"));
+  std::printf("GET with missing values defined: %.3f s\n", beyond("got_missing", "plain_missing"));
   std::printf("peak RSS: the read %.1f MB, with GET %.1f MB\n", at("plain").mb, at("got").mb);
   bool failed = false;
   for (const Timed& t : timed) {
