@@ -97,6 +97,8 @@ TEST(MatrixGet, Errors) {
     const koratest::Result r = run(std::string(c.statement) + ".\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.has("Error " + std::to_string(c.message) + ":")) << r.out;
+    // A GET that fails after keeping some cases gives their room back.
+    EXPECT_FALSE(r.has("did not give back every block")) << r.out;
   }
   const koratest::Result w = run("GET X /VARIABLES=A /MISSING=OMIT /SYSMIS=0.\n");
   EXPECT_TRUE(w.has("Warning 12463:")) << w.out;
