@@ -863,14 +863,16 @@ inline const char* plain_record_marked(const char* p, const char* end, const Lay
 }
 #endif
 
-// A column's plain cells as the wide road marked their shapes.
+// A column's plain cells as the wide road marked their shapes: the highest bit of each field.
 void take_shape(uint64_t bits, Column& c) {
   if (bits == 0) return;
-  auto top = [](uint64_t b) { return b == 0 ? 0 : 63 - __builtin_clzll(b); };
-  constexpr uint64_t kField = (uint64_t{1} << 18) - 1;
-  c.intdigits = std::max({c.intdigits, 1, top(bits & kField & ~(uint64_t{1} << 17))});
-  c.decimals = std::max(c.decimals, top(bits >> csv::kShapeDecimals & (kField >> 1)));
-  c.width = std::max(c.width, static_cast<int32>(top(bits >> csv::kShapeWidth & kField)));
+  auto top = [bits](int from, int to) {
+    const uint64_t field = bits >> from & ((uint64_t{1} << (to - from)) - 1);
+    return field == 0 ? 0 : 63 - __builtin_clzll(field);
+  };
+  c.intdigits = std::max({c.intdigits, 1, top(0, csv::kShapeDecimals)});
+  c.decimals = std::max(c.decimals, top(csv::kShapeDecimals, csv::kShapeWidth));
+  c.width = std::max(c.width, static_cast<int32>(top(csv::kShapeWidth, csv::kShapeNegative)));
   c.negative = c.negative || (bits >> csv::kShapeNegative & 1) != 0;
 }
 
