@@ -73,9 +73,9 @@ Scan scan_narrow(const char* text, const char* b, const char* e, bool last) {
         high = _mm_or_si128(high, c);
       }
       auto total = [&](__m128i a) {
-        const __m128i t = _mm_sad_epu8(a, zero);
-        return static_cast<uint64_t>(_mm_cvtsi128_si64(t)) +
-               static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(t, t)));
+        const __m128i sums = _mm_sad_epu8(a, zero);
+        return static_cast<uint64_t>(_mm_cvtsi128_si64(sums)) +
+               static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
       };
       nl += total(a_nl);
       crs += total(a_cr);
