@@ -331,6 +331,7 @@ __attribute__((noinline)) CellKind classify_other(const char* p, const char* end
   }
   const char* start = *p == '+' ? p + 1 : p;
   if (start == end) return CELL_TEXT;
+  if (start != p && (*start == '+' || *start == '-')) return CELL_TEXT;   // "+-1" has two signs
   if ((quoted || *p == '+') && plain_decimal(start, end, value, shape.intdigits, shape.decimals)) {
     shape.intdigits = std::max(shape.intdigits, 1);
     return CELL_NUMBER;

@@ -299,7 +299,7 @@ TEST_F(SaveFileRead, TheWideAndNarrowRoadsReadAlike) {
 // A cell that only looks like a number makes its column text on both roads, wherever it
 // stands in a record long enough for the wide one.
 TEST_F(SaveFileRead, CellsThatAreNotNumbersMakeText) {
-  const char* cells[] = {"1-2", "--1", "-", ".", "1.2.3", "-1-", "1..2", "-.", "1.-2",
+  const char* cells[] = {"1-2", "--1", "-", ".", "1.2.3", "-1-", "1..2", "-.", "1.-2", "+-1", "++2", "+-inf",
                          "12345678.9-", "-123456789012345-"};
   // The minus of column b counts in its width: only the first records, which the wide road
   // reads, have one.
