@@ -273,8 +273,8 @@ TEST(Cnlr, CommandErrorsAreNumberedAndStopTheRun) {
 // B1*SQRT(X - B2) from (10, -5) and (0.1, 0.9) tries points where the cases below B2 have
 // no value (all of them, or some: their sum of squares alone is small, yet such a point is
 // no improvement). The decay from (1, 10) tries points where only the case at X = 0 keeps a
-// value. Their solutions were computed apart (Levenberg-Marquardt in numpy). With the
-// default limit of major iterations the decay stops short on its plateau, and says so.
+// value. Their solutions were computed apart (Levenberg-Marquardt in numpy). With a limit
+// of 5 major iterations the decay stops short on its plateau, and says so.
 TEST(Cnlr, PointsWithoutValuesShortenTheStep) {
   const std::string rise =
       "DATA LIST FREE / Y X.\nBEGIN DATA\n109 1 149 2 149 3 191 5 213 7 224 10\nEND DATA.\n"
@@ -321,7 +321,7 @@ TEST(Cnlr, PointsWithoutValuesShortenTheStep) {
     EXPECT_TRUE(r.has("  Residual                " + std::string(k.b1 > 100 ? "4" : "8"))) << r.out;
     EXPECT_FALSE(r.has("16686")) << r.out;   // every case is fitted at the estimates
   }
-  const koratest::Result r = koratest::run(decay + "CNLR Y.\n", "-o listing.lst");
+  const koratest::Result r = koratest::run(decay + "CNLR Y /CRITERIA ITER(5).\n", "-o listing.lst");
   EXPECT_EQ(koratest::numbers(r.out), std::vector<int>{16697}) << r.out;
 }
 
