@@ -1,0 +1,293 @@
+// The host's missing-value tests, QAMISS, QLMISS and MSCOPY: each variable's rule resolved
+// once from the dictionary that is current, and kept until the dictionary code says that
+// something changed (missing_rules_changed) or another dictionary is made current.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
+
+#include "host/ctl/casepass.h"
+#include "hostlib/cases/casepass.h"
+#include "hostlib/dictionary/state.h"
+
+namespace {
+
+using host::Variable;
+
+// A variable's rule for one value at a time: unused discrete values are NaN and an absent
+// range is empty, so a number is tested without a count or a flag. A slot that starts no
+// variable (inside a long string) can only hold the system-missing value.
+struct Rule {
+  real64 miss[3] = {NAN, NAN, NAN};
+  real64 lo = INFINITY, hi = -INFINITY;
+  bool string = false;   // its discrete values compared bitwise, no system-missing value
+  int32 nmiss = 0;
+};
+
+// Values a slot may have to be compared with for a run of slots: three discrete values and
+// the system-missing value.
+constexpr int kColumns = 4;
+
+struct Rules;
+using RunTest = bool (*)(const Rules& r, const real64* v, size_t at, int32 n);
+
+// The rules of the dictionary that is current, by value slot.
+struct Rules {
+  bool valid = false;
+  int32 curdic = 0;
+  int32 nvals = 0;
+  real64 sysmis = 0;   // the system-missing value they were resolved with
+  std::vector<Rule> byslot;
+  // For a run of numeric slots tested at once, per slot: a range and the values that are
+  // missing when equal (NaN where unused). "Not below lo and not above hi" holds for NaN as
+  // well, which is no value either; a slot without a range of its own takes the
+  // system-missing value as its range, else that value is one of the equal ones.
+  std::vector<real64> eq[kColumns], lo, hi;
+  std::vector<int32> strings;   // strings[k]: the slots before k that start a string
+  RunTest run = nullptr;        // the test for as many equal values as a slot here needs
+};
+
+Rules g_rules;
+
+bool same_bits(real64 a, real64 b) {
+  uint64_t x, y;
+  std::memcpy(&x, &a, 8);
+  std::memcpy(&y, &b, 8);
+  return x == y;
+}
+
+// Every slot of the run, two values at a time, then one.
+template <int kEq>
+bool run_sse2(const Rules& r, const real64* v, size_t at, int32 n) {
+  const real64* lo = r.lo.data() + at;
+  const real64* hi = r.hi.data() + at;
+  const real64* e[kColumns];
+  for (int c = 0; c < kColumns; ++c) e[c] = r.eq[c].data() + at;
+  int32 k = 0;
+  bool gone = false;
+#ifdef __SSE2__
+  __m128d out = _mm_setzero_pd();
+  for (; k + 2 <= n; k += 2) {
+    const __m128d x = _mm_loadu_pd(v + k);
+    __m128d t = _mm_and_pd(_mm_cmpnlt_pd(x, _mm_loadu_pd(lo + k)),
+                           _mm_cmpngt_pd(x, _mm_loadu_pd(hi + k)));
+    for (int c = 0; c < kEq; ++c) t = _mm_or_pd(t, _mm_cmpeq_pd(x, _mm_loadu_pd(e[c] + k)));
+    out = _mm_or_pd(out, t);
+  }
+  gone = _mm_movemask_pd(out) != 0;
+#endif
+  for (; k < n; ++k) {
+    const real64 x = v[k];
+    bool t = !(x < lo[k]) & !(x > hi[k]);
+    for (int c = 0; c < kEq; ++c) t |= x == e[c][k];
+    gone |= t;
+  }
+  return gone;
+}
+
+#ifdef __x86_64__
+// The same four values at a time, where the processor has the wider registers.
+template <int kEq>
+__attribute__((target("avx2"))) bool run_avx2(const Rules& r, const real64* v, size_t at,
+                                                int32 n) {
+  const real64* lo = r.lo.data() + at;
+  const real64* hi = r.hi.data() + at;
+  const real64* e[kColumns];
+  for (int c = 0; c < kColumns; ++c) e[c] = r.eq[c].data() + at;
+  int32 k = 0;
+  __m256d out = _mm256_setzero_pd();
+  for (; k + 4 <= n; k += 4) {
+    const __m256d x = _mm256_loadu_pd(v + k);
+    __m256d t = _mm256_and_pd(_mm256_cmp_pd(x, _mm256_loadu_pd(lo + k), _CMP_NLT_UQ),
+                              _mm256_cmp_pd(x, _mm256_loadu_pd(hi + k), _CMP_NGT_UQ));
+    for (int c = 0; c < kEq; ++c)
+      t = _mm256_or_pd(t, _mm256_cmp_pd(x, _mm256_loadu_pd(e[c] + k), _CMP_EQ_OQ));
+    out = _mm256_or_pd(out, t);
+  }
+  bool gone = _mm256_movemask_pd(out) != 0;
+  for (; k < n; ++k) {
+    const real64 x = v[k];
+    bool t = !(x < lo[k]) & !(x > hi[k]);
+    for (int c = 0; c < kEq; ++c) t |= x == e[c][k];
+    gone |= t;
+  }
+  return gone;
+}
+#endif
+
+RunTest run_test(int columns) {
+  static const RunTest sse2[kColumns + 1] = {run_sse2<0>, run_sse2<1>, run_sse2<2>,
+                                             run_sse2<3>, run_sse2<4>};
+#ifdef __x86_64__
+  static const RunTest avx2[kColumns + 1] = {run_avx2<0>, run_avx2<1>, run_avx2<2>,
+                                             run_avx2<3>, run_avx2<4>};
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) return avx2[columns];
+#endif
+  return sse2[columns];
+}
+
+__attribute__((noinline)) const Rules& resolve_rules() {
+  Rules& r = g_rules;
+  r.curdic = CMNDIC.CURDIC;
+  r.sysmis = CMNGLB.SYSMVL;
+  const host::Dictionary* dict = host::dictionary_of(r.curdic);
+  // With no dictionary current the active file's judges, as it always has.
+  if (dict == nullptr && host::active().defined) dict = &host::active().dict;
+  r.nvals = dict == nullptr ? 0 : dict->nvals();
+  const size_t nv = static_cast<size_t>(r.nvals);
+  r.byslot.assign(nv, Rule());
+  if (dict != nullptr) {
+    for (const Variable& v : dict->vars) {
+      if (v.slot < 0 || v.slot >= r.nvals) continue;
+      Rule& u = r.byslot[static_cast<size_t>(v.slot)];
+      u.string = v.width > 0;
+      u.nmiss = std::clamp(v.nmiss, 0, 3);
+      for (int32 m = 0; m < u.nmiss; ++m) u.miss[m] = v.miss[m];
+      if (!u.string && v.hasrange && v.lo <= v.hi) {   // else no number lies inside
+        u.lo = v.lo;
+        u.hi = v.hi;
+      }
+    }
+  }
+  const bool sysnum = r.sysmis == r.sysmis;   // a NaN falls in every range test already
+  for (std::vector<real64>& column : r.eq) column.assign(nv, NAN);
+  r.lo.assign(nv, INFINITY);
+  r.hi.assign(nv, -INFINITY);
+  r.strings.assign(nv + 1, 0);
+  int columns = 0;
+  for (size_t k = 0; k < nv; ++k) {
+    const Rule& u = r.byslot[k];
+    r.strings[k + 1] = r.strings[k] + (u.string ? 1 : 0);
+    if (u.string) continue;
+    int used = 0;
+    for (int32 m = 0; m < u.nmiss; ++m) r.eq[used++][k] = u.miss[m];
+    if (u.lo <= u.hi) {
+      r.lo[k] = u.lo;
+      r.hi[k] = u.hi;
+      if (sysnum) r.eq[used++][k] = r.sysmis;
+    } else if (sysnum) {
+      r.lo[k] = r.hi[k] = r.sysmis;
+    }
+    columns = std::max(columns, used);
+  }
+  r.run = run_test(columns);
+  r.valid = dict != nullptr;   // without one, looked for again at every test
+  return r;
+}
+
+inline const Rules& rules() {
+  const Rules& r = g_rules;
+  if (__builtin_expect(r.valid && r.curdic == CMNDIC.CURDIC && same_bits(r.sysmis, CMNGLB.SYSMVL), 1))
+    return r;
+  return resolve_rules();
+}
+
+__attribute__((noinline)) bool string_missing(const Rule& u, real64 value, bool include) {
+  if (include) return false;
+  for (int32 k = 0; k < u.nmiss; ++k)
+    if (std::memcmp(&value, &u.miss[k], 8) == 0) return true;
+  return false;
+}
+
+// Without a branch per test: a value is rarely missing, and which one is, is not foreseen.
+inline bool missing(const Rules& r, real64 x, int32 index, bool include) {
+  const real64 sysmis = r.sysmis;
+  const uint32_t k = static_cast<uint32_t>(index) - 1u;   // 0 and below wrap past every slot
+  if (__builtin_expect(k >= static_cast<uint32_t>(r.nvals), 0)) return (x == sysmis) | (x != x);
+  const Rule& u = r.byslot[k];
+  if (__builtin_expect(u.string, 0)) return string_missing(u, x, include);
+  if (include) return (x == sysmis) | (x != x);
+  return (x == sysmis) | (x == u.miss[0]) | (x == u.miss[1]) | (x == u.miss[2]) |
+         (!(x < u.lo) & !(x > u.hi));
+}
+
+// A run with user-missing values counted as values: only no value is missing.
+bool none_in_run(const real64* v, int32 n, real64 sysmis) {
+  int32 k = 0;
+  bool gone = false;
+#ifdef __SSE2__
+  const __m128d sys = _mm_set1_pd(sysmis);
+  __m128d out = _mm_setzero_pd();
+  for (; k + 2 <= n; k += 2) {
+    const __m128d x = _mm_loadu_pd(v + k);
+    out = _mm_or_pd(out, _mm_or_pd(_mm_cmpeq_pd(x, sys), _mm_cmpunord_pd(x, x)));
+  }
+  gone = _mm_movemask_pd(out) != 0;
+#endif
+  for (; k < n; ++k) gone |= (v[k] == sysmis) | (v[k] != v[k]);
+  return gone;
+}
+
+// True when the list is first, first + 1, ...: four numbers at a time.
+inline bool is_run(const int32* list, int32 n) {
+  const uint32_t first = static_cast<uint32_t>(list[0]);
+  int32 k = 0;
+#ifdef __SSE2__
+  __m128i want = _mm_add_epi32(_mm_set1_epi32(list[0]), _mm_setr_epi32(0, 1, 2, 3));
+  __m128i diff = _mm_setzero_si128();
+  for (; k + 4 <= n; k += 4) {
+    diff = _mm_or_si128(
+        diff, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(list + k)), want));
+    want = _mm_add_epi32(want, _mm_set1_epi32(4));
+  }
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(diff, _mm_setzero_si128())) != 0xFFFF) return false;
+#endif
+  for (; k < n; ++k)
+    if (static_cast<uint32_t>(list[k]) != first + static_cast<uint32_t>(k)) return false;
+  return true;
+}
+
+// Any other list, one value at a time; an index below 1 stands for no variable.
+__attribute__((noinline)) bool list_missing(const Rules& r, const real64* values, int32 n,
+                                            const int32* list, bool include) {
+  for (int32 k = 0; k < n; ++k)
+    if (list[k] >= 1 && missing(r, values[list[k] - 1], list[k], include)) return true;
+  return false;
+}
+
+}  // namespace
+
+namespace host {
+void missing_rules_changed() { g_rules.valid = false; }
+}  // namespace host
+
+// Judged by the dictionary that is current: after SFDICR, the saved file's own.
+bool QAMISS(const real64& value, const int32& index, const flag& include, void* W) {
+  return missing(rules(), value, index, include != 0);
+}
+
+bool QLMISS(const real64* values, const int32& n, const int32* list, const flag& include,
+            void* W) {
+  const Rules& r = rules();
+  const int32 count = n;
+  if (count <= 0) return false;
+  // The usual list: a run of numeric variables side by side, tested at once.
+  const int32 first = list[0];
+  if (first >= 1 && count <= r.nvals - first + 1 && is_run(list, count)) {
+    const size_t at = static_cast<size_t>(first - 1);
+    if (r.strings[at + static_cast<size_t>(count)] == r.strings[at])
+      return include != 0 ? none_in_run(values + at, count, r.sysmis)
+                          : r.run(r, values + at, at, count);
+  }
+  return list_missing(r, values, count, list, include != 0);
+}
+
+// include has QAMISS's meaning: true counts only system-missing values as missing.
+void MSCOPY(const real64* values, real64* destination, const int32& n, const int32* list,
+            const flag& include, int32& missing, void* W) {
+  missing = 0;
+  for (int32 k = 0; k < n; ++k) {
+    if (list[k] < 1) {
+      destination[k] = CMNGLB.SYSMVL;
+      ++missing;
+      continue;
+    }
+    destination[k] = values[list[k] - 1];
+    if (QAMISS(destination[k], list[k], include, W)) ++missing;
+  }
+}
