@@ -338,8 +338,9 @@ void OBSERV(void* W) {
   if (p.fast) {
     const ActiveFile& file = *p.file;
     const int64_t next = p.next;
-    if (next < p.ncases && file.data.data() == p.data && file.dict.vars.data() == p.vars &&
-        file.dict.nvals() == p.nvals && CMNGLB.WGTVAR == p.weightix) {
+    // A dictionary that changes disarms the short road (case_layout_changed): only the
+    // cases are checked here.
+    if (next < p.ncases && file.data.data() == p.data && CMNGLB.WGTVAR == p.weightix) {
       const real64* row = p.data + next * p.nvals;
       int32 k = 0;
       while (k < p.nkeys && row[p.keyslot[k]] == p.keyval[k]) ++k;
@@ -372,6 +373,8 @@ void OBMOVE(const real64* source, real64* destination, const int32& n) {
 }
 
 namespace host {
+
+void case_layout_changed() { g_pass.fast = false; }
 
 void pass_end_call() {
   missing_rules_changed();   // commands between calls may change them

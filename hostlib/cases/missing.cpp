@@ -33,7 +33,8 @@ struct Rule {
 constexpr int kColumns = 4;
 
 struct Rules;
-using RunTest = bool (*)(const Rules& r, const real64* v, size_t at, int32 n);
+using ListTest = bool (*)(const Rules& r, const real64* values, int32 n, const int32* list,
+                          bool include);
 
 // The rules of the dictionary that is current, by value slot.
 struct Rules {
@@ -48,7 +49,7 @@ struct Rules {
   // system-missing value as its range, else that value is one of the equal ones.
   std::vector<real64> eq[kColumns], lo, hi;
   std::vector<int32> strings;   // strings[k]: the slots before k that start a string
-  RunTest run = nullptr;        // the test for as many equal values as a slot here needs
+  ListTest list = nullptr;      // QLMISS's test, for as many equal values as a slot here needs
 };
 
 Rules g_rules;
@@ -60,75 +61,171 @@ bool same_bits(real64 a, real64 b) {
   return x == y;
 }
 
-// Every slot of the run, two values at a time, then one.
+__attribute__((noinline)) bool string_missing(const Rule& u, real64 value, bool include) {
+  if (include) return false;
+  for (int32 k = 0; k < u.nmiss; ++k)
+    if (std::memcmp(&value, &u.miss[k], 8) == 0) return true;
+  return false;
+}
+
+// Without a branch per test: a value is rarely missing, and which one is, is not foreseen.
+inline bool missing(const Rules& r, real64 x, int32 index, bool include) {
+  const real64 sysmis = r.sysmis;
+  const uint32_t k = static_cast<uint32_t>(index) - 1u;   // 0 and below wrap past every slot
+  if (__builtin_expect(k >= static_cast<uint32_t>(r.nvals), 0)) return (x == sysmis) | (x != x);
+  const Rule& u = r.byslot[k];
+  if (__builtin_expect(u.string, 0)) return string_missing(u, x, include);
+  if (include) return (x == sysmis) | (x != x);
+  return (x == sysmis) | (x == u.miss[0]) | (x == u.miss[1]) | (x == u.miss[2]) |
+         (!(x < u.lo) & !(x > u.hi));
+}
+
+// Any list, one value at a time; an index below 1 stands for no variable.
+__attribute__((noinline)) bool list_missing(const Rules& r, const real64* values, int32 n,
+                                            const int32* list, bool include) {
+  for (int32 k = 0; k < n; ++k)
+    if (list[k] >= 1 && missing(r, values[list[k] - 1], list[k], include)) return true;
+  return false;
+}
+
+// The slots of a run from k on, one value at a time.
 template <int kEq>
-bool run_sse2(const Rules& r, const real64* v, size_t at, int32 n) {
-  const real64* lo = r.lo.data() + at;
-  const real64* hi = r.hi.data() + at;
-  const real64* e[kColumns];
-  for (int c = 0; c < kColumns; ++c) e[c] = r.eq[c].data() + at;
-  int32 k = 0;
+inline bool run_rest(const Rules& r, const real64* v, size_t at, int32 k, int32 n,
+                     bool include) {
   bool gone = false;
-#ifdef __SSE2__
-  __m128d out = _mm_setzero_pd();
-  for (; k + 2 <= n; k += 2) {
-    const __m128d x = _mm_loadu_pd(v + k);
-    __m128d t = _mm_and_pd(_mm_cmpnlt_pd(x, _mm_loadu_pd(lo + k)),
-                           _mm_cmpngt_pd(x, _mm_loadu_pd(hi + k)));
-    for (int c = 0; c < kEq; ++c) t = _mm_or_pd(t, _mm_cmpeq_pd(x, _mm_loadu_pd(e[c] + k)));
-    out = _mm_or_pd(out, t);
-  }
-  gone = _mm_movemask_pd(out) != 0;
-#endif
   for (; k < n; ++k) {
     const real64 x = v[k];
-    bool t = !(x < lo[k]) & !(x > hi[k]);
-    for (int c = 0; c < kEq; ++c) t |= x == e[c][k];
+    if (include) {
+      gone |= (x == r.sysmis) | (x != x);
+      continue;
+    }
+    bool t = !(x < r.lo[at + k]) & !(x > r.hi[at + k]);
+    for (int c = 0; c < kEq; ++c) t |= x == r.eq[c][at + k];
     gone |= t;
   }
   return gone;
 }
 
 #ifdef __x86_64__
+// QLMISS's usual list is a run of numeric variables side by side: its values are tested at
+// once against the run's slots, two at a time on every processor of the family.
+template <int kEq>
+bool list_sse2(const Rules& r, const real64* values, int32 n, const int32* list,
+               bool include) {
+  if (n <= 0) return false;
+  const int32 first = list[0];
+  if (first < 1 || n > r.nvals - first + 1) return list_missing(r, values, n, list, include);
+  int32 k = 0;
+  __m128i want = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
+  __m128i diff = _mm_setzero_si128();
+  for (; k + 4 <= n; k += 4) {
+    diff = _mm_or_si128(
+        diff, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(list + k)), want));
+    want = _mm_add_epi32(want, _mm_set1_epi32(4));
+  }
+  bool run = _mm_movemask_epi8(_mm_cmpeq_epi32(diff, _mm_setzero_si128())) == 0xFFFF;
+  for (; k < n && run; ++k) run = list[k] == first + k;
+  const size_t at = static_cast<size_t>(first - 1);
+  if (!run || r.strings[at + static_cast<size_t>(n)] != r.strings[at])
+    return list_missing(r, values, n, list, include);
+  const real64* v = values + at;
+  __m128d out = _mm_setzero_pd();
+  k = 0;
+  if (include) {
+    const __m128d sys = _mm_set1_pd(r.sysmis);
+    for (; k + 2 <= n; k += 2) {
+      const __m128d x = _mm_loadu_pd(v + k);
+      out = _mm_or_pd(out, _mm_or_pd(_mm_cmpeq_pd(x, sys), _mm_cmpunord_pd(x, x)));
+    }
+  } else {
+    const real64 *lo = r.lo.data() + at, *hi = r.hi.data() + at;
+    for (; k + 2 <= n; k += 2) {
+      const __m128d x = _mm_loadu_pd(v + k);
+      __m128d t = _mm_and_pd(_mm_cmpnlt_pd(x, _mm_loadu_pd(lo + k)),
+                             _mm_cmpngt_pd(x, _mm_loadu_pd(hi + k)));
+      for (int c = 0; c < kEq; ++c)
+        t = _mm_or_pd(t, _mm_cmpeq_pd(x, _mm_loadu_pd(r.eq[c].data() + at + k)));
+      out = _mm_or_pd(out, t);
+    }
+  }
+  return (_mm_movemask_pd(out) != 0) | run_rest<kEq>(r, v, at, k, n, include);
+}
+
 // The same four values at a time, where the processor has the wider registers.
 template <int kEq>
-__attribute__((target("avx2"))) bool run_avx2(const Rules& r, const real64* v, size_t at,
-                                                int32 n) {
-  const real64* lo = r.lo.data() + at;
-  const real64* hi = r.hi.data() + at;
-  const real64* e[kColumns];
-  for (int c = 0; c < kColumns; ++c) e[c] = r.eq[c].data() + at;
+__attribute__((target("avx2"))) bool list_avx2(const Rules& r, const real64* values, int32 n,
+                                                const int32* list, bool include) {
+  if (n <= 0) return false;
+  const int32 first = list[0];
+  if (first < 1 || n > r.nvals - first + 1) return list_missing(r, values, n, list, include);
   int32 k = 0;
+  __m256i want = _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  __m256i diff = _mm256_setzero_si256();
+  for (; k + 8 <= n; k += 8) {
+    diff = _mm256_or_si256(
+        diff,
+        _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(list + k)), want));
+    want = _mm256_add_epi32(want, _mm256_set1_epi32(8));
+  }
+  bool run = _mm256_testz_si256(diff, diff) != 0;
+  for (; k < n && run; ++k) run = list[k] == first + k;
+  const size_t at = static_cast<size_t>(first - 1);
+  if (!run || r.strings[at + static_cast<size_t>(n)] != r.strings[at])
+    return list_missing(r, values, n, list, include);
+  const real64* v = values + at;
   __m256d out = _mm256_setzero_pd();
-  for (; k + 4 <= n; k += 4) {
-    const __m256d x = _mm256_loadu_pd(v + k);
-    __m256d t = _mm256_and_pd(_mm256_cmp_pd(x, _mm256_loadu_pd(lo + k), _CMP_NLT_UQ),
-                              _mm256_cmp_pd(x, _mm256_loadu_pd(hi + k), _CMP_NGT_UQ));
-    for (int c = 0; c < kEq; ++c)
-      t = _mm256_or_pd(t, _mm256_cmp_pd(x, _mm256_loadu_pd(e[c] + k), _CMP_EQ_OQ));
-    out = _mm256_or_pd(out, t);
+  k = 0;
+  if (include) {
+    const __m256d sys = _mm256_set1_pd(r.sysmis);
+    for (; k + 4 <= n; k += 4) {
+      const __m256d x = _mm256_loadu_pd(v + k);
+      out = _mm256_or_pd(out, _mm256_or_pd(_mm256_cmp_pd(x, sys, _CMP_EQ_OQ),
+                                           _mm256_cmp_pd(x, x, _CMP_UNORD_Q)));
+    }
+  } else {
+    const real64 *lo = r.lo.data() + at, *hi = r.hi.data() + at;
+    for (; k + 4 <= n; k += 4) {
+      const __m256d x = _mm256_loadu_pd(v + k);
+      __m256d t = _mm256_and_pd(_mm256_cmp_pd(x, _mm256_loadu_pd(lo + k), _CMP_NLT_UQ),
+                                _mm256_cmp_pd(x, _mm256_loadu_pd(hi + k), _CMP_NGT_UQ));
+      for (int c = 0; c < kEq; ++c)
+        t = _mm256_or_pd(t, _mm256_cmp_pd(x, _mm256_loadu_pd(r.eq[c].data() + at + k), _CMP_EQ_OQ));
+      out = _mm256_or_pd(out, t);
+    }
   }
-  bool gone = _mm256_movemask_pd(out) != 0;
-  for (; k < n; ++k) {
-    const real64 x = v[k];
-    bool t = !(x < lo[k]) & !(x > hi[k]);
-    for (int c = 0; c < kEq; ++c) t |= x == e[c][k];
-    gone |= t;
-  }
-  return gone;
+  return (_mm256_movemask_pd(out) != 0) | run_rest<kEq>(r, v, at, k, n, include);
+}
+
+#else
+// QLMISS's usual list is a run of numeric variables side by side, tested without a lookup.
+template <int kEq>
+bool list_plain(const Rules& r, const real64* values, int32 n, const int32* list,
+                bool include) {
+  if (n <= 0) return false;
+  const int32 first = list[0];
+  if (first < 1 || n > r.nvals - first + 1) return list_missing(r, values, n, list, include);
+  for (int32 k = 0; k < n; ++k)
+    if (list[k] != first + k) return list_missing(r, values, n, list, include);
+  const size_t at = static_cast<size_t>(first - 1);
+  if (r.strings[at + static_cast<size_t>(n)] != r.strings[at])
+    return list_missing(r, values, n, list, include);
+  return run_rest<kEq>(r, values + at, at, 0, n, include);
 }
 #endif
 
-RunTest run_test(int columns) {
-  static const RunTest sse2[kColumns + 1] = {run_sse2<0>, run_sse2<1>, run_sse2<2>,
-                                             run_sse2<3>, run_sse2<4>};
-#ifdef __x86_64__
-  static const RunTest avx2[kColumns + 1] = {run_avx2<0>, run_avx2<1>, run_avx2<2>,
-                                             run_avx2<3>, run_avx2<4>};
-  static const bool wide = __builtin_cpu_supports("avx2");
-  if (wide) return avx2[columns];
+ListTest list_test(int columns) {
+#ifndef __x86_64__
+  static const ListTest plain[kColumns + 1] = {list_plain<0>, list_plain<1>, list_plain<2>,
+                                               list_plain<3>, list_plain<4>};
+  return plain[columns];
+#else
+  static const ListTest narrow[kColumns + 1] = {list_sse2<0>, list_sse2<1>, list_sse2<2>,
+                                                list_sse2<3>, list_sse2<4>};
+  static const ListTest wide[kColumns + 1] = {list_avx2<0>, list_avx2<1>, list_avx2<2>,
+                                              list_avx2<3>, list_avx2<4>};
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 ? wide[columns] : narrow[columns];
 #endif
-  return sse2[columns];
 }
 
 __attribute__((noinline)) const Rules& resolve_rules() {
@@ -175,85 +272,35 @@ __attribute__((noinline)) const Rules& resolve_rules() {
     }
     columns = std::max(columns, used);
   }
-  r.run = run_test(columns);
+  r.list = list_test(columns);
   r.valid = dict != nullptr;   // without one, looked for again at every test
   return r;
 }
 
+// The rules stand while the dictionary and the system-missing value they came from do.
+inline bool current(const Rules& r) {
+  return r.valid && r.curdic == CMNDIC.CURDIC && same_bits(r.sysmis, CMNGLB.SYSMVL);
+}
+
 inline const Rules& rules() {
   const Rules& r = g_rules;
-  if (__builtin_expect(r.valid && r.curdic == CMNDIC.CURDIC && same_bits(r.sysmis, CMNGLB.SYSMVL), 1))
-    return r;
+  if (__builtin_expect(current(r), 1)) return r;
   return resolve_rules();
 }
 
-__attribute__((noinline)) bool string_missing(const Rule& u, real64 value, bool include) {
-  if (include) return false;
-  for (int32 k = 0; k < u.nmiss; ++k)
-    if (std::memcmp(&value, &u.miss[k], 8) == 0) return true;
-  return false;
-}
-
-// Without a branch per test: a value is rarely missing, and which one is, is not foreseen.
-inline bool missing(const Rules& r, real64 x, int32 index, bool include) {
-  const real64 sysmis = r.sysmis;
-  const uint32_t k = static_cast<uint32_t>(index) - 1u;   // 0 and below wrap past every slot
-  if (__builtin_expect(k >= static_cast<uint32_t>(r.nvals), 0)) return (x == sysmis) | (x != x);
-  const Rule& u = r.byslot[k];
-  if (__builtin_expect(u.string, 0)) return string_missing(u, x, include);
-  if (include) return (x == sysmis) | (x != x);
-  return (x == sysmis) | (x == u.miss[0]) | (x == u.miss[1]) | (x == u.miss[2]) |
-         (!(x < u.lo) & !(x > u.hi));
-}
-
-// A run with user-missing values counted as values: only no value is missing.
-bool none_in_run(const real64* v, int32 n, real64 sysmis) {
-  int32 k = 0;
-  bool gone = false;
-#ifdef __SSE2__
-  const __m128d sys = _mm_set1_pd(sysmis);
-  __m128d out = _mm_setzero_pd();
-  for (; k + 2 <= n; k += 2) {
-    const __m128d x = _mm_loadu_pd(v + k);
-    out = _mm_or_pd(out, _mm_or_pd(_mm_cmpeq_pd(x, sys), _mm_cmpunord_pd(x, x)));
-  }
-  gone = _mm_movemask_pd(out) != 0;
-#endif
-  for (; k < n; ++k) gone |= (v[k] == sysmis) | (v[k] != v[k]);
-  return gone;
-}
-
-// True when the list is first, first + 1, ...: four numbers at a time.
-inline bool is_run(const int32* list, int32 n) {
-  const uint32_t first = static_cast<uint32_t>(list[0]);
-  int32 k = 0;
-#ifdef __SSE2__
-  __m128i want = _mm_add_epi32(_mm_set1_epi32(list[0]), _mm_setr_epi32(0, 1, 2, 3));
-  __m128i diff = _mm_setzero_si128();
-  for (; k + 4 <= n; k += 4) {
-    diff = _mm_or_si128(
-        diff, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(list + k)), want));
-    want = _mm_add_epi32(want, _mm_set1_epi32(4));
-  }
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(diff, _mm_setzero_si128())) != 0xFFFF) return false;
-#endif
-  for (; k < n; ++k)
-    if (static_cast<uint32_t>(list[k]) != first + static_cast<uint32_t>(k)) return false;
-  return true;
-}
-
-// Any other list, one value at a time; an index below 1 stands for no variable.
-__attribute__((noinline)) bool list_missing(const Rules& r, const real64* values, int32 n,
-                                            const int32* list, bool include) {
-  for (int32 k = 0; k < n; ++k)
-    if (list[k] >= 1 && missing(r, values[list[k] - 1], list[k], include)) return true;
-  return false;
+__attribute__((noinline)) bool list_resolving(const real64* values, int32 n, const int32* list,
+                                              bool include) {
+  const Rules& r = resolve_rules();
+  return r.list(r, values, n, list, include);
 }
 
 }  // namespace
 
 namespace host {
-void missing_rules_changed() { g_rules.valid = false; }
+void missing_rules_changed() {
+  g_rules.valid = false;
+  case_layout_changed();
+}
 }  // namespace host
 
 // Judged by the dictionary that is current: after SFDICR, the saved file's own.
@@ -263,18 +310,9 @@ bool QAMISS(const real64& value, const int32& index, const flag& include, void* 
 
 bool QLMISS(const real64* values, const int32& n, const int32* list, const flag& include,
             void* W) {
-  const Rules& r = rules();
-  const int32 count = n;
-  if (count <= 0) return false;
-  // The usual list: a run of numeric variables side by side, tested at once.
-  const int32 first = list[0];
-  if (first >= 1 && count <= r.nvals - first + 1 && is_run(list, count)) {
-    const size_t at = static_cast<size_t>(first - 1);
-    if (r.strings[at + static_cast<size_t>(count)] == r.strings[at])
-      return include != 0 ? none_in_run(values + at, count, r.sysmis)
-                          : r.run(r, values + at, at, count);
-  }
-  return list_missing(r, values, count, list, include != 0);
+  const Rules& r = g_rules;
+  if (__builtin_expect(!current(r), 0)) return list_resolving(values, n, list, include != 0);
+  return r.list(r, values, n, list, include != 0);
 }
 
 // include has QAMISS's meaning: true counts only system-missing values as missing.
