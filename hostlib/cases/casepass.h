@@ -15,4 +15,7 @@ void missing_rules_changed();
 // A dictionary changed under the pass: the case layout is checked again at the next case.
 void case_layout_changed();
 
+// For tests: QLMISS tests two values at a time even where the processor has wider registers.
+void missing_tests_narrow(bool narrow);
+
 }  // namespace host

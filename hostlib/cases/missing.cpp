@@ -53,6 +53,7 @@ struct Rules {
 };
 
 Rules g_rules;
+bool g_narrow = false;   // two values at a time wherever QLMISS runs
 
 bool same_bits(real64 a, real64 b) {
   uint64_t x, y;
@@ -224,7 +225,7 @@ ListTest list_test(int columns) {
   static const ListTest wide[kColumns + 1] = {list_avx2<0>, list_avx2<1>, list_avx2<2>,
                                               list_avx2<3>, list_avx2<4>};
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2 ? wide[columns] : narrow[columns];
+  return avx2 && !g_narrow ? wide[columns] : narrow[columns];
 #endif
 }
 
@@ -301,6 +302,11 @@ void missing_rules_changed() {
   g_rules.valid = false;
   case_layout_changed();
 }
+void missing_tests_narrow(bool narrow) {
+  g_narrow = narrow;
+  missing_rules_changed();
+}
+
 }  // namespace host
 
 // Judged by the dictionary that is current: after SFDICR, the saved file's own.

@@ -580,3 +580,66 @@ TEST_F(CasePass, MissingRulesFollowEveryDictionaryChangeInARunOfPasses) {
     host::dictionaries_end_call();
   }
 }
+
+// Every run of numeric slots, two and four values at a time and the values left over, with
+// rules of every shape: LO THRU and THRU HI ranges, three discrete values beside a range, a
+// range given the wrong way round; judged against each variable's rule one value at a time.
+TEST_F(CasePass, RunsOfEveryLengthAgreeWithEachVariablesRule) {
+  host::ActiveFile& file = host::active();
+  file.dict.clear();
+  const real64 inf = INFINITY;
+  struct Shape {
+    int32 nmiss;
+    real64 miss[3];
+    bool range;
+    real64 lo, hi;
+  };
+  const Shape shapes[] = {
+      {0, {}, false, 0, 0},          {1, {-9}, false, 0, 0},     {3, {1, 2, 3}, false, 0, 0},
+      {0, {}, true, 10, 20},         {3, {-9, -8, 0}, true, 5, 7}, {0, {}, true, -inf, 0},
+      {1, {-9}, true, 100, inf},     {1, {0}, false, 0, 0},      {0, {}, true, 20, 10},
+      {2, {8, 9}, false, 0, 0},      {0, {}, true, 5, 5},        {0, {}, false, 0, 0},
+  };
+  for (const Shape& s : shapes) {
+    host::Variable v = variable("V", 0);
+    v.name[1] = static_cast<char>('A' + file.dict.vars.size());
+    v.nmiss = s.nmiss;
+    std::copy(s.miss, s.miss + 3, v.miss);
+    v.hasrange = s.range;
+    v.lo = s.lo;
+    v.hi = s.hi;
+    file.dict.add(v);
+  }
+  const int32 nv = file.dict.nvals();
+  const std::vector<real64> candidates = {4,    -9, -8,  0,    -0.0, 1,   3,    5,   7,
+                                          10,   15, 20,  -5,   100,  1e9, 8,    9,   6,
+                                          -inf, inf, kSysmis, std::nan("")};
+  uint64_t state = 20261229;
+  int32 list[12];
+  for (int narrow = 0; narrow < 2; ++narrow) {
+    host::missing_tests_narrow(narrow != 0);
+    for (int trial = 0; trial < 300; ++trial) {
+      real64 values[12];
+      for (real64& v : values) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        // Mostly ordinary values, so that a run is often wholly present.
+        v = (state >> 60) < 12 ? 4.0 : candidates[(state >> 33) % candidates.size()];
+      }
+      for (int32 first = 1; first <= nv; ++first) {
+        for (int32 n = 1; first + n - 1 <= nv; ++n) {
+          for (int32 k = 0; k < n; ++k) list[k] = first + k;
+          for (flag include : {flag{0}, flag{1}}) {
+            bool want = false;
+            for (int32 k = 0; k < n; ++k)
+              want = want || host::ismissing(file.dict.vars[first + k - 1], values[first + k - 1],
+                                             include != 0);
+            ASSERT_EQ(QLMISS(values, n, list, include, W), want)
+                << "narrow " << narrow << " trial " << trial << " run " << first << " of " << n
+                << " include " << int{include};
+          }
+        }
+      }
+    }
+  }
+  host::missing_tests_narrow(false);
+}
