@@ -18,19 +18,21 @@ namespace {
 
 using host::Variable;
 
-// A variable's rule for one value at a time: unused discrete values are NaN and an absent
-// range is empty, so a number is tested without a count or a flag. A slot that starts no
-// variable (inside a long string) can only hold the system-missing value.
+// Values a slot may have to be compared with: three discrete values and the system-missing
+// value.
+constexpr int kColumns = 4;
+
+// A variable's rule for one value at a time, without a count or a flag: the values that are
+// missing when equal (NaN where unused) and a range (empty: lo above hi). "Not below lo and
+// not above hi" holds for NaN as well, which is no value either; a number without a range
+// of its own takes the system-missing value as its range, else that value is one of the
+// equal ones. A slot that starts no variable (inside a long string) holds only that value.
 struct Rule {
-  real64 miss[3] = {NAN, NAN, NAN};
+  real64 eq[kColumns] = {NAN, NAN, NAN, NAN};
   real64 lo = INFINITY, hi = -INFINITY;
-  bool string = false;   // its discrete values compared bitwise, no system-missing value
+  bool string = false;   // eq holds its nmiss values, compared bitwise; no system-missing value
   int32 nmiss = 0;
 };
-
-// Values a slot may have to be compared with for a run of slots: three discrete values and
-// the system-missing value.
-constexpr int kColumns = 4;
 
 struct Rules;
 using ListTest = bool (*)(const Rules& r, const real64* values, int32 n, const int32* list,
@@ -43,10 +45,7 @@ struct Rules {
   int32 nvals = 0;
   real64 sysmis = 0;   // the system-missing value they were resolved with
   std::vector<Rule> byslot;
-  // For a run of numeric slots tested at once, per slot: a range and the values that are
-  // missing when equal (NaN where unused). "Not below lo and not above hi" holds for NaN as
-  // well, which is no value either; a slot without a range of its own takes the
-  // system-missing value as its range, else that value is one of the equal ones.
+  // The numeric rules again, one array per part, for a run of slots tested at once.
   std::vector<real64> eq[kColumns], lo, hi;
   std::vector<int32> strings;   // strings[k]: the slots before k that start a string
   ListTest list = nullptr;      // QLMISS's test, for as many equal values as a slot here needs
@@ -65,20 +64,26 @@ bool same_bits(real64 a, real64 b) {
 __attribute__((noinline)) bool string_missing(const Rule& u, real64 value, bool include) {
   if (include) return false;
   for (int32 k = 0; k < u.nmiss; ++k)
-    if (std::memcmp(&value, &u.miss[k], 8) == 0) return true;
+    if (std::memcmp(&value, &u.eq[k], 8) == 0) return true;
   return false;
 }
 
 // Without a branch per test: a value is rarely missing, and which one is, is not foreseen.
 inline bool missing(const Rules& r, real64 x, int32 index, bool include) {
-  const real64 sysmis = r.sysmis;
   const uint32_t k = static_cast<uint32_t>(index) - 1u;   // 0 and below wrap past every slot
-  if (__builtin_expect(k >= static_cast<uint32_t>(r.nvals), 0)) return (x == sysmis) | (x != x);
+  if (__builtin_expect(k >= static_cast<uint32_t>(r.nvals), 0)) return (x == r.sysmis) | (x != x);
   const Rule& u = r.byslot[k];
   if (__builtin_expect(u.string, 0)) return string_missing(u, x, include);
-  if (include) return (x == sysmis) | (x != x);
-  return (x == sysmis) | (x == u.miss[0]) | (x == u.miss[1]) | (x == u.miss[2]) |
-         (!(x < u.lo) & !(x > u.hi));
+  if (include) return (x == r.sysmis) | (x != x);
+  const bool in = !(x < u.lo) & !(x > u.hi);
+#ifdef __SSE2__
+  const __m128d xx = _mm_set1_pd(x);
+  const __m128d eq = _mm_or_pd(_mm_cmpeq_pd(xx, _mm_loadu_pd(u.eq)),
+                               _mm_cmpeq_pd(xx, _mm_loadu_pd(u.eq + 2)));
+  return in | (_mm_movemask_pd(eq) != 0);
+#else
+  return in | (x == u.eq[0]) | (x == u.eq[1]) | (x == u.eq[2]) | (x == u.eq[3]);
+#endif
 }
 
 // Any list, one value at a time; an index below 1 stands for no variable.
@@ -239,39 +244,42 @@ __attribute__((noinline)) const Rules& resolve_rules() {
   r.nvals = dict == nullptr ? 0 : dict->nvals();
   const size_t nv = static_cast<size_t>(r.nvals);
   r.byslot.assign(nv, Rule());
+  const bool sysnum = r.sysmis == r.sysmis;   // a NaN falls in every range test already
+  if (sysnum)
+    for (Rule& u : r.byslot) u.lo = u.hi = r.sysmis;
+  int columns = 0;
   if (dict != nullptr) {
     for (const Variable& v : dict->vars) {
       if (v.slot < 0 || v.slot >= r.nvals) continue;
       Rule& u = r.byslot[static_cast<size_t>(v.slot)];
       u.string = v.width > 0;
       u.nmiss = std::clamp(v.nmiss, 0, 3);
-      for (int32 m = 0; m < u.nmiss; ++m) u.miss[m] = v.miss[m];
-      if (!u.string && v.hasrange && v.lo <= v.hi) {   // else no number lies inside
+      int used = 0;
+      for (int32 m = 0; m < u.nmiss; ++m) u.eq[used++] = v.miss[m];
+      if (u.string) {
+        u.lo = INFINITY;
+        u.hi = -INFINITY;
+        continue;
+      }
+      if (v.hasrange && v.lo <= v.hi) {   // else no number lies inside
         u.lo = v.lo;
         u.hi = v.hi;
+        if (sysnum) u.eq[used++] = r.sysmis;
       }
+      columns = std::max(columns, used);
     }
   }
-  const bool sysnum = r.sysmis == r.sysmis;   // a NaN falls in every range test already
   for (std::vector<real64>& column : r.eq) column.assign(nv, NAN);
   r.lo.assign(nv, INFINITY);
   r.hi.assign(nv, -INFINITY);
   r.strings.assign(nv + 1, 0);
-  int columns = 0;
   for (size_t k = 0; k < nv; ++k) {
     const Rule& u = r.byslot[k];
     r.strings[k + 1] = r.strings[k] + (u.string ? 1 : 0);
     if (u.string) continue;
-    int used = 0;
-    for (int32 m = 0; m < u.nmiss; ++m) r.eq[used++][k] = u.miss[m];
-    if (u.lo <= u.hi) {
-      r.lo[k] = u.lo;
-      r.hi[k] = u.hi;
-      if (sysnum) r.eq[used++][k] = r.sysmis;
-    } else if (sysnum) {
-      r.lo[k] = r.hi[k] = r.sysmis;
-    }
-    columns = std::max(columns, used);
+    for (int c = 0; c < kColumns; ++c) r.eq[c][k] = u.eq[c];
+    r.lo[k] = u.lo;
+    r.hi[k] = u.hi;
   }
   r.list = list_test(columns);
   r.valid = dict != nullptr;   // without one, looked for again at every test
@@ -283,10 +291,8 @@ inline bool current(const Rules& r) {
   return r.valid && r.curdic == CMNDIC.CURDIC && same_bits(r.sysmis, CMNGLB.SYSMVL);
 }
 
-inline const Rules& rules() {
-  const Rules& r = g_rules;
-  if (__builtin_expect(current(r), 1)) return r;
-  return resolve_rules();
+__attribute__((noinline)) bool value_resolving(real64 value, int32 index, bool include) {
+  return missing(resolve_rules(), value, index, include);
 }
 
 __attribute__((noinline)) bool list_resolving(const real64* values, int32 n, const int32* list,
@@ -311,7 +317,9 @@ void missing_tests_narrow(bool narrow) {
 
 // Judged by the dictionary that is current: after SFDICR, the saved file's own.
 bool QAMISS(const real64& value, const int32& index, const flag& include, void* W) {
-  return missing(rules(), value, index, include != 0);
+  const Rules& r = g_rules;
+  if (__builtin_expect(!current(r), 0)) return value_resolving(value, index, include != 0);
+  return missing(r, value, index, include != 0);
 }
 
 bool QLMISS(const real64* values, const int32& n, const int32* list, const flag& include,
