@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #ifdef __x86_64__
 #include <immintrin.h>
 #endif
@@ -165,7 +168,8 @@ __attribute__((target("avx2"))) bool list_avx2(const Rules& r, const real64* val
   const int32 first = list[0];
   if (first < 1 || n > r.nvals - first + 1) return list_missing(r, values, n, list, include);
   int32 k = 0;
-  __m256i want = _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  __m256i want =
+      _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
   __m256i diff = _mm256_setzero_si256();
   for (; k + 8 <= n; k += 8) {
     diff = _mm256_or_si256(
