@@ -108,7 +108,8 @@ inline bool run_rest(const Rules& r, const real64* v, size_t at, int32 k, int32 
       gone |= (x == r.sysmis) | (x != x);
       continue;
     }
-    bool t = !(x < r.lo[at + k]) & !(x > r.hi[at + k]);
+    const real64 lo = r.lo[at + k], hi = r.hi[at + k];
+    bool t = !((x < lo) | (x > hi));
     for (int c = 0; c < kEq; ++c) t |= x == r.eq[c][at + k];
     gone |= t;
   }
@@ -157,7 +158,7 @@ bool list_sse2(const Rules& r, const real64* values, int32 n, const int32* list,
       out = _mm_or_pd(out, t);
     }
   }
-  return (_mm_movemask_pd(out) != 0) | run_rest<kEq>(r, v, at, k, n, include);
+  return (_mm_movemask_pd(out) | static_cast<int>(run_rest<kEq>(r, v, at, k, n, include))) != 0;
 }
 
 // The same four values at a time, where the processor has the wider registers.
@@ -203,7 +204,7 @@ __attribute__((target("avx2"))) bool list_avx2(const Rules& r, const real64* val
       out = _mm256_or_pd(out, t);
     }
   }
-  return (_mm256_movemask_pd(out) != 0) | run_rest<kEq>(r, v, at, k, n, include);
+  return (_mm256_movemask_pd(out) | static_cast<int>(run_rest<kEq>(r, v, at, k, n, include))) != 0;
 }
 
 #else
