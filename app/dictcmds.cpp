@@ -132,6 +132,7 @@ bool cmd_missing_values(const CommandText& cmd) {
       v.lo = set.range ? set.lo : 0;
       v.hi = set.range ? set.hi : 0;
     }
+  host::missing_rules_changed();
   return true;
 }
 

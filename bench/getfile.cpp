@@ -3,6 +3,7 @@
 // 5,000,000 cases, and 1.3 x the data as reals plus the work area touched; then GET FILE of
 // the same cases from a saved data file against 0.05 s for 1,000,000 cases.
 //   bench_getfile [CASES] [DIR]     (bench_getfile 5000000 for the large file)
+// A DIR given keeps the CSV there for the next run, which reads it as it stands.
 #include <sys/resource.h>
 #include <unistd.h>
 #include <algorithm>
@@ -47,8 +48,10 @@ long rss_kb() {
 }
 
 // Values with six decimals below 100000, as a statistics package would write them.
+// Written beside the path and renamed, so that a run cut short leaves no file to be reused.
 bool generate(const std::string& path, long cases) {
-  FILE* f = std::fopen(path.c_str(), "wb");
+  const std::string part = path + ".part";
+  FILE* f = std::fopen(part.c_str(), "wb");
   if (!f) return false;
   std::mt19937_64 random(20240601);
   std::uniform_real_distribution<double> value(0.0, 100000.0);
@@ -72,7 +75,7 @@ bool generate(const std::string& path, long cases) {
     line += "\r\n";
     std::fwrite(line.data(), 1, line.size(), f);
   }
-  return std::fclose(f) == 0;
+  return std::fclose(f) == 0 && std::rename(part.c_str(), path.c_str()) == 0;
 }
 
 }  // namespace
@@ -89,8 +92,9 @@ int main(int argc, char** argv) {
     }
     dir = pattern;
   }
-  const std::string path = dir + "/cases.csv";
-  if (!generate(path, cases)) {
+  const bool keep = argc > 2;
+  const std::string path = dir + "/cases-" + std::to_string(cases) + ".csv";
+  if ((!keep || access(path.c_str(), R_OK) != 0) && !generate(path, cases)) {
     std::perror(path.c_str());
     return 2;
   }
@@ -144,7 +148,7 @@ int main(int argc, char** argv) {
               "%.1f kB of work area touched)   %s\n",
               peak_rss_kb() * 1024.0 / 1e6, grown_mb, limit_mb, data_mb, touched / 1e3,
               grown_mb < limit_mb ? "met" : "MISSED");
-  std::remove(path.c_str());
+  if (!keep) std::remove(path.c_str());
 
   // The same cases from a saved data file of the host's own format: the median of 5 reads.
   const std::string saved = dir + "/cases.sav";

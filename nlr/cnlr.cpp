@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 #include "host/ctl/optimiser.h"
@@ -57,7 +58,9 @@ bool CNRBLK(void* W, int32 count, int32 reclen, int32 n, int32 first, const real
   const int32 nvars = columns.count();
   const bool wantder = mode > 0;
   const int32 nvary = wantder ? n : 0;
-  std::vector<real64> values(static_cast<size_t>(nvary + 1) * kChunk), h(n), row(n);
+  // Every value read is written by OBEXBD first: the buffer is not cleared on each call.
+  const std::unique_ptr<real64[]> values(new real64[static_cast<size_t>(nvary + 1) * kChunk]);
+  std::vector<real64> h(n), row(n);
   for (int32 i = 0; i < n; ++i) h[i] = bh[i] - x[i];
   cs[c.PRDIDX - 1] = sys;
   for (int32 k0 = 0; k0 < count; k0 += kChunk) {
@@ -65,7 +68,7 @@ bool CNRBLK(void* W, int32 count, int32 reclen, int32 n, int32 first, const real
     const real64* recs = block + static_cast<int64_t>(k0) * reclen;
     flag ok = 0;
     OBEXBD(10, m, nvars, columns.vars.data(), columns.offsets.data(), recs, reclen, c.PRDIDX,
-           nvary, CMNMDL.PARFST, bh, values.data(), ok);
+           nvary, CMNMDL.PARFST, bh, values.get(), ok);
     if (!ok) return false;   // only at the first stretch: the program is the same for all
     for (int32 k = 0; k < m; ++k) {
       ATNJMP(W);

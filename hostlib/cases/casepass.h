@@ -7,8 +7,15 @@ namespace host {
 // is open.
 void pass_end_call();
 
-// The missing-value rules QAMISS and QLMISS resolved are to be looked up again: a
-// dictionary entry changed in place, or the scratch dictionaries went.
+// The missing-value rules QAMISS and QLMISS resolved are to be looked up again: the dictionary
+// code calls it whenever a variable's missing values, type or place change, a dictionary is
+// added to, emptied or replaced, or the scratch dictionaries go.
 void missing_rules_changed();
+
+// A dictionary changed under the pass: the case layout is checked again at the next case.
+void case_layout_changed();
+
+// For tests: QLMISS tests two values at a time even where the processor has wider registers.
+void missing_tests_narrow(bool narrow);
 
 }  // namespace host

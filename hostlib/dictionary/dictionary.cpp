@@ -55,7 +55,28 @@ int32 Dictionary::add(const Variable& v) {
   vars.back().slot = nvals();
   slotvar.push_back(position);
   for (int32 k = 1; k < v.slots(); ++k) slotvar.push_back(-1);
+  missing_rules_changed();
   return position;
+}
+
+void Dictionary::clear() {
+  vars.clear();
+  slotvar.clear();
+  missing_rules_changed();
+}
+
+Dictionary& Dictionary::operator=(const Dictionary& other) {
+  vars = other.vars;
+  slotvar = other.slotvar;
+  missing_rules_changed();
+  return *this;
+}
+
+Dictionary& Dictionary::operator=(Dictionary&& other) noexcept {
+  vars = std::move(other.vars);
+  slotvar = std::move(other.slotvar);
+  missing_rules_changed();
+  return *this;
 }
 
 const Variable* Dictionary::byindex(int32 index) const {

@@ -43,8 +43,19 @@ struct Dictionary {
   int32 add(const Variable& v);                // appends, assigns the slot; position in vars
   const Variable* byindex(int32 index) const;  // by 1-based slot index; null when none starts there
   Variable* byindex(int32 index);
-  void clear() { vars.clear(); slotvar.clear(); }
+  void clear();
+  // Whatever replaces a dictionary's variables says so to the missing-value rules.
+  Dictionary() = default;
+  Dictionary(const Dictionary&) = default;
+  Dictionary(Dictionary&&) = default;
+  Dictionary& operator=(const Dictionary& other);
+  Dictionary& operator=(Dictionary&& other) noexcept;
 };
+
+// The missing-value rules the case pass resolved are to be looked up again. Whatever changes
+// a variable's missing values, type or place in a dictionary calls it; adding, emptying and
+// replacing a dictionary do so themselves.
+void missing_rules_changed();
 
 struct ActiveFile {
   bool defined = false;

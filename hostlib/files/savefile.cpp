@@ -25,6 +25,7 @@
 #endif
 #include "host/koracom.h"
 #include "hostlib/messages/messages.h"
+#include "hostlib/files/csvscan.h"
 #include "hostlib/listing/utf8.h"
 
 namespace host {
@@ -330,6 +331,7 @@ __attribute__((noinline)) CellKind classify_other(const char* p, const char* end
   }
   const char* start = *p == '+' ? p + 1 : p;
   if (start == end) return CELL_TEXT;
+  if (start != p && (*start == '+' || *start == '-')) return CELL_TEXT;   // "+-1" has two signs
   if ((quoted || *p == '+') && plain_decimal(start, end, value, shape.intdigits, shape.decimals)) {
     shape.intdigits = std::max(shape.intdigits, 1);
     return CELL_NUMBER;
@@ -513,105 +515,7 @@ int64_t bad_utf8_line(const char* text, const char* end, int64_t line) {
   return 0;
 }
 
-// What one look over a stretch of text finds: its line ends, and the bytes that decide how
-// it is read.
-struct Scan {
-  int64_t records = 0;   // records that end in it (a record that runs to the end counts)
-  int64_t newlines = 0;
-  int64_t blank = 0;     // records with nothing in them: at most that many cases fewer
-  bool quote = false, nul = false, high = false;
-};
-
-// [b, e) of the text that starts at `text`, read as records without quoted fields. The
-// loop over each block is one the compiler turns into vector code.
-Scan scan_plain(const char* text, const char* b, const char* e, bool last) {
-  Scan s;
-  const auto* u = reinterpret_cast<const unsigned char*>(b);
-  const auto* t = reinterpret_cast<const unsigned char*>(text);
-  const size_t n = static_cast<size_t>(e - b);
-  // A line end just after another ends a record with nothing in it; the look goes back
-  // before b so that one at its start is seen.
-  auto before = [&](size_t i, size_t back) -> unsigned { return u + i >= t + back ? *(u + i - back) : 0; };
-  unsigned flags = 0;
-  size_t i = 0;
-  for (; i < n && i < 2; ++i) {
-    const unsigned c = u[i], p1 = before(i, 1), p2 = before(i, 2);
-    s.newlines += c == '\n';
-    s.records += (c == '\n') + (c == '\r');
-    s.records -= c == '\n' && p1 == '\r';
-    s.blank += c == '\n' && (p1 == '\n' || (p1 == '\r' && p2 == '\n'));
-    s.quote = s.quote || c == '"';
-    s.nul = s.nul || c == 0;
-    flags |= c;
-  }
-#ifdef __SSE2__
-  // Sixteen bytes at a time, counted in bytes that are summed before they can overflow.
-  {
-    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), dq = _mm_set1_epi8('"');
-    const __m128i zero = _mm_setzero_si128();
-    __m128i quote = zero, nul = zero, high = zero;
-    uint64_t nl = 0, crs = 0, crlf = 0, blank = 0;
-    while (n - i >= 16) {
-      __m128i a_nl = zero, a_cr = zero, a_crlf = zero, a_blank = zero;
-      for (int k = 0; k < 255 && n - i >= 16; ++k, i += 16) {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
-        const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i - 1));
-        const __m128i p2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i - 2));
-        const __m128i is_nl = _mm_cmpeq_epi8(c, lf);
-        const __m128i p1_cr = _mm_cmpeq_epi8(p1, cr);
-        a_nl = _mm_sub_epi8(a_nl, is_nl);
-        a_cr = _mm_sub_epi8(a_cr, _mm_cmpeq_epi8(c, cr));
-        a_crlf = _mm_sub_epi8(a_crlf, _mm_and_si128(is_nl, p1_cr));
-        const __m128i after = _mm_or_si128(_mm_cmpeq_epi8(p1, lf),
-                                           _mm_and_si128(p1_cr, _mm_cmpeq_epi8(p2, lf)));
-        a_blank = _mm_sub_epi8(a_blank, _mm_and_si128(is_nl, after));
-        quote = _mm_or_si128(quote, _mm_cmpeq_epi8(c, dq));
-        nul = _mm_or_si128(nul, _mm_cmpeq_epi8(c, zero));
-        high = _mm_or_si128(high, c);
-      }
-      auto total = [&](__m128i a) {
-        const __m128i t = _mm_sad_epu8(a, zero);
-        return static_cast<uint64_t>(_mm_cvtsi128_si64(t)) +
-               static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(t, t)));
-      };
-      nl += total(a_nl);
-      crs += total(a_cr);
-      crlf += total(a_crlf);
-      blank += total(a_blank);
-    }
-    s.newlines += static_cast<int64_t>(nl);
-    s.records += static_cast<int64_t>(nl + crs - crlf);
-    s.blank += static_cast<int64_t>(blank);
-    s.quote = s.quote || _mm_movemask_epi8(quote) != 0;
-    s.nul = s.nul || _mm_movemask_epi8(nul) != 0;
-    flags |= _mm_movemask_epi8(high) != 0 ? 0x80u : 0u;
-  }
-#endif
-  while (i < n) {
-    const size_t stop = std::min(n, i + 32768);
-    uint32_t nl = 0, cr = 0, crlf = 0, blank = 0;
-    unsigned char quote = 0, nul = 0, high = 0;
-    for (; i < stop; ++i) {
-      const unsigned char c = u[i], p1 = u[i - 1], p2 = u[i - 2];
-      nl += c == '\n';
-      cr += c == '\r';
-      crlf += (c == '\n') & (p1 == '\r');
-      blank += (c == '\n') & ((p1 == '\n') | ((p1 == '\r') & (p2 == '\n')));
-      quote |= c == '"';
-      nul |= c == 0;
-      high |= c;
-    }
-    s.newlines += nl;
-    s.records += static_cast<int64_t>(nl) + cr - crlf;
-    s.blank += blank;
-    s.quote = s.quote || quote != 0;
-    s.nul = s.nul || nul != 0;
-    flags |= high;
-  }
-  s.high = (flags & 0x80) != 0;
-  if (last && n > 0 && e[-1] != '\n' && e[-1] != '\r') ++s.records;
-  return s;
-}
+using csv::Scan;
 
 struct Piece {
   const char* begin = nullptr;
@@ -960,6 +864,19 @@ inline const char* plain_record_marked(const char* p, const char* end, const Lay
 }
 #endif
 
+// A column's plain cells as the wide road marked their shapes: the highest bit of each field.
+void take_shape(uint64_t bits, Column& c) {
+  if (bits == 0) return;
+  auto top = [bits](int from, int to) {
+    const uint64_t field = bits >> from & ((uint64_t{1} << (to - from)) - 1);
+    return field == 0 ? 0 : 63 - __builtin_clzll(field);
+  };
+  c.intdigits = std::max({c.intdigits, 1, top(0, csv::kShapeDecimals)});
+  c.decimals = std::max(c.decimals, top(csv::kShapeDecimals, csv::kShapeWidth));
+  c.width = std::max(c.width, static_cast<int32>(top(csv::kShapeWidth, csv::kShapeNegative)));
+  c.negative = c.negative || (bits >> csv::kShapeNegative & 1) != 0;
+}
+
 void fail(Piece& pc, size_t k, const Layout& lay, int32 number, const std::string& detail) {
   pc.failed = true;
   pc.error = {number, detail};
@@ -983,20 +900,37 @@ void first_pass(Piece& pc, size_t k, const Layout& lay, real64* data) {
   const char* p = pc.begin;
   Window window(*lay.text, pc.begin, pc.end);
   Shape shape;
+  // The wide road takes runs of plain records up to the next look at the stop key; its
+  // shapes are bits per column, taken into the columns at the end.
+  const bool wide = csv::wide() && lay.skip == 0;
+  std::vector<uint64_t> shapes(wide ? ncols : 0);
   for (uint32_t count = 1; p < pc.end; ++count) {
     if ((count & 1023) == 0) {
       if (attention_pending()) return fail(pc, k, lay, kStopped, path + ", reading was stopped");
       if (lay.failed->load(std::memory_order_relaxed) < k) return;   // an earlier piece failed
       window.at(p);
     }
+    if (wide && rows < pc.bound) {
+      const int64_t most = std::min<int64_t>(1024 - (count & 1023), pc.bound - rows);
+      const int64_t taken = csv::plain_rows(p, pc.end, lay.ncols, out + static_cast<size_t>(rows) * ncols,
+                                            most, shapes.data(), line);
+      if (taken > 0) {
+        rows += taken;
+        record += taken;
+        count += static_cast<uint32_t>(taken - 1);
+        continue;
+      }
+    }
     ++record;
     real64* row = out + static_cast<size_t>(rows) * ncols;
     if (rows < pc.bound) {
 #ifdef __SSE2__
-      if (const char* next = plain_record_marked(p, pc.end, lay, row, cols, line)) {
+      const char* next = wide ? plain_record(p, pc.end, lay, row, cols, line)
+                              : plain_record_marked(p, pc.end, lay, row, cols, line);
 #else
-      if (const char* next = plain_record(p, pc.end, lay, row, cols, line)) {
+      const char* next = plain_record(p, pc.end, lay, row, cols, line);
 #endif
+      if (next != nullptr) {
         p = next;
         ++rows;
         continue;
@@ -1041,6 +975,7 @@ void first_pass(Piece& pc, size_t k, const Layout& lay, real64* data) {
     }
     ++rows;
   }
+  for (size_t j = 0; j < shapes.size(); ++j) take_shape(shapes[j], cols[j]);
   pc.rows = rows;
 }
 
@@ -1099,7 +1034,7 @@ std::vector<Piece> cut(const Text& source, const char* text, const char* body, c
   }
   each_piece(pieces, [&](Piece& pc, size_t) {
     // A mapped text is looked at through a copy: its pages are mapped once, by the parse.
-    constexpr size_t kCopy = 1u << 20;
+    constexpr size_t kCopy = 64u << 10;
     std::vector<char> buffer(source.mapped() ? kCopy + 2 : 0);
     for (const char* w = pc.begin; w < pc.end;) {
       const char* we = pc.end - w > static_cast<ptrdiff_t>(kCopy) ? w + kCopy : pc.end;
@@ -1107,9 +1042,9 @@ std::vector<Piece> cut(const Text& source, const char* text, const char* body, c
       const size_t back = static_cast<size_t>(std::min<ptrdiff_t>(w - text, 2));
       if (source.mapped() && source.copy(w - back, static_cast<size_t>(we - w) + back, buffer.data())) {
         const char* b = buffer.data() + back;
-        s = scan_plain(buffer.data(), b, b + (we - w), we == end);
+        s = csv::scan_plain(buffer.data(), b, b + (we - w), we == end);
       } else {
-        s = scan_plain(text, w, we, we == end);
+        s = csv::scan_plain(text, w, we, we == end);
       }
       pc.scan.records += s.records;
       pc.scan.newlines += s.newlines;

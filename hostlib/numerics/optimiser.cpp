@@ -76,6 +76,7 @@ struct Problem {
   std::vector<int32> free;         // 0-based indices of the free variables
   std::vector<Side> ineq, eq;
   std::vector<real64> x;           // the full point being evaluated
+  std::vector<real64> size;        // each variable's size: its start's, or 1 when that is 0
   nlopt_opt nl = nullptr;
   int32 stop = 0;                  // INFORM forced from inside (negative MODE, 4 to 7)
   bool objFirst = true, conFirst = true;
@@ -410,7 +411,11 @@ bool curvature(Problem& p, Curvature& c, bool central = false) {
     const real64 xj = p.x[j];
     // Forward differences, backward at an upper bound; central ones, where the bounds
     // leave room, when the forward ones are too rough to go on.
-    real64 h = 1e-5 * (xj != 0 ? std::fabs(xj) : 1.0);
+    // A variable that has shrunk to a hundredth of its size at the start takes the step of
+    // that size: a step relative to a value near 0 is too short for the differences of the
+    // gradient to resolve, and the steps would crawl towards 0 instead of passing it.
+    const real64 ax = std::fabs(xj);
+    real64 h = 1e-5 * (ax >= 1e-2 * p.size[j] ? ax : p.size[j]);
     const bool both = central && xj + h <= p.hi[j] && xj - h >= p.lo[j];
     if (xj + h > p.hi[j]) h = -h;
     if (!gradientAt(p, j, h, gj) || (both && !gradientAt(p, j, -h, gd))) {
@@ -457,6 +462,9 @@ struct Stationarity {
   bool met = false, near = false, infeasible = false;
 };
 
+// The relative change of the estimates below which a polishing step ends.
+constexpr real64 kSettled = 1e-10;
+
 real64 tolerance(const Problem& p) { return std::max(p.opt.opttol, 64 * DBL_EPSILON); }
 
 Stationarity stationarity(Problem& p) {
@@ -499,6 +507,9 @@ bool refine(Problem& p, Stationarity& at) {
   bool reuse = false;        // the last step was a full Newton step: its curvature still holds
   bool reused = false;       // ... and this iteration's curvature is such a kept one
   bool central = false;      // the curvature from central differences
+  real64 fell = -1;          // the decrease of the objective in the last step
+  int32 slow = 0;            // steps in a row whose decrease fell by less than half
+  int32 retakes = 0;         // polishings that went on with a fresh curvature
   for (;;) {
     if (p.iterations >= p.opt.majits) return true;
     std::vector<int32> move;   // positions in p.free
@@ -545,18 +556,46 @@ bool refine(Problem& p, Stationarity& at) {
         at.near = dec <= std::sqrt(tolerance(p)) * scale;
         if (dec <= tolerance(p) * scale) {
           at.met = true;
-          // The last step polishes the digits the objective no longer resolves; it is
-          // kept only where it does not raise the objective.
-          const std::vector<real64> x0 = p.x;
-          const real64 f0 = p.f;
-          for (Eigen::Index a = 0; a < m; ++a) {
-            const int32 j = p.free[move[a]];
-            p.x[j] = std::clamp(x0[j] + d(a), p.lo[j], p.hi[j]);
+          // Chord steps on this curvature polish the digits the test above no longer
+          // resolves (an objective near 0, say): kept while each lowers the objective and
+          // they shrink, until the estimates settle.
+          Eigen::VectorXd step = d;
+          real64 last = HUGE_VAL;
+          bool crawls = false;   // the chord steps shrink too slowly for this curvature
+          for (int32 k = 0; k < 8; ++k) {
+            const std::vector<real64> x0 = p.x;
+            const real64 f0 = p.f;
+            real64 moved = 0;
+            for (Eigen::Index a = 0; a < m; ++a) {
+              const int32 j = p.free[move[a]];
+              p.x[j] = std::clamp(x0[j] + step(a), p.lo[j], p.hi[j]);
+              const real64 size = std::max(std::fabs(x0[j]), 1e-300);
+              moved = std::max(moved, std::fabs(p.x[j] - x0[j]) / size);
+            }
+            const bool valued = evalObj(p, false) && std::isfinite(p.f);
+            const bool better = valued && p.f <= f0 && evalObj(p, true);
+            if (p.stop) return false;
+            p.noValue = false;
+            if (!better) {
+              p.x = x0;
+              crawls = false;
+              break;
+            }
+            crawls = moved > kSettled && moved > 0.5 * last;
+            if (moved <= kSettled || crawls) break;
+            last = moved;
+            for (Eigen::Index a = 0; a < m; ++a) g(a) = p.g[p.free[move[a]]];
+            if (!g.allFinite()) break;
+            step = -llt.solve(g);
+            // A decrease below the objective's own precision is nothing to go after.
+            if (-g.dot(step) <= p.opt.fprec * std::fabs(p.f)) break;
           }
-          const bool valued = evalObj(p, false) && std::isfinite(p.f);
-          if (p.stop) return false;
-          p.noValue = false;
-          if (!valued || p.f > f0) p.x = x0;
+          // A curvature taken afresh at the polished point goes on from there.
+          if (crawls && retakes < 5) {
+            ++retakes;
+            at.met = false;
+            continue;
+          }
           evalObj(p, true);
           return true;
         }
@@ -581,6 +620,12 @@ bool refine(Problem& p, Stationarity& at) {
         const int32 j = p.free[move[a]];
         p.x[j] = std::clamp(x0[j] + d(a), p.lo[j], p.hi[j]);
       }
+      // As in SLSQP's steps: a variable past the largest step means no minimum.
+      for (int32 j : p.free)
+        if (!(std::fabs(p.x[j]) < p.opt.bigstep)) {
+          halt(p, 5);
+          return false;
+        }
       const bool valued = evalObj(p, false) && std::isfinite(p.f);
       if (p.stop) return false;
       p.noValue = false;
@@ -604,6 +649,21 @@ bool refine(Problem& p, Stationarity& at) {
       central = true;
       mu = 0;
       continue;
+    }
+    // Steps that each lower the objective by little less than the one before crawl: the
+    // curvature is too rough for these parameters (nearly dependent ones, say), and
+    // central differences take it from here on. Crawling on those too, the steps hand
+    // over to SLSQP.
+    const real64 now = f0 - p.f;
+    slow = fell > 0 && now >= 0.5 * fell && now <= fell ? slow + 1 : 0;
+    fell = now;
+    if (slow >= 3 && !central) {
+      central = true;
+      slow = 0;
+    }
+    if (slow >= 5) {
+      evalObj(p, true);
+      return true;
     }
     if (!evalObj(p, true)) return false;
   }
@@ -704,6 +764,7 @@ void NPSOL(const int32& N, const int32& NCLIN, const int32& NCNLN, const int32& 
     p.lo[j] = lower(BL[j]);
     p.hi[j] = upper(BU[j]);
     p.x[j] = std::clamp(X[j], p.lo[j], p.hi[j]);   // the start is moved inside its bounds
+    p.size.push_back(p.x[j] != 0 ? std::fabs(p.x[j]) : 1.0);
     if (p.lo[j] < p.hi[j]) p.free.push_back(j);
   }
   const int32 general = NCLIN + NCNLN;

@@ -439,3 +439,207 @@ TEST_F(CasePass, MissingValuesAreThoseOfTheCurrentDictionary) {
   EXPECT_TRUE(QAMISS(-1, 3, 0, W));
   host::dictionaries_end_call();
 }
+
+namespace {
+
+// The fixture's file again, as a change leaves it for the next one.
+void fixture_file() {
+  host::ActiveFile& file = host::active();
+  file.reset();
+  file.defined = true;
+  file.dict.add(variable("G", 0));
+  file.dict.add(variable("X", 0));
+  host::Variable w = variable("W", 0);
+  w.nmiss = 1;
+  w.miss[0] = -1;
+  file.dict.add(w);
+  file.data = {1, 10, 2, 1, 20, 3, 2, 30, -1};
+  file.ncases = 3;
+}
+
+// A dictionary of G, X and W as given, for a file that takes the fixture's place.
+host::Dictionary rebuilt(const std::vector<host::Variable>& vars) {
+  host::Dictionary dict;
+  for (const host::Variable& v : vars) dict.add(v);
+  return dict;
+}
+
+struct RuleChange {
+  const char* what;
+  void (*change)();
+  int32 index;      // the slot tested, holding `value` among ordinary values
+  real64 value;
+  bool before, after;
+};
+
+const RuleChange kRuleChanges[] = {
+    // W's missing values given to X by DICPUT, in place.
+    {"missing values changed in place", [] {
+       DICGET(3, nullptr);
+       std::memcpy(CMADIC.VARNAM, "X       ", 8);
+       CMNDIC.DIC44 = 1;
+       DICPUT(2, 0, nullptr);
+     }, 2, -1, false, true},
+    // The same number of variables and slots, so the new dictionary may sit where the old did.
+    {"the active file replaced", [] {
+       host::ActiveFile next;
+       next.defined = true;
+       host::Variable x = variable("X", 0);
+       x.hasrange = true;
+       x.lo = -INFINITY;   // LO THRU 0
+       x.hi = 0;
+       next.dict = rebuilt({variable("G", 0), x, variable("W", 0)});
+       next.data = {1, 10, 2, 1, 20, 3, 2, 30, -1};
+       next.ncases = 3;
+       host::active() = std::move(next);
+     }, 2, -5, false, true},
+    // G becomes a short string: its bits are text, and a text has no system-missing value.
+    {"a variable's type changed", [] {
+       host::Variable w = host::active().dict.vars[2];
+       host::active().dict = rebuilt({variable("G", 8), variable("X", 0), w});
+     }, 1, kSysmis, true, false},
+    // W moves to the front: slot 1 now holds W's -1, slot 3 X's.
+    {"a variable's place changed", [] {
+       host::Variable w = host::active().dict.vars[2];
+       host::active().dict = rebuilt({w, variable("G", 0), variable("X", 0)});
+     }, 1, -1, false, true},
+    {"a variable moved away from its slot", [] {
+       host::Variable w = host::active().dict.vars[2];
+       host::active().dict = rebuilt({w, variable("G", 0), variable("X", 0)});
+     }, 3, -1, true, false},
+    // P (7 is missing) joined to the active file: slot 4 had no variable, only no value.
+    {"a variable joined", [] {
+       const int32 handle = host::dictionary_new();
+       host::Variable p = variable("P", 0);
+       p.nmiss = 1;
+       p.miss[0] = 7;
+       host::dictionary_of(handle)->add(p);
+       DICRDC(nullptr, handle);
+     }, 4, 7, false, true},
+    {"the active file's dictionary emptied", [] { host::active().dict.clear(); }, 3, -1, true,
+     false},
+    // A range 100 THRU HI given to X in place, as the MISSING VALUES command does.
+    {"a range given in place", [] {
+       host::Variable& x = host::active().dict.vars[1];
+       x.hasrange = true;
+       x.lo = 100;
+       x.hi = INFINITY;
+       host::missing_rules_changed();
+     }, 2, 1e300, false, true},
+};
+
+}  // namespace
+
+// A change to the dictionary between two cases of a pass is seen by the very next test, by
+// QAMISS and QLMISS alike, listwise over a run and over a list in another order, and the
+// passes after it keep seeing it.
+TEST_F(CasePass, MissingRulesFollowEveryDictionaryChangeInARunOfPasses) {
+  for (const RuleChange& c : kRuleChanges) {
+    SCOPED_TRACE(c.what);
+    fixture_file();
+    host::active().weight = -1;
+    real64 values[8];
+    std::fill(std::begin(values), std::end(values), 1234.5);   // missing under no rule here
+    values[c.index - 1] = c.value;
+    int32 run[8], backwards[8];
+    for (int32 k = 0; k < c.index; ++k) {
+      run[k] = k + 1;
+      backwards[k] = c.index - k;
+    }
+    auto expect = [&](bool want, const char* when) {
+      SCOPED_TRACE(when);
+      EXPECT_EQ(QAMISS(c.value, c.index, 0, W), want);
+      // With user-missing values counted as values only no value in a number stays out.
+      const bool included = want && c.value == kSysmis;
+      EXPECT_EQ(QAMISS(c.value, c.index, 1, W), included);
+      EXPECT_EQ(QLMISS(values, c.index, run, 1, W), included);
+      EXPECT_EQ(QLMISS(values, 1, &c.index, 0, W), want);
+      EXPECT_EQ(QLMISS(values, c.index, run, 0, W), want);
+      EXPECT_EQ(QLMISS(values, c.index, backwards, 0, W), want);
+    };
+    OBINIT(W);
+    for (int pass = 1; pass <= 3; ++pass) {
+      OBPINI(W);
+      OBSERV(W);
+      ASSERT_EQ(CMNGLB.EODATA, 0);
+      expect(pass == 3 ? c.after : c.before, "at the start of the pass");
+      if (pass == 1) {
+        OBPEND(W);
+        continue;
+      }
+      if (pass == 2) {
+        c.change();
+        ASSERT_EQ(CMNGLB.ERRFLG, 0);
+        expect(c.after, "right after the change");
+      }
+      while (CMNGLB.EODATA == 0) OBSERV(W);   // the pass goes on over what the file is now
+      OBPEND(W);
+      expect(c.after, "after the pass");
+    }
+    host::pass_end_call();
+    host::dictionaries_end_call();
+  }
+}
+
+// Every run of numeric slots, two and four values at a time and the values left over, with
+// rules of every shape: LO THRU and THRU HI ranges, three discrete values beside a range, a
+// range given the wrong way round; judged against each variable's rule one value at a time.
+TEST_F(CasePass, RunsOfEveryLengthAgreeWithEachVariablesRule) {
+  host::ActiveFile& file = host::active();
+  file.dict.clear();
+  const real64 inf = INFINITY;
+  struct Shape {
+    int32 nmiss;
+    real64 miss[3];
+    bool range;
+    real64 lo, hi;
+  };
+  const Shape shapes[] = {
+      {0, {}, false, 0, 0},          {1, {-9}, false, 0, 0},     {3, {1, 2, 3}, false, 0, 0},
+      {0, {}, true, 10, 20},         {3, {-9, -8, 0}, true, 5, 7}, {0, {}, true, -inf, 0},
+      {1, {-9}, true, 100, inf},     {1, {0}, false, 0, 0},      {0, {}, true, 20, 10},
+      {2, {8, 9}, false, 0, 0},      {0, {}, true, 5, 5},        {0, {}, false, 0, 0},
+  };
+  for (const Shape& s : shapes) {
+    host::Variable v = variable("V", 0);
+    v.name[1] = static_cast<char>('A' + file.dict.vars.size());
+    v.nmiss = s.nmiss;
+    std::copy(s.miss, s.miss + 3, v.miss);
+    v.hasrange = s.range;
+    v.lo = s.lo;
+    v.hi = s.hi;
+    file.dict.add(v);
+  }
+  const int32 nv = file.dict.nvals();
+  const std::vector<real64> candidates = {4,    -9, -8,  0,    -0.0, 1,   3,    5,   7,
+                                          10,   15, 20,  -5,   100,  1e9, 8,    9,   6,
+                                          -inf, inf, kSysmis, std::nan("")};
+  uint64_t state = 20261229;
+  int32 list[12];
+  for (int narrow = 0; narrow < 2; ++narrow) {
+    host::missing_tests_narrow(narrow != 0);
+    for (int trial = 0; trial < 300; ++trial) {
+      real64 values[12];
+      for (real64& v : values) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        // Mostly ordinary values, so that a run is often wholly present.
+        v = (state >> 60) < 12 ? 4.0 : candidates[(state >> 33) % candidates.size()];
+      }
+      for (int32 first = 1; first <= nv; ++first) {
+        for (int32 n = 1; first + n - 1 <= nv; ++n) {
+          for (int32 k = 0; k < n; ++k) list[k] = first + k;
+          for (flag include : {flag{0}, flag{1}}) {
+            bool want = false;
+            for (int32 k = 0; k < n; ++k)
+              want = want || host::ismissing(file.dict.vars[first + k - 1], values[first + k - 1],
+                                             include != 0);
+            ASSERT_EQ(QLMISS(values, n, list, include, W), want)
+                << "narrow " << narrow << " trial " << trial << " run " << first << " of " << n
+                << " include " << int{include};
+          }
+        }
+      }
+    }
+  }
+  host::missing_tests_narrow(false);
+}

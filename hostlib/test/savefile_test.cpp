@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/koracom.h"
+#include "hostlib/files/csvscan.h"
 #include "hostlib/files/savefile.h"
 #include "hostlib/dictionary/state.h"
 
@@ -210,6 +212,116 @@ TEST_F(SaveFileRead, NumbersReadAsTheNearestReal) {
     EXPECT_EQ(v.fmtd, decimals[j]) << j;
     EXPECT_EQ(v.fmtw, std::min(40, whole[j] + negative[j] + (decimals[j] > 0 ? decimals[j] + 1 : 0))) << j;
   }
+}
+
+// The wide road (cells found from vector marks, digits turned by multiply-adds) and the
+// narrow one read the same cases, shapes, notes and line numbers. The cells run from 1 to
+// 18 characters with the point anywhere, so that some cross the edges of the marks and the
+// limits of the wide road; line ends are mixed, with empty records among them. Values are
+// held to strtod, line and record numbers to counts made here.
+TEST_F(SaveFileRead, TheWideAndNarrowRoadsReadAlike) {
+  std::mt19937_64 random(20261229);
+  const char* others[] = {"+1.5", "-.5", "5.", "-0", "007", "1e3", "NA", "", "-0.000", ".0"};
+  const char* texts[] = {"1-2", "--1", "-", ".", "1.2.3", "abc", "1,5"};
+  auto number = [&](int most) {
+    const int n = 1 + static_cast<int>(random() % most);
+    std::string c;
+    for (int k = 0; k < n; ++k) c += static_cast<char>('0' + random() % 10);
+    const size_t point = random() % (c.size() + 2);
+    if (point <= c.size() && c.size() > 1) c.insert(point, 1, '.');
+    return (random() % 2 ? "-" : "") + c;
+  };
+  constexpr int kRows = 30000, kCols = 5;
+  std::string text = "a,b,c,d,e\n";
+  std::vector<std::string> cells;
+  int64_t lines = 2, records = 2;   // the header is record 1, on line 1
+  for (int r = 0; r < kRows; ++r) {
+    for (int j = 0; j < kCols; ++j) {
+      // Column e within the wide road's 15 digits, so that its width comes from that road.
+      std::string c = random() % 16 ? number(j < kCols - 1 ? 18 : 14) : others[random() % std::size(others)];
+      if (j == kCols - 1 && random() % 64 == 0) c = texts[random() % std::size(texts)];
+      if (c == "1,5") c = "\"1,5\"";
+      cells.push_back(c);
+      text += c + (j + 1 < kCols ? "," : "");
+    }
+    const int end = static_cast<int>(random() % 7);
+    text += end < 3 ? "\n" : end < 5 ? "\r\n" : end < 6 ? "\r" : "\n\r\n";   // the last: an empty record
+    lines += end < 5 ? 1 : end < 6 ? 0 : 2;
+    records += end < 6 ? 1 : 2;
+  }
+  struct Read {
+    host::ActiveFile file;
+    std::vector<host::SaveFileError> notes;
+    host::SaveFileError error, fault;
+  };
+  Read roads[2];
+  const std::string bad = text + "1,2,3,4,5,6\n";
+  for (int wide = 0; wide < 2; ++wide) {
+    host::csv::use_wide(wide == 1);
+    Read& road = roads[wide];
+    ASSERT_TRUE(read(text, road.file, road.notes, road.error)) << road.error.detail;
+    host::ActiveFile file;
+    std::vector<host::SaveFileError> notes;
+    ASSERT_FALSE(read(bad, file, notes, road.fault));
+  }
+  host::csv::use_wide(true);
+  const host::ActiveFile& file = roads[1].file;
+  ASSERT_EQ(file.ncases, kRows);
+  ASSERT_EQ(file.dict.nvals(), kCols - 1 + file.dict.vars.back().slots());
+  for (size_t k = 0; k < cells.size(); ++k) {
+    const size_t j = k % kCols;
+    if (j == kCols - 1) continue;   // a string variable
+    const std::string& c = cells[k];
+    const double want = c.empty() || c == "NA" ? CMNGLB.SYSMVL : std::strtod(c.c_str(), nullptr);
+    const double got = file.data[k / kCols * static_cast<size_t>(file.dict.nvals()) + j];
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << c << ": " << got << " for " << want;
+  }
+  size_t longest = 0;   // of column e, a string variable with a text here and there
+  for (size_t k = kCols - 1; k < cells.size(); k += kCols)
+    longest = std::max(longest, cells[k] == "\"1,5\"" ? 3 : cells[k].size());
+  EXPECT_EQ(file.dict.vars.back().width, static_cast<int32>(longest));
+  // The narrow road: the same bits, formats and notes.
+  const host::ActiveFile& narrow = roads[0].file;
+  ASSERT_EQ(narrow.data.size(), file.data.size());
+  EXPECT_EQ(std::memcmp(narrow.data.data(), file.data.data(), 8 * file.data.size()), 0);
+  for (size_t j = 0; j < file.dict.vars.size(); ++j) {
+    const host::Variable &a = narrow.dict.vars[j], &b = file.dict.vars[j];
+    EXPECT_EQ(std::tie(a.width, a.fmtw, a.fmtd, a.expfmt), std::tie(b.width, b.fmtw, b.fmtd, b.expfmt)) << j;
+  }
+  ASSERT_EQ(roads[0].notes.size(), roads[1].notes.size());
+  for (size_t k = 0; k < roads[0].notes.size(); ++k)
+    EXPECT_EQ(roads[0].notes[k].detail, roads[1].notes[k].detail);
+  const std::string where = path + ", line " + std::to_string(lines) + " (record " +
+                            std::to_string(records) + ") has more than 5 fields, the header 5";
+  for (const Read& road : roads) EXPECT_EQ(road.fault.detail, where);
+}
+
+// A cell that only looks like a number makes its column text on both roads, wherever it
+// stands in a record long enough for the wide one.
+TEST_F(SaveFileRead, CellsThatAreNotNumbersMakeText) {
+  const char* cells[] = {"1-2", "--1", "-", ".", "1.2.3", "-1-", "1..2", "-.", "1.-2", "+-1", "++2", "+-inf",
+                         "12345678.9-", "-123456789012345-"};
+  // The minus of column b counts in its width: only the first records, which the wide road
+  // reads, have one.
+  const std::string plain = "12345.678901,-0.5,100,2.25,-77777.7777777\n";
+  const std::string last = "12345.678901,0.5,100,2.25,-77777.7777777\n";
+  for (const char* cell : cells) {
+    const std::string odd = std::string("1.5,") + cell + ",3,4,5\n";
+    for (int wide = 0; wide < 2; ++wide) {
+      host::csv::use_wide(wide == 1);
+      for (int at = 0; at < 3; ++at) {   // in the first record, after some, as the last
+        std::string text = "a,b,c,d,e\n";
+        for (int r = 0; r < 6; ++r) text += r == at * 3 - (at == 2) ? odd : r < 4 ? plain : last;
+        host::ActiveFile file;
+        std::vector<host::SaveFileError> notes;
+        host::SaveFileError error;
+        ASSERT_TRUE(read(text, file, notes, error)) << cell << ": " << error.detail;
+        EXPECT_EQ(file.dict.vars[1].width, std::max<int32>(4, static_cast<int32>(std::strlen(cell)))) << cell << " wide " << wide << " at " << at;
+        EXPECT_EQ(file.dict.vars[0].width, 0) << cell;
+      }
+    }
+  }
+  host::csv::use_wide(true);
 }
 
 }  // namespace

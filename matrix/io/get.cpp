@@ -1,9 +1,14 @@
 // GET: a matrix of cases, one row per case and one column per selected variable, from the
 // active file or a saved data file, with the MISSING and SYSMIS rules for cases with missing
-// values; NAMES receives the selected variables' names. The cases are read in one pass and
-// kept until the matrix is made, so the target's old value goes only when the new one is
-// ready. With split groups the program runs once per group and GET reads that group's cases.
+// values; NAMES receives the selected variables' names. The active file's kept cases go in
+// one pass straight into the block that becomes the matrix's record; a saved file's are held
+// until the record is made. The target's old value goes only when the new one is ready. With
+// split groups the program runs once per group and GET reads that group's cases.
+#include <sys/mman.h>
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,13 +54,38 @@ namespace {
 
 constexpr int32 kActive = 999;
 
+// What the MISSING and SYSMIS rules make of a case.
+enum Verdict : uint8_t { DROP, KEEP, REPLACE, FAIL };
+
 struct Source {
-  explicit Source(void* W) : share(W) {}
-  std::vector<int32> list;   // dictionary numbers of the selected variables
-  std::vector<real64> rows;  // the kept cases, row by row
-  WorkShare share;           // the rows' room in the work area
+  explicit Source(void* W) : W(W), share(W) {}
+  ~Source() { give_back_block(); }
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+
+  void* W;
+  std::vector<int32> list;     // dictionary numbers of the selected variables
+  std::vector<int32> offsets;  // their places in a case, list - 1
+  int32 first = -1;            // the place of the first when they lie side by side, else -1
+  // The places of the numbers among them, when no selected variable has user-missing values:
+  // a case is then missing only where a number has no value. Else the host judges it.
+  bool user_missing = false;
+  std::vector<int32> numbers;
+  bool numbers_only = false;   // numbers side by side, without user-missing values
+  bool active = false;
+  std::vector<real64> rows;    // a saved file's kept cases, row by row
+  WorkShare share;             // their room in the work area
+  // The active file's kept cases go straight into a block of the work area (8-byte
+  // locations): the largest free one while the cases are read, then cut to the kept rows.
+  int32 block = 0;
+  int32 room = 0;              // values the block holds
   int64_t n = 0;
-  std::vector<char> names;   // 8 characters per selected variable
+  std::vector<char> names;     // 8 characters per selected variable
+
+  void give_back_block() {
+    if (block != 0) FREMEM(block, 8, 8, room, W);
+    block = room = 0;
+  }
 };
 
 std::vector<std::string>& long_names() {
@@ -174,45 +204,171 @@ bool GETVAR(Source& s, void* W) {
   for (int32 index : s.list) {
     DICGET(index, W);
     s.names.insert(s.names.end(), CMADIC.VARNAM, CMADIC.VARNAM + 8);
+    s.offsets.push_back(index - 1);
+    if (CMNDIC.DIC44 != 0) s.user_missing = true;   // the variable has user-missing values
+    if (CMNDIC.VARTYP == 0) s.numbers.push_back(index - 1);
   }
+  s.first = s.offsets.empty() ? -1 : s.offsets.front();
+  for (size_t k = 1; k < s.offsets.size(); ++k)
+    if (s.offsets[k] != s.first + static_cast<int32>(k)) s.first = -1;
+  s.numbers_only = !s.user_missing && s.first >= 0 && s.numbers.size() == s.list.size();
   return true;
 }
 
-// Judges one case by the MISSING and SYSMIS rules and keeps it; false after an error.
-bool judge(Source& s, const real64* values, void* W) {
-  const OptBlk& o = MXCMN.OPTBLK;
-  const int32 m = static_cast<int32>(s.list.size());
-  const flag accept = o.OBMISS == 1 ? 1 : 0;
-  const bool missing = QLMISS(values, m, s.list.data(), accept, W);
-  if (missing) {
-    if (o.OBMISS == 0) {
-      error(255, W);
-      return false;
-    }
-    if (o.OBMISS == 2) return true;
-    if (o.OBMISS == 1) {
-      if (o.OBSYSM == 0) {
-        error(256, W);
-        return false;
-      }
-      if (o.OBSYSM == 1) return true;
-    }
+// True when one of m numbers has no value: the system-missing value or NaN.
+inline bool none_in(const real64* v, size_t m, real64 sysmis) {
+  size_t k = 0;
+  bool none = false;
+#ifdef __SSE2__
+  // Two values at a time, one branch a case: a mask of all ones where a value is none.
+  const __m128d sys = _mm_set1_pd(sysmis);
+  __m128d out = _mm_setzero_pd();
+  for (; k + 2 <= m; k += 2) {
+    const __m128d x = _mm_loadu_pd(v + k);
+    out = _mm_or_pd(out, _mm_or_pd(_mm_cmpeq_pd(x, sys), _mm_cmpunord_pd(x, x)));
   }
-  if (!s.share.fit(static_cast<int64_t>(s.rows.size()) + m)) {
+  none = _mm_movemask_pd(out) != 0;
+#endif
+  for (; k < m; ++k) none |= (v[k] == sysmis) | (v[k] != v[k]);
+  return none;
+}
+
+// True when the case has a missing value among the selected variables; the accept flag
+// counts only values that are no value (system-missing) as missing.
+inline bool missing_in(const Source& s, const real64* values, flag accept, void* W) {
+  if (s.user_missing)
+    return QLMISS(values, static_cast<int32>(s.list.size()), s.list.data(), accept, W);
+  // A string is never missing without user-missing values, a number only when it has no
+  // value.
+  const real64 sysmis = CMNGLB.SYSMVL;
+  if (s.numbers_only) return none_in(values + s.first, s.list.size(), sysmis);
+  bool none = false;
+  for (const int32 at : s.numbers) none |= (values[at] == sysmis) | (values[at] != values[at]);
+  return none;
+}
+
+// What the rules make of a case with a missing value; FAIL after its error.
+Verdict missing_verdict(void* W) {
+  const OptBlk& o = MXCMN.OPTBLK;
+  if (o.OBMISS == 0) {
+    error(255, W);
+    return FAIL;
+  }
+  if (o.OBMISS == 2) return DROP;
+  if (o.OBMISS == 1) {
+    if (o.OBSYSM == 0) {
+      error(256, W);
+      return FAIL;
+    }
+    if (o.OBSYSM == 1) return DROP;
+  }
+  return REPLACE;
+}
+
+inline Verdict verdict(const Source& s, const real64* values, void* W) {
+  const flag accept = MXCMN.OPTBLK.OBMISS == 1 ? 1 : 0;
+  return missing_in(s, values, accept, W) ? missing_verdict(W) : KEEP;
+}
+
+// One kept case into its matrix row, missing values replaced by the rules' values.
+void put_row(const Source& s, const real64* values, bool replace, real64* row, void* W) {
+  const size_t m = s.list.size();
+  if (s.first >= 0) {
+    // Four values at a time: fixed-size moves become vector moves, not a call per row.
+    const real64* from = values + s.first;
+    size_t k = 0;
+    for (; k + 4 <= m; k += 4) std::memcpy(row + k, from + k, 4 * sizeof(real64));
+    for (; k < m; ++k) row[k] = from[k];
+  } else {
+    for (size_t k = 0; k < m; ++k) row[k] = values[s.offsets[k]];
+  }
+  if (!replace) return;
+  const OptBlk& o = MXCMN.OPTBLK;
+  for (size_t k = 0; k < m; ++k) {
+    if (o.OBMISS == 3 && QAMISS(row[k], s.list[k], 0, W)) row[k] = o.OBMISV;
+    if (o.OBMISS == 1 && QAMISS(row[k], s.list[k], 1, W)) row[k] = o.OBSYSV;
+  }
+}
+
+// A saved file's case judged and kept; false after an error.
+bool judge(Source& s, const real64* values, void* W) {
+  const Verdict v = verdict(s, values, W);
+  if (v == FAIL) return false;
+  if (v == DROP) return true;
+  const int64_t m = static_cast<int64_t>(s.list.size());
+  if (!s.share.fit((s.n + 1) * m)) {
     error(232, W);
     return false;
   }
-  for (int32 k = 0; k < m; ++k) {
-    const int32 index = s.list[k];
-    real64 v = values[index - 1];
-    if (missing) {
-      if (o.OBMISS == 3 && QAMISS(v, index, 0, W)) v = o.OBMISV;
-      if (o.OBMISS == 1 && QAMISS(v, index, 1, W)) v = o.OBSYSV;
-    }
-    s.rows.push_back(v);
-  }
+  s.rows.resize(static_cast<size_t>((s.n + 1) * m));
+  put_row(s, values, v == REPLACE, s.rows.data() + s.n * m, W);
   ++s.n;
   return true;
+}
+
+// The kept cases fill a new record front to back: huge pages spare the kernel a page fault
+// for every 4 kilobytes of it. Only a hint; without them nothing changes.
+void ask_huge_pages(real64* p, int64_t count) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  const uintptr_t lo = (reinterpret_cast<uintptr_t>(p) + kHuge - 1) / kHuge * kHuge;
+  const uintptr_t hi = reinterpret_cast<uintptr_t>(p + count) / kHuge * kHuge;
+  if (hi > lo) ::madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_HUGEPAGE);
+#endif
+}
+
+// A kept case of the active file into the next row of the block; false after an error. The
+// block is taken at the first kept case, once the pass has its case buffer: the largest free
+// run of the work area, so that the rows outgrow it exactly where no room would hold them.
+inline bool keep_row(Source& s, const real64* values, bool replace, void* W) {
+  const int64_t m = static_cast<int64_t>(s.list.size());
+  if (s.block == 0 && s.room == 0) {
+    int32 got = 0;
+    const int32 all = -1;
+    GETMEM(s.block, 8, all, 8, got, W);
+    s.room = s.block != 0 ? got : 0;
+    if (s.block != 0) ask_huge_pages(WLOC(W, s.block), s.room);
+  }
+  if (s.n == s.room / m) {   // the rows the block holds are full
+    error(232, W);
+    return false;
+  }
+  put_row(s, values, replace, WLOC(W, s.block) + s.n * m, W);
+  ++s.n;
+  return true;
+}
+
+// Calls each(values) for every case of the active file the program sees, until it returns
+// false; false after an error.
+template <class Each>
+bool each_case(Each each, void* W) {
+  const GroupCases& g = group_cases();
+  if (MXCMN.GRPRUN && g.active) {
+    // In a run per split group only the current group's cases, read by the executor.
+    for (int64_t k = 0; k < g.n; ++k) {
+      ATNJMP(W);
+      if (failed() || !each(g.row(k))) return false;
+    }
+    return true;
+  }
+  CMNGLB.MORPAS = 1;
+  OBPINI(W);
+  if (failed()) return false;
+  bool ok = true;
+  // Outside a run per split group every case is wanted: the end of a group is stepped over.
+  for (;;) {
+    OBSERV(W);
+    if (failed() || CMNGLB.EODATA) break;
+    if (CMNGLB.EOGRP) continue;
+    ATNJMP(W);
+    if (failed()) break;
+    if (!each(WLOC(W, CMNGLB.CASEIX))) {
+      ok = false;
+      break;
+    }
+  }
+  OBPEND(W);
+  return ok && !failed();
 }
 
 // The source's variables and kept cases; false after an error.
@@ -231,37 +387,20 @@ bool GETSAV(Source& s, void* W) {
       return false;
     }
     if (!GETVAR(s, W)) return false;
-    const GroupCases& g = group_cases();
-    if (MXCMN.GRPRUN && g.active) {
-      // In a run per split group only the current group's cases, read by the executor.
-      for (int64_t k = 0; k < g.n; ++k) {
-        ATNJMP(W);
-        if (failed() || !judge(s, g.row(k), W)) return false;
-      }
-      if (s.n == 0) {
-        error(272, W);
-        return false;
-      }
-      return true;
+    s.active = true;
+    auto each = [&](const real64* values) {
+      const Verdict v = verdict(s, values, W);
+      if (v == FAIL) return false;
+      return v == DROP || keep_row(s, values, v == REPLACE, W);
+    };
+    if (!each_case(each, W)) return false;
+    if (s.n > 0) {
+      int32 got = 0;
+      const int32 keep = static_cast<int32>(s.n * static_cast<int64_t>(s.list.size()));
+      KPMEM(s.block, 8, keep, 8, got, W);
+      if (got != keep) return false;
+      s.room = keep;
     }
-    CMNGLB.MORPAS = 1;
-    OBPINI(W);
-    if (failed()) return false;
-    bool ok = true;
-    // Outside a run per split group every case is wanted: the end of a group is stepped over.
-    for (;;) {
-      OBSERV(W);
-      if (failed() || CMNGLB.EODATA) break;
-      if (CMNGLB.EOGRP) continue;
-      ATNJMP(W);
-      if (failed()) break;
-      if (!judge(s, WLOC(W, CMNGLB.CASEIX), W)) {
-        ok = false;
-        break;
-      }
-    }
-    OBPEND(W);
-    if (!ok || failed()) return false;
   } else {
     flag opened = 0;
     int32 status = 0;
@@ -306,15 +445,28 @@ bool GETSAV(Source& s, void* W) {
   return true;
 }
 
-// A new record holding rows by cols values; 0 after an error.
-int32 filled(const std::vector<real64>& values, int64_t count, void* W) {
+// A new record holding the kept cases, n by m; 0 after an error. The active file's block
+// becomes the record as it is.
+int32 GETACT(Source& s, void* W) {
+  const int64_t count = s.n * static_cast<int64_t>(s.list.size());
+  if (s.active) {
+    const int32 r = GETFR(W);
+    if (r <= 0 || failed()) {
+      if (!failed()) error(232, W);
+      return 0;
+    }
+    RESINS(r, s.block, s.room, W);
+    s.block = s.room = 0;   // the record's now
+    return r + NSLOTS;
+  }
   const int32 rec = obtain(count, W);
   real64* p = rec ? pin(rec, W) : nullptr;
   if (!p) {
     release(rec, W);
     return 0;
   }
-  std::copy(values.begin(), values.begin() + count, p);
+  ask_huge_pages(p, count);
+  std::copy_n(s.rows.data(), count, p);
   unpin(rec, W);
   return rec;
 }
@@ -353,14 +505,18 @@ void GETWHL(void* W) {
   if (ODKIND(W, target) == OD_DIRECT && ODLOCK(W, target) == 1) return error(165, W);
   const int32 saved = CMNDIC.CURDIC;
   Source s(W);
-  const bool ok = GETSAV(s, W);
+  int32 rec = 0;
+  if (GETSAV(s, W)) {
+    if (s.n > INT32_MAX) {
+      error(177, W);
+    } else {
+      s.share.give_back();   // the record takes the rows' room
+      rec = GETACT(s, W);
+    }
+  }
   CMNDIC.CURDIC = saved;
-  if (!ok) return;
-  const int32 m = static_cast<int32>(s.list.size());
-  if (s.n > INT32_MAX) return error(177, W);
-  s.share.give_back();   // the record takes the rows' room
-  const int32 rec = filled(s.rows, s.n * m, W);
   if (rec == 0) return;
+  const int32 m = static_cast<int32>(s.list.size());
   assign(target, static_cast<int32>(s.n), m, rec, W);
   give_names(s, W);
 }
@@ -376,33 +532,30 @@ void XSBGET(int32 nsub, void* W) {
   auto unpin_all = [&]() { sub.unpin(W); };
   const int32 saved = CMNDIC.CURDIC;
   Source s(W);
-  const bool ok = GETSAV(s, W);
+  int32 tmp = 0;
+  if (GETSAV(s, W)) {
+    if (s.n != sub.nr) {
+      error(169, W);
+    } else if (static_cast<int32>(s.list.size()) != sub.nc) {
+      error(170, W);
+    } else {
+      s.share.give_back();
+      tmp = GETACT(s, W);
+    }
+  }
   CMNDIC.CURDIC = saved;
-  if (!ok) return unpin_all();
-  const int32 m = static_cast<int32>(s.list.size());
-  if (s.n != sub.nr) {
-    unpin_all();
-    return error(169, W);
-  }
-  if (m != sub.nc) {
-    unpin_all();
-    return error(170, W);
-  }
-  s.share.give_back();
-  const int32 tmp = filled(s.rows, s.n * m, W);
+  if (tmp == 0) return unpin_all();
   const int32 trec = GODWST(target, W);
   bool stored = false;
-  if (tmp != 0) {
-    ASGNWS(trec, W);
-    ASGNWS(tmp, W);
-    if (!failed()) {
-      stored = SUBINT(GTWLOC(trec, W), r0, c0, sub.rfirst, sub.nr, sub.rrange, sub.cfirst,
-                      sub.nc, sub.crange, GTWLOC(tmp, W), W);
-      if (!stored) error(150, W);
-    }
-    FREEWS(tmp, W);
-    FREEWS(trec, W);
+  ASGNWS(trec, W);
+  ASGNWS(tmp, W);
+  if (!failed()) {
+    stored = SUBINT(GTWLOC(trec, W), r0, c0, sub.rfirst, sub.nr, sub.rrange, sub.cfirst,
+                    sub.nc, sub.crange, GTWLOC(tmp, W), W);
+    if (!stored) error(150, W);
   }
+  FREEWS(tmp, W);
+  FREEWS(trec, W);
   release(tmp, W);
   unpin_all();
   if (stored) {

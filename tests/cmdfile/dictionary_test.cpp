@@ -39,6 +39,42 @@ TEST(MissingValues, DiscreteValuesAndRangesAreHonoured) {
   }
 }
 
+// Each procedure judges by the missing values of its moment: given, changed and cleared
+// between procedures of one run, and a new active file with none of the old ones.
+TEST(MissingValues, EachProcedureSeesTheMissingValuesGivenBeforeIt) {
+  if (!have_testproc()) GTEST_SKIP() << "test procedure not built";
+  Workspace w;
+  Result r = w.run(std::string(kSeven) +
+                   "TESTPROC X.\n"
+                   "MISSING VALUES X (9).\n"
+                   "TESTPROC X.\n"
+                   "MISSING VALUES X (LO THRU 1).\n"
+                   "TESTPROC X.\n"
+                   "MISSING VALUES X ().\n"
+                   "TESTPROC X.\n"
+                   "MISSING VALUES X (9).\n"
+                   "DATA LIST FREE / X G.\n"
+                   "BEGIN DATA\n"
+                   "9 1 2 1\n"
+                   "END DATA\n"
+                   "TESTPROC X.\n");
+  ASSERT_TRUE(Clean(r));
+  EXPECT_EQ(r.status, 0) << r.listing;
+  const char* expected[] = {
+      "valid 7 missing 0 mean       3.285714",   // 23 / 7
+      "valid 6 missing 1 mean       2.333333",   // 14 / 6
+      "valid 5 missing 2 mean       4.600000",   // 23 / 5: 1 and -1 out
+      "valid 7 missing 0 mean       3.285714",
+      "valid 2 missing 0 mean       5.500000",   // the new file's 9 and 2
+  };
+  int at = 0;
+  for (const char* line : expected) {
+    at = r.find(std::string("  X        ") + line, at);
+    ASSERT_GE(at, 0) << line << "\n" << r.listing;
+    ++at;
+  }
+}
+
 TEST(MissingValues, SystemMissingCountsAsMissingEvenWithInclude) {
   if (!have_testproc()) GTEST_SKIP() << "test procedure not built";
   Workspace w;

@@ -2,7 +2,10 @@
 // the MISSING and SYSMIS rules, NAMES, subscripted targets, and the errors of the statement.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
+#include <iomanip>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,6 +97,8 @@ TEST(MatrixGet, Errors) {
     const koratest::Result r = run(std::string(c.statement) + ".\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.has("Error " + std::to_string(c.message) + ":")) << r.out;
+    // A GET that fails after keeping some cases gives their room back.
+    EXPECT_FALSE(r.has("did not give back every block")) << r.out;
   }
   const koratest::Result w = run("GET X /VARIABLES=A /MISSING=OMIT /SYSMIS=0.\n");
   EXPECT_TRUE(w.has("Warning 12463:")) << w.out;
@@ -157,4 +162,166 @@ TEST(MatrixGet, OneSplitGroupPerRun) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(printed(r, "A"), (std::vector<double>{10, 11}));
   EXPECT_EQ(r.count("Split file: G = "), 2) << r.out;
+}
+
+namespace {
+
+// 3,001 cases with missing values scattered through them: V1 is user-missing (-9) in every
+// 11th case, V2 has no value in every 7th and V4 in every 5th; S is a string. The cases of
+// group G = 1 are the first 1,400. What GET should keep and the column sums are worked out
+// here from the same rules, apart from kora.
+struct Scattered {
+  static constexpr int kCases = 3001;
+  static double v1(int i) { return i % 11 == 0 ? -9 : i; }
+  static bool v2_none(int i) { return i % 7 == 0; }
+  static double v2(int i) { return 1.0e6 + 0.5 * i; }
+  static double v3(int i) { return i % 13; }
+  static bool v4_none(int i) { return i % 5 == 0; }
+  static double v4(int i) { return -i; }
+  static int group(int i) { return i <= 1400 ? 1 : 2; }
+
+  static std::string commands() {
+    std::ostringstream out;
+    out << "DATA LIST FREE / G V1 V2 V3 V4 (F12.1) S (A8).\nBEGIN DATA\n";
+    out << std::fixed << std::setprecision(1);
+    for (int i = 1; i <= kCases; ++i) {
+      out << group(i) << ' ' << v1(i) << ' ';
+      if (v2_none(i)) out << ". ";
+      else out << v2(i) << ' ';
+      out << v3(i) << ' ';
+      if (v4_none(i)) out << ". ";
+      else out << v4(i) << ' ';
+      out << "s" << i % 17 << '\n';
+    }
+    out << "END DATA.\nMISSING VALUES V1 (-9).\n";
+    return out.str();
+  }
+};
+
+struct Expected {
+  int rows = 0;
+  std::vector<double> sums;
+};
+
+std::string title_of(size_t k) {
+  std::string title = "C";
+  title += std::to_string(k);
+  return title;
+}
+
+}  // namespace
+
+// Cases dropped or changed anywhere in a long file land in the right rows, by the inline
+// tests (no selected variable with user-missing values) and the host's alike, for the whole
+// file and for each split group's run.
+TEST(MatrixGet, ScatteredMissingValuesInAManyCaseFile) {
+  using S = Scattered;
+  struct Case {
+    const char* statement;
+    // What case i keeps (false: dropped), given the columns it adds to the sums.
+    bool (*keep)(int i, std::vector<double>& row);
+  };
+  const Case cases[] = {
+      {"GET X /VARIABLES=V2 TO V4 /MISSING=OMIT",
+       [](int i, std::vector<double>& row) {
+         row = {S::v2(i), S::v3(i), S::v4(i)};
+         return !S::v2_none(i) && !S::v4_none(i);
+       }},
+      {"GET X /VARIABLES=V4, V2 /MISSING=-1",
+       [](int i, std::vector<double>& row) {
+         row = {S::v4_none(i) ? -1 : S::v4(i), S::v2_none(i) ? -1 : S::v2(i)};
+         return true;
+       }},
+      {"GET X /VARIABLES=V3, V1 /MISSING=OMIT",
+       [](int i, std::vector<double>& row) {
+         row = {S::v3(i), S::v1(i)};
+         return i % 11 != 0;
+       }},
+      {"GET X /VARIABLES=V1 TO V3 /MISSING=ACCEPT /SYSMIS=OMIT",
+       [](int i, std::vector<double>& row) {
+         row = {S::v1(i), S::v2(i), S::v3(i)};
+         return !S::v2_none(i);
+       }},
+      {"GET X /VARIABLES=V1 TO V4 /MISSING=ACCEPT /SYSMIS=-2",
+       [](int i, std::vector<double>& row) {
+         row = {S::v1(i), S::v2_none(i) ? -2 : S::v2(i), S::v3(i), S::v4_none(i) ? -2 : S::v4(i)};
+         return true;
+       }},
+      {"GET X /VARIABLES=V2, V1 /MISSING=5",
+       [](int i, std::vector<double>& row) {
+         row = {S::v2_none(i) ? 5 : S::v2(i), i % 11 == 0 ? 5 : S::v1(i)};
+         return true;
+       }},
+      // A string is never missing without user-missing values of its own.
+      {"GET X /VARIABLES=S, V4 /MISSING=OMIT",
+       [](int i, std::vector<double>& row) {
+         row = {0, S::v4(i)};
+         return !S::v4_none(i);
+       }},
+  };
+  auto expected = [&](const Case& c, int group) {
+    Expected e;
+    for (int i = 1; i <= S::kCases; ++i) {
+      std::vector<double> row;
+      if (group != 0 && S::group(i) != group) continue;
+      if (!c.keep(i, row)) continue;
+      ++e.rows;
+      if (e.sums.empty()) e.sums.assign(row.size(), 0.0);
+      for (size_t k = 0; k < row.size(); ++k) e.sums[k] += row[k];
+    }
+    return e;
+  };
+  std::string program = "MATRIX.\n";
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    program += std::string(cases[k].statement) + ".\n";
+    // A string column sums to nothing that means anything: only the numbers after it.
+    const bool text = std::string(cases[k].statement).find("=S,") != std::string::npos;
+    program += "PRINT {NROW(X), CSUM(X(:, " + std::string(text ? "2" : "1") + ":NCOL(X)))} "
+               "/FORMAT=F14.1 /TITLE=\"" + title_of(k) + "\".\n";
+  }
+  program += "END MATRIX.\n";
+  for (const int split : {0, 1}) {
+    const koratest::Result r =
+        koratest::run(S::commands() + (split ? "SPLIT FILE BY G.\n" : "") + program);
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const int group : split ? std::vector<int>{1, 2} : std::vector<int>{0}) {
+      // Each group's listing begins at its heading.
+      koratest::Result part = r;
+      if (group != 0) {
+        const std::string heading = "Split file: G = " + std::to_string(group);
+        size_t from = 0;
+        while (from < r.lines.size() && r.lines[from] != heading) ++from;
+        part.lines.assign(r.lines.begin() + static_cast<long>(std::min(from, r.lines.size())),
+                          r.lines.end());
+      }
+      for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(std::string(cases[k].statement) + ", group " + std::to_string(group));
+        Expected e = expected(cases[k], group);
+        if (std::string(cases[k].statement).find("=S,") != std::string::npos)
+          e.sums.erase(e.sums.begin());
+        std::vector<double> want = {static_cast<double>(e.rows)};
+        want.insert(want.end(), e.sums.begin(), e.sums.end());
+        EXPECT_EQ(printed(part, title_of(k)), want);
+      }
+    }
+  }
+}
+
+// Under a small work area GET of the active file meets its shortage when the kept cases
+// outgrow their room and the program ends cleanly; with room enough the same GET runs.
+TEST(MatrixGet, ActiveFileCasesNeedTheirRoomInTheWorkArea) {
+  const std::string data =
+      "MATRIX.\nCOMPUTE D = MAKE(6000, 3, 1).\nCOMPUTE D(2500, 2) = -9.\n"
+      "SAVE D /OUTFILE='cases.sav'.\nEND MATRIX.\nGET FILE='cases.sav'.\n"
+      "MISSING VALUES COL2 (-9).\n";
+  const std::string program =
+      "MATRIX.\nGET A /MISSING=OMIT.\nPRINT {NROW(A), CSUM(A)} /TITLE=\"KEPT\".\nEND MATRIX.\n";
+  const koratest::Result small = koratest::run(data + "SET WORKSPACE=64.\n" + program);
+  EXPECT_EQ(small.status, 1) << small.out;
+  EXPECT_EQ(koratest::numbers(small.out), std::vector<int>{12532}) << small.out;
+  EXPECT_FALSE(small.has("KEPT")) << small.out;
+  EXPECT_TRUE(small.has("------ END MATRIX -----")) << small.out;
+  const koratest::Result ample = koratest::run(data + "SET WORKSPACE=4096.\n" + program);
+  EXPECT_EQ(ample.status, 0) << ample.out;
+  EXPECT_EQ(printed(ample, "KEPT"), (std::vector<double>{5999, 5999, 5999, 5999})) << ample.out;
 }

@@ -273,8 +273,8 @@ TEST(Cnlr, CommandErrorsAreNumberedAndStopTheRun) {
 // B1*SQRT(X - B2) from (10, -5) and (0.1, 0.9) tries points where the cases below B2 have
 // no value (all of them, or some: their sum of squares alone is small, yet such a point is
 // no improvement). The decay from (1, 10) tries points where only the case at X = 0 keeps a
-// value. Their solutions were computed apart (Levenberg-Marquardt in numpy). With the
-// default limit of major iterations the decay stops short on its plateau, and says so.
+// value. Their solutions were computed apart (Levenberg-Marquardt in numpy). With a limit
+// of 5 major iterations the decay stops short on its plateau, and says so.
 TEST(Cnlr, PointsWithoutValuesShortenTheStep) {
   const std::string rise =
       "DATA LIST FREE / Y X.\nBEGIN DATA\n109 1 149 2 149 3 191 5 213 7 224 10\nEND DATA.\n"
@@ -321,7 +321,7 @@ TEST(Cnlr, PointsWithoutValuesShortenTheStep) {
     EXPECT_TRUE(r.has("  Residual                " + std::string(k.b1 > 100 ? "4" : "8"))) << r.out;
     EXPECT_FALSE(r.has("16686")) << r.out;   // every case is fitted at the estimates
   }
-  const koratest::Result r = koratest::run(decay + "CNLR Y.\n", "-o listing.lst");
+  const koratest::Result r = koratest::run(decay + "CNLR Y /CRITERIA ITER(5).\n", "-o listing.lst");
   EXPECT_EQ(koratest::numbers(r.out), std::vector<int>{16697}) << r.out;
 }
 
@@ -358,3 +358,30 @@ TEST(Cnlr, BootstrapFitsEverySample) {
 }
 
 }  // namespace
+
+// A rate that the fit takes through 0 (started at 0.1, fitted at -0.0053): the steps pass 0
+// instead of crawling towards it, and the fit ends well inside the default iteration limit,
+// with a bound on the other parameter too. Least squares solved apart (SciPy's
+// Levenberg-Marquardt): 4.99793209, -0.0053166, residual SS 24.8555154.
+TEST(Cnlr, ARateThatCrossesZeroIsFitted) {
+  const std::string data =
+      "DATA LIST FREE / Y X.\nBEGIN DATA\n"
+      "3.1 0.5 4.2 1.5 5.0 2.5 6.3 3.0 2.2 4.5 7.5 5.5 4.4 6.0 5.9 1.0 6.6 2.0 3.9 7.0\n"
+      "END DATA.\nMODEL PROGRAM B0=1 B1=0.1.\nCOMPUTE PRED = B0 * EXP(B1 * X).\n";
+  for (const char* extra : {"", " /BOUNDS B0 >= 0"}) {
+    const koratest::Result r = koratest::run(data + "CNLR Y" + extra + ".\n");
+    SCOPED_TRACE(extra);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.has("Optimal solution found.")) << r.out;
+    EXPECT_TRUE(koratest::numbers(r.out).empty()) << r.out;
+    const std::regex row(R"(  (B[01])\s+([-0-9.E+]+)\s+\S+\s+\S+\s+\S+)");
+    std::vector<double> got;
+    std::smatch m;
+    for (const std::string& line : r.lines)
+      if (std::regex_match(line, m, row)) got.push_back(std::stod(m[2]));
+    ASSERT_EQ(got.size(), 2u) << r.out;
+    EXPECT_NEAR(got[0], 4.99793209, 1e-6 * 4.99793209);
+    EXPECT_NEAR(got[1], -0.0053166, 1e-5 * 0.0053166);
+    EXPECT_TRUE(r.has("  Residual                8       24.85552")) << r.out;
+  }
+}

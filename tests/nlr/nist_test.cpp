@@ -23,6 +23,9 @@ struct Problem {
   const char* dependent;     // a transformation of Y when the model is of LN(Y)
   const char* model;
   std::vector<const char*> derivatives;   // analytic derivatives where differences are too rough
+  // The residuals lie at the rounding of double precision: the standard errors and the
+  // residual sum of squares rest on that rounding and are checked only to 1 %.
+  bool rounding = false;
 };
 
 const char* kDen = "(1+B5*X+B6*X**2+B7*X**3)";
@@ -34,6 +37,10 @@ const std::string kHahnD1 = std::string("1/") + kDen;
 const std::string kHahnD2 = std::string("X/") + kDen;
 const std::string kHahnD3 = std::string("X**2/") + kDen;
 const std::string kHahnD4 = std::string("X**3/") + kDen;
+
+const std::vector<const char*> kLanczos = {"EXP(-B2*X)", "-B1*X*EXP(-B2*X)", "EXP(-B4*X)",
+                                           "-B3*X*EXP(-B4*X)", "EXP(-B6*X)", "-B5*X*EXP(-B6*X)"};
+const char* kThreeExp = "B1*EXP(-B2*X) + B3*EXP(-B4*X) + B5*EXP(-B6*X)";
 
 const Problem kProblems[] = {
     {"Chwirut1", "Y X", nullptr, "EXP(-B1*X)/(B2+B3*X)", {}},
@@ -47,12 +54,23 @@ const Problem kProblems[] = {
      {kHahnD1.c_str(), kHahnD2.c_str(), kHahnD3.c_str(), kHahnD4.c_str(), kHahnD5.c_str(),
       kHahnD6.c_str(), kHahnD7.c_str()}},
     {"Kirby2", "Y X", nullptr, "(B1 + B2*X + B3*X**2)/(1 + B4*X + B5*X**2)", {}},
-    {"Lanczos3", "Y X", nullptr, "B1*EXP(-B2*X) + B3*EXP(-B4*X) + B5*EXP(-B6*X)",
-     {"EXP(-B2*X)", "-B1*X*EXP(-B2*X)", "EXP(-B4*X)", "-B3*X*EXP(-B4*X)", "EXP(-B6*X)",
-      "-B5*X*EXP(-B6*X)"}},
+    {"Lanczos3", "Y X", nullptr, kThreeExp, kLanczos},
     {"Misra1a", "Y X", nullptr, "B1*(1-EXP(-B2*X))", {}},
     {"Misra1b", "Y X", nullptr, "B1*(1-(1+B2*X/2)**(-2))", {}},
     {"Nelson", "Y X1 X2", "LY = LN(Y)", "B1 - B2*X1*EXP(-B3*X2)", {}},
+    {"Misra1c", "Y X", nullptr, "B1*(1-(1+2*B2*X)**(-.5))", {}},
+    {"Misra1d", "Y X", nullptr, "B1*B2*X*((1+B2*X)**(-1))", {}},
+    {"BoxBOD", "Y X", nullptr, "B1*(1-EXP(-B2*X))", {"1-EXP(-B2*X)", "B1*X*EXP(-B2*X)"}},
+    {"Rat42", "Y X", nullptr, "B1/(1+EXP(B2-B3*X))", {}},
+    {"Rat43", "Y X", nullptr, "B1/((1+EXP(B2-B3*X))**(1/B4))", {}},
+    {"MGH09", "Y X", nullptr, "B1*(X**2+X*B2)/(X**2+X*B3+B4)", {}},
+    {"MGH10", "Y X", nullptr, "B1*EXP(B2/(X+B3))",
+     {"EXP(B2/(X+B3))", "B1*EXP(B2/(X+B3))/(X+B3)", "-B1*B2*EXP(B2/(X+B3))/(X+B3)**2"}},
+    {"MGH17", "Y X", nullptr, "B1+B2*EXP(-X*B4)+B3*EXP(-X*B5)",
+     {"1", "EXP(-X*B4)", "EXP(-X*B5)", "-B2*X*EXP(-X*B4)", "-B3*X*EXP(-X*B5)"}},
+    {"Eckerle4", "Y X", nullptr, "(B1/B2)*EXP(-0.5*((X-B3)/B2)**2)", {}},
+    {"Lanczos1", "Y X", nullptr, kThreeExp, kLanczos, true},
+    {"Lanczos2", "Y X", nullptr, kThreeExp, kLanczos},
 };
 
 struct Certified {
@@ -130,6 +148,15 @@ std::string commands(const Problem& p, const Certified& c, int start, const std:
   return ::testing::AssertionFailure() << printed << " against " << certified;
 }
 
+// A standard error or sum of squares that rests on rounding agrees to 1 %.
+::testing::AssertionResult residualAgrees(const Problem& p, const std::string& printed,
+                                          double certified) {
+  if (!p.rounding) return agrees(printed, certified);
+  if (std::fabs(std::stod(printed) - certified) <= 0.01 * std::fabs(certified))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << printed << " against " << certified;
+}
+
 struct Fit {
   std::vector<std::string> estimate, se;
   std::string rss, rms;
@@ -141,6 +168,8 @@ Fit results(const koratest::Result& r) {
   const std::regex residual(R"(  Residual\s+\d+\s+(\S+)\s+(\S+))");
   std::smatch m;
   for (const std::string& line : r.lines) {
+    // The rows of the correlation matrix would read as estimates with four parameters.
+    if (line.find("Correlation Matrix") != std::string::npos) break;
     if (std::regex_match(line, m, row)) {
       f.estimate.push_back(m[1]);
       f.se.push_back(m[2]);
@@ -169,11 +198,11 @@ TEST_P(Nist, BothStartsReachTheCertifiedValues) {
     ASSERT_EQ(f.estimate.size(), c.value.size()) << r.out;
     for (size_t k = 0; k < c.value.size(); ++k) {
       EXPECT_TRUE(agrees(f.estimate[k], c.value[k])) << "B" << k + 1;
-      EXPECT_TRUE(agrees(f.se[k], c.se[k])) << "se of B" << k + 1;
+      EXPECT_TRUE(residualAgrees(p, f.se[k], c.se[k])) << "se of B" << k + 1;
     }
     ASSERT_FALSE(f.rss.empty()) << r.out;
-    EXPECT_TRUE(agrees(f.rss, c.rss));
-    EXPECT_NEAR(std::sqrt(std::stod(f.rms)), c.rsd, 1e-6 * c.rsd);
+    EXPECT_TRUE(residualAgrees(p, f.rss, c.rss));
+    EXPECT_TRUE(residualAgrees(p, f.rms, c.rsd * c.rsd));
   }
 }
 
@@ -192,13 +221,16 @@ TEST_P(Nist, CnlrReachesTheCertifiedValues) {
     bounds << (k ? "; " : " ") << lo << " <= B" << k + 1 << " <= " << hi;
   }
   const std::string limit = " /CRITERIA ITER(500)";
-  // Lanczos3 (three exponentials, the parameters nearly dependent) is not yet reached: the
-  // runs stop near the certified values, short of their sixth digit, with INFORM 1, 4 or 6
-  // and its warning, or (start 2) at the stationary point where two of the exponentials
-  // merge, which is a first-order optimum with a singular derivative matrix (warning 16693).
-  // Each run says which.
-  const std::set<std::string> shortOf = {"Lanczos3 1 free", "Lanczos3 2 free",
-                                         "Lanczos3 1 bounded", "Lanczos3 2 bounded"};
+  // Runs that stop short, each saying so. As a good SQP method (SLSQP, from the same start)
+  // does: the three-exponential models from start 2 without bounds end at the stationary
+  // point where two of the exponentials merge, a first-order optimum with a singular
+  // derivative matrix (warning 16693); MGH10 from start 1 (where MINPACK's routine fails
+  // too) reaches the iteration limit. Not yet reached: MGH17 from start 1 without bounds
+  // (an SQP search in the parameters' own units gets there) falls into the valley where
+  // two large exponentials cancel and reaches the iteration limit.
+  const std::set<std::string> shortOf = {"Lanczos1 2 free", "Lanczos2 2 free",
+                                         "Lanczos3 2 free", "MGH10 1 free",
+                                         "MGH10 1 bounded", "MGH17 1 free"};
   for (const std::string& extra : {limit, limit + bounds.str()})
     for (int start = 0; start < 2; ++start) {
       const std::string which = std::string(p.file) + " " + std::to_string(start + 1) +
@@ -221,10 +253,10 @@ TEST_P(Nist, CnlrReachesTheCertifiedValues) {
       ASSERT_EQ(f.estimate.size(), c.value.size()) << r.out;
       for (size_t k = 0; k < c.value.size(); ++k) {
         EXPECT_TRUE(agrees(f.estimate[k], c.value[k])) << "B" << k + 1;
-        EXPECT_TRUE(agrees(f.se[k], c.se[k])) << "se of B" << k + 1;
+        EXPECT_TRUE(residualAgrees(p, f.se[k], c.se[k])) << "se of B" << k + 1;
       }
       ASSERT_FALSE(f.rss.empty()) << r.out;
-      EXPECT_TRUE(agrees(f.rss, c.rss));
+      EXPECT_TRUE(residualAgrees(p, f.rss, c.rss));
     }
 }
 
