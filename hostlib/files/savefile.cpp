@@ -349,6 +349,10 @@ __attribute__((noinline)) CellKind classify_other(const char* p, const char* end
 }
 
 inline CellKind classify(const char* p, size_t n, bool quoted, real64& value, Shape& shape) {
+  // Blanks that end a quoted cell are a string's padding: "1  " holds what "1" does, and a
+  // saved copy, which drops them, must read back as the same kind of variable.
+  if (quoted)
+    while (n > 0 && p[n - 1] == ' ') --n;
   if (n == 0) return quoted ? CELL_TEXT : CELL_EMPTY;   // "" is an empty string
   const char* end = p + n;
   shape.negative = *p == '-';

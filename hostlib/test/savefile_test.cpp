@@ -127,6 +127,22 @@ TEST_F(SaveFileRead, CellsAndPrintFormats) {
   EXPECT_EQ(notes.front().number, 222);
 }
 
+// Blanks that end a quoted cell are padding, as in a string: "1  " is the number 1, "  " an
+// empty string; blanks before the text inside the quotes stay part of it.
+TEST_F(SaveFileRead, BlanksEndingAQuotedCellArePadding) {
+  host::ActiveFile file;
+  std::vector<host::SaveFileError> notes;
+  host::SaveFileError error;
+  ASSERT_TRUE(read("a,b,c\n\"1  \",\"  \",\" 1\"\n\"2.5 \",\"x\",\" 2\"\n", file, notes, error))
+      << error.detail;
+  const auto& v = file.dict.vars;
+  EXPECT_EQ(v[0].width, 0);
+  EXPECT_EQ(file.data[0], 1.0);
+  EXPECT_EQ(v[0].fmtd, 1);   // as "2.5" gives it
+  EXPECT_EQ(v[1].width, 1);  // an empty string and "x"
+  EXPECT_EQ(v[2].width, 2);  // " 1" and " 2" are texts
+}
+
 // Every number a cell holds reads as the nearest real, as strtod gives it: plain decimals of
 // every length (the short ones take the quick road, the long ones the general one), exponents
 // to the ends of the range, subnormals and halfway cases, in a file of many records.
