@@ -225,12 +225,10 @@ TEST_P(Nist, CnlrReachesTheCertifiedValues) {
   // does: the three-exponential models from start 2 without bounds end at the stationary
   // point where two of the exponentials merge, a first-order optimum with a singular
   // derivative matrix (warning 16693); MGH10 from start 1 (where MINPACK's routine fails
-  // too) reaches the iteration limit. Not yet reached: MGH17 from start 1 without bounds
-  // (an SQP search in the parameters' own units gets there) falls into the valley where
-  // two large exponentials cancel and reaches the iteration limit.
+  // too) reaches the iteration limit.
   const std::set<std::string> shortOf = {"Lanczos1 2 free", "Lanczos2 2 free",
                                          "Lanczos3 2 free", "MGH10 1 free",
-                                         "MGH10 1 bounded", "MGH17 1 free"};
+                                         "MGH10 1 bounded"};
   for (const std::string& extra : {limit, limit + bounds.str()})
     for (int start = 0; start < 2; ++start) {
       const std::string which = std::string(p.file) + " " + std::to_string(start + 1) +
