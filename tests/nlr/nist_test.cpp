@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -267,6 +268,24 @@ TEST(NistDefaults, IterationLimitIsReportedAsSuch) {
   const koratest::Result r = koratest::run(commands(kProblems[8], c, 0, " /CRITERIA ITER(1)"));
   EXPECT_TRUE(r.has("Run stopped after 2 model evaluations and 1 derivative evaluations.")) << r.out;
   EXPECT_TRUE(r.has("The iterations limit has been reached.")) << r.out;
+}
+
+// MGH17 from start 1 without bounds reaches its solution only when the search is taken again
+// in the parameters' own units: a limit too small for that second search still stops the
+// run at the limit, with the warning, and never as a solution.
+TEST(NistDefaults, RepeatedSearchKeepsTheIterationLimit) {
+  const Problem& p = *std::find_if(std::begin(kProblems), std::end(kProblems),
+                                   [](const Problem& q) { return std::string(q.file) == "MGH17"; });
+  const Certified c = read("MGH17");
+  for (const char* limit : {"100", "220"}) {
+    SCOPED_TRACE(limit);
+    const koratest::Result r =
+        koratest::run(commands(p, c, 0, std::string(" /CRITERIA ITER(") + limit + ")", "CNLR"));
+    const std::vector<int> warnings = koratest::numbers(r.out);
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(), 16697), warnings.end()) << r.out;
+    EXPECT_TRUE(r.has(std::string("Run stopped after ") + limit + " major iterations.")) << r.out;
+    EXPECT_FALSE(r.has("Optimal solution found.")) << r.out;
+  }
 }
 
 }  // namespace
