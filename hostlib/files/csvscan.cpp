@@ -260,6 +260,10 @@ WIDE int64_t plain_rows_wide(const char*& at, const char* end, int32 ncols, real
         }
         marks(base, stops, points, minus);
         ahead = stops;
+        if (ahead == 0) {   // a cell longer than the marks: the general parse reads it
+          at = start;
+          return rows;
+        }
       }
       const unsigned n = static_cast<unsigned>(_tzcnt_u64(ahead));
       const uint64_t signs = _bzhi_u64(minus >> off, n);

@@ -324,4 +324,29 @@ TEST_F(SaveFileRead, CellsThatAreNotNumbersMakeText) {
   host::csv::use_wide(true);
 }
 
+// Cells longer than the 64 bytes the wide road marks at a time, among plain ones: the same
+// values as strtod gives and as the narrow road reads.
+TEST_F(SaveFileRead, CellsLongerThanTheMarksAreRead) {
+  const std::string digits(100, '2');
+  const std::string decimals = "0." + std::string(90, '7');
+  std::string text = "a,b\n";
+  for (int r = 0; r < 8; ++r) text += "1.5,-2.25\n";
+  text += "3," + digits + "\n" + decimals + ",4\n";
+  for (int r = 0; r < 8; ++r) text += "1.5,-2.25\n";
+  host::ActiveFile files[2];
+  for (int wide = 0; wide < 2; ++wide) {
+    host::csv::use_wide(wide == 1);
+    std::vector<host::SaveFileError> notes;
+    host::SaveFileError error;
+    ASSERT_TRUE(read(text, files[wide], notes, error)) << error.detail;
+  }
+  host::csv::use_wide(true);
+  const host::ActiveFile& file = files[1];
+  ASSERT_EQ(file.ncases, 18);
+  EXPECT_EQ(file.data[8 * 2 + 1], std::strtod(digits.c_str(), nullptr));
+  EXPECT_EQ(file.data[9 * 2 + 0], std::strtod(decimals.c_str(), nullptr));
+  EXPECT_EQ(file.data[17 * 2 + 1], -2.25);
+  EXPECT_EQ(files[0].data, file.data);
+}
+
 }  // namespace
