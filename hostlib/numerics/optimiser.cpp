@@ -792,24 +792,64 @@ void NPSOL(const int32& N, const int32& NCLIN, const int32& NCNLN, const int32& 
   // falling, or the iteration limit or a callback ends the run.
   // With bounds alone the damped Newton steps lead, SLSQP taking over where they stall.
   if (ok && NCLIN + NCNLN == 0 && !p.free.empty()) refine(p, at);
-  for (int32 round = 0; ok && !at.met && round < 6 && p.stop == 0 && !p.free.empty() &&
-                        p.iterations < p.opt.majits; ++round) {
-    const real64 before = p.f;
-    Curvature h;
-    if (!curvature(p, h)) break;
-    rescale(p, h);
-    result = slsqp(p);
-    if (p.stop != 0) break;
-    if (!evalCon(p, true) || !evalObj(p, true)) break;
-    if (NCLIN + NCNLN == 0) {
-      if (!refine(p, at)) break;
-    } else {
-      if (!curvature(p, h)) break;
-      rescale(p, h);
-      at = stationarity(p);
+  // A search from the start in the curvature's scales, each round taking them afresh, or in
+  // the variables' own units.
+  auto search = [&](bool units) {
+    for (int32 round = 0; ok && !at.met && round < 6 && p.stop == 0 && !p.free.empty() &&
+                          p.iterations < p.opt.majits; ++round) {
+      const real64 before = p.f;
+      Curvature h;
+      if (units) {
+        p.sc.assign(N, 1.0);
+        p.scale = 1;
+      } else {
+        if (!curvature(p, h)) break;
+        rescale(p, h);
+      }
+      result = slsqp(p);
+      if (p.stop != 0) break;
+      if (!evalCon(p, true) || !evalObj(p, true)) break;
+      if (NCLIN + NCNLN == 0) {
+        if (!refine(p, at)) break;
+      } else {
+        if (!curvature(p, h)) break;
+        rescale(p, h);
+        at = stationarity(p);
+      }
+      if (at.met) break;
+      if (!(p.f < before - 1e-15 * std::fabs(before))) break;   // no progress in a whole round
     }
-    if (at.met) break;
-    if (!(p.f < before - 1e-15 * std::fabs(before))) break;   // no progress in a whole round
+  };
+  const std::vector<real64> from = p.x;
+  const int32 fromIterations = p.iterations;
+  search(false);
+  // The curvature's scales can lead into a valley the search cannot leave (two terms of the
+  // model cancelling, say) where the same search in the variables' own units goes past it:
+  // with bounds alone a search that ends short is taken again so, from the same point and
+  // with the same limit, and the better end kept.
+  if (ok && !at.met && (p.stop == 0 || p.stop == 4) && NCLIN + NCNLN == 0 && !p.free.empty()) {
+    const std::vector<real64> first = p.x, firstSc = p.sc;
+    const real64 firstF = p.f, firstScale = p.scale;
+    const int32 firstStop = p.stop, firstIterations = p.iterations;
+    const nlopt_result firstResult = result;
+    const Stationarity firstAt = at;
+    p.stop = 0;
+    p.x = from;
+    p.iterations = fromIterations;
+    if (evalObj(p, true)) search(true);
+    // A stop asked for by a callback stands; a second search that runs off to no minimum
+    // or ends higher gives way to the first.
+    const bool kept = p.stop < 0 || (p.stop != 5 && (at.met || p.f < firstF));
+    if (!kept) {
+      p.x = first;
+      p.sc = firstSc;
+      p.scale = firstScale;
+      p.stop = firstStop;
+      p.iterations = firstIterations;
+      result = firstResult;
+      at = firstAt;
+      evalObj(p, true);
+    }
   }
   if (ok && p.free.empty()) at = stationarity(p);
   ITER = p.iterations;

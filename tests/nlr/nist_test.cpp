@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -225,12 +226,10 @@ TEST_P(Nist, CnlrReachesTheCertifiedValues) {
   // does: the three-exponential models from start 2 without bounds end at the stationary
   // point where two of the exponentials merge, a first-order optimum with a singular
   // derivative matrix (warning 16693); MGH10 from start 1 (where MINPACK's routine fails
-  // too) reaches the iteration limit. Not yet reached: MGH17 from start 1 without bounds
-  // (an SQP search in the parameters' own units gets there) falls into the valley where
-  // two large exponentials cancel and reaches the iteration limit.
+  // too) reaches the iteration limit.
   const std::set<std::string> shortOf = {"Lanczos1 2 free", "Lanczos2 2 free",
                                          "Lanczos3 2 free", "MGH10 1 free",
-                                         "MGH10 1 bounded", "MGH17 1 free"};
+                                         "MGH10 1 bounded"};
   for (const std::string& extra : {limit, limit + bounds.str()})
     for (int start = 0; start < 2; ++start) {
       const std::string which = std::string(p.file) + " " + std::to_string(start + 1) +
@@ -269,6 +268,24 @@ TEST(NistDefaults, IterationLimitIsReportedAsSuch) {
   const koratest::Result r = koratest::run(commands(kProblems[8], c, 0, " /CRITERIA ITER(1)"));
   EXPECT_TRUE(r.has("Run stopped after 2 model evaluations and 1 derivative evaluations.")) << r.out;
   EXPECT_TRUE(r.has("The iterations limit has been reached.")) << r.out;
+}
+
+// MGH17 from start 1 without bounds reaches its solution only when the search is taken again
+// in the parameters' own units: a limit too small for that second search still stops the
+// run at the limit, with the warning, and never as a solution.
+TEST(NistDefaults, RepeatedSearchKeepsTheIterationLimit) {
+  const Problem& p = *std::find_if(std::begin(kProblems), std::end(kProblems),
+                                   [](const Problem& q) { return std::string(q.file) == "MGH17"; });
+  const Certified c = read("MGH17");
+  for (const char* limit : {"100", "220"}) {
+    SCOPED_TRACE(limit);
+    const koratest::Result r =
+        koratest::run(commands(p, c, 0, std::string(" /CRITERIA ITER(") + limit + ")", "CNLR"));
+    const std::vector<int> warnings = koratest::numbers(r.out);
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(), 16697), warnings.end()) << r.out;
+    EXPECT_TRUE(r.has(std::string("Run stopped after ") + limit + " major iterations.")) << r.out;
+    EXPECT_FALSE(r.has("Optimal solution found.")) << r.out;
+  }
 }
 
 }  // namespace
