@@ -28,6 +28,21 @@ host::Variable variable(const char* name, int32 width) {
   return v;
 }
 
+// The fixture's active file: G, X and W (-1 missing) holding `data`, a case to three values.
+void three_variables(std::vector<real64> data) {
+  host::ActiveFile& file = host::active();
+  file.reset();
+  file.defined = true;
+  file.dict.add(variable("G", 0));
+  file.dict.add(variable("X", 0));
+  host::Variable w = variable("W", 0);
+  w.nmiss = 1;
+  w.miss[0] = -1;
+  file.dict.add(w);
+  file.ncases = static_cast<int64_t>(data.size() / 3);
+  file.data = std::move(data);
+}
+
 real64 text8(const char* s) {
   char chars[8];
   std::memset(chars, ' ', 8);
@@ -54,20 +69,10 @@ class CasePass : public ::testing::Test {
     CMNGLB.ERRFLG = 0;
     CMNGLB.PAGWID = 132;
     CMNDIC.CURDIC = 1;
-    host::ActiveFile& file = host::active();
-    file.reset();
-    file.defined = true;
-    file.dict.add(variable("G", 0));
-    file.dict.add(variable("X", 0));
-    host::Variable w = variable("W", 0);
-    w.nmiss = 1;
-    w.miss[0] = -1;
-    file.dict.add(w);
-    file.data = {1, 10, 2,   1, 20, kSysmis, 2, 30, -1,
-                 2, 40, 0.5, 2, 50, 3,       1, 60, 1};
-    file.ncases = 6;
-    file.weight = 2;
-    file.split = {0};
+    three_variables({1, 10, 2,   1, 20, kSysmis, 2, 30, -1,
+                     2, 40, 0.5, 2, 50, 3,       1, 60, 1});
+    host::active().weight = 2;
+    host::active().split = {0};
   }
   void TearDown() override {
     host::pass_end_call();
@@ -443,19 +448,7 @@ TEST_F(CasePass, MissingValuesAreThoseOfTheCurrentDictionary) {
 namespace {
 
 // The fixture's file again, as a change leaves it for the next one.
-void fixture_file() {
-  host::ActiveFile& file = host::active();
-  file.reset();
-  file.defined = true;
-  file.dict.add(variable("G", 0));
-  file.dict.add(variable("X", 0));
-  host::Variable w = variable("W", 0);
-  w.nmiss = 1;
-  w.miss[0] = -1;
-  file.dict.add(w);
-  file.data = {1, 10, 2, 1, 20, 3, 2, 30, -1};
-  file.ncases = 3;
-}
+void fixture_file() { three_variables({1, 10, 2, 1, 20, 3, 2, 30, -1}); }
 
 // A dictionary of G, X and W as given, for a file that takes the fixture's place.
 host::Dictionary rebuilt(const std::vector<host::Variable>& vars) {

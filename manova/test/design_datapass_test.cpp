@@ -21,6 +21,22 @@
 
 namespace {
 
+// The control block of a 2 by 3 design of q dependent variables read from the cases.
+void two_by_three(int32 q) {
+  MnvCtl& C = MNVCTL;
+  C.LTRUE = 1;
+  C.NDEP = q;
+  C.NBFAC = 2;
+  C.NLEVS[0] = 2;
+  C.NLEVS[1] = 3;
+  C.MAXLEV = 3;
+  C.NCELMX = 6;
+  C.NCELNE = 6;
+  C.RECLEN = q + 5;
+  C.CELSRC = 1;
+  C.DZERO = 1.0e-8;
+}
+
 const real64 kMissing = -DBL_MAX;
 
 struct Case {
@@ -117,18 +133,8 @@ class CaseReader : public ::testing::Test {
   void prepare() {
     MnvCtl& C = MNVCTL;
     MnvWka& K = MNVWKA;
-    C.LTRUE = 1;
-    C.NDEP = 2;
-    C.NBFAC = 2;
-    C.NLEVS[0] = 2;
-    C.NLEVS[1] = 3;
-    C.MAXLEV = 3;
-    C.NCELMX = 6;
-    C.NCELNE = 6;
-    C.RECLEN = C.NDEP + 5;
+    two_by_three(2);
     C.CELFIL = 1;
-    C.CELSRC = 1;
-    C.DZERO = 1.0e-8;
     C.FACVIX[0] = 3;
     C.FACVIX[1] = 4;
     const int32 q = C.NDEP;
@@ -489,17 +495,7 @@ TEST_P(WideCaseReader, CellsAndSumsOfEveryVariable) {
   OBPINI(Wr);
 
   MnvCtl& C = MNVCTL;
-  C.LTRUE = 1;
-  C.NDEP = q;
-  C.NBFAC = 2;
-  C.NLEVS[0] = 2;
-  C.NLEVS[1] = 3;
-  C.MAXLEV = 3;
-  C.NCELMX = 6;
-  C.NCELNE = 6;
-  C.RECLEN = q + 5;
-  C.CELSRC = 1;
-  C.DZERO = 1.0e-8;
+  two_by_three(q);
   C.FACVIX[0] = aslot + 1;
   C.FACVIX[1] = bslot + 1;
   MNVWKA.WKNSLT = WKSLOTS;
