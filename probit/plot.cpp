@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include "probit/probit.h"
+#include "support/hold.h"
 
 namespace {
 
@@ -183,16 +184,6 @@ void text(int32 number, int32 line) {
   int32 ignored = 0;
   std::memset(CMNPRL.TXTBUF[line - 1], ' ', 255);
   GETTXT(number, CMNPRL.TXTBUF[line - 1], 85, CMNPRC.TXTLEN[line - 1], ignored);
-}
-
-// A text longer than `limit` is held to it with "..." at its end, so the cut shows.
-void hold(char* line, int32& length, int32 limit) {
-  if (length <= limit) return;
-  int32 keep = limit - 3;
-  while (keep > 0 && line[keep - 1] == ' ') --keep;
-  std::memcpy(line + keep, "...", 3);
-  std::memset(line + keep + 3, ' ', static_cast<size_t>(length - keep - 3));
-  length = keep + 3;
 }
 
 void PBCHRT(void* W, real64 xmin, real64 xmax, real64 ymin, real64 ymax, const int32* counts,

@@ -8,6 +8,7 @@
 #include <vector>
 #include "support/linebuf.h"
 #include "survival/blocks.h"
+#include "support/hold.h"
 
 namespace {
 
@@ -30,16 +31,6 @@ int64_t cell_index(real64 v) {
 int32 trimmed(const char* text, int32 n) {
   while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
   return n;
-}
-
-// A text longer than `limit` is held to it with "..." at its end, so the cut shows.
-void hold(char* line, int32& length, int32 limit) {
-  if (length <= limit) return;
-  int32 keep = limit - 3;
-  while (keep > 0 && line[keep - 1] == ' ') --keep;
-  std::memcpy(line + keep, "...", 3);
-  std::memset(line + keep + 3, ' ', static_cast<size_t>(length - keep - 3));
-  length = keep + 3;
 }
 
 real64 MAXCOL(const real64* table, int32 nrow, int32 n, int col) {
