@@ -9,12 +9,14 @@
 #include "host/ctl/plotstats.h"
 #include "manova/control/control.h"
 #include "manova/signif/signif.h"
+#include "manova/signif/charttext.h"
 
 namespace {
 
-char* text(int32 k) { return CMNPRL.TXTBUF[k - 1]; }
-int32& text_length(int32 k) { return CMNPRC.TXTLEN[k - 1]; }
-void blank(int32 k) { std::memset(text(k), ' ', 255); }
+using mnv::blank;
+using mnv::text;
+using mnv::text_length;
+
 
 // Text `number` into slot 1, with the variable's name of slot 7 for its "%s" when insert.
 void fetch(int32 number, bool insert) {
@@ -82,15 +84,7 @@ void PMNCHT(void* W, const int32& n, const real64& low, const real64& high, cons
   }
   XYCONS(id, 0, -5, 6, low, 240);
   XYCONS(id, 0, -6, 7, high, 240);
-  text_length(5) = 0;
-  text_length(12) = 1;
-  blank(5);
-  XYWGTV(W, 255, text(5), text_length(12), text_length(5), 0);
-  if (text_length(5) >= 1) XYTITL(id, text(5), text_length(5), 350);
-  if (CMNGLB.WGTVAR >= 1) {
-    XYVTTL(CMNGLB.WGTVAR, CMNXY.XYTLIM, text(5), text_length(5), W);
-    XY2STR(id, 1, text(5), text_length(5), 581);
-  }
+  mnv::weight_titles(id, W, 0, CMNGLB.WGTVAR >= 1);
 }
 
 void PMNPLT(const real64* s1, const real64* s2, const real64* s3, const int32& nser,

@@ -12,12 +12,17 @@
 #include "manova/casepass/plots.h"
 #include "manova/control/control.h"
 #include "manova/signif/signif.h"
+#include "manova/signif/charttext.h"
 #include "manova/control/workarea.h"
 
 using mnv::R8;
 using mnv::I4;
 
 namespace {
+
+using mnv::blank;
+using mnv::text;
+using mnv::text_length;
 
 constexpr char COLUMNS[4][13] = {"   Observed ", "  Predicted ", " Raw Resid. ", " Std Resid. "};
 
@@ -35,9 +40,6 @@ struct Cases {
 };
 
 
-char* text(int32 k) { return CMNPRL.TXTBUF[k - 1]; }
-int32& text_length(int32 k) { return CMNPRC.TXTLEN[k - 1]; }
-void blank(int32 k) { std::memset(text(k), ' ', 255); }
 
 // The chart of observed values, predicted values and standardized residuals of a variable:
 // three coordinates a point, which the host draws as a matrix of scatterplots.
@@ -82,15 +84,7 @@ void HRRESP(void* W, real64 olow, real64 ohigh, real64 plow, real64 phigh, real6
   XYCONS(id, 0, -6, 7, phigh, 240);
   XYCONS(id, 0, -7, 6, slow, 241);
   XYCONS(id, 0, -8, 7, shigh, 241);
-  text_length(5) = 0;
-  text_length(12) = 1;
-  blank(5);
-  XYWGTV(W, 255, text(5), text_length(12), text_length(5), 1);
-  if (text_length(5) >= 1) XYTITL(id, text(5), text_length(5), 350);
-  if (weighted) {
-    XYVTTL(CMNGLB.WGTVAR, CMNXY.XYTLIM, text(5), text_length(5), W);
-    XY2STR(id, 1, text(5), text_length(5), 581);
-  }
+  mnv::weight_titles(id, W, 1, weighted);
   for (int32 r = 1; r <= n; ++r) {
     const real64 point[3] = {observed[r - 1], predicted[r - 1], standardized[r - 1]};
     XYVECT(id, r, 1, 3, point, 570);
