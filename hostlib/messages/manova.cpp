@@ -340,6 +340,14 @@ constexpr host::MessageText MANOVA_TEXTS[] = {
             "or have no variance. The plot is skipped."},
     {12266, "Box plots: a weight variable is in effect, but the character box plots count "
             "every case once. The high-resolution box plots use the weights."},
+    {12267, "Residual plots: a weight variable is in effect, but the character plots show "
+            "every case once, whatever its weight."},
+    {12127, "Residual plots: the error term's standard deviation is almost 0, so the "
+            "residuals cannot be standardized. The plots of this variable are skipped."},
+    {12165, "PMEANS: the design adds the constant into an effect, so no adjusted or "
+            "estimated means are computed."},
+    {12166, "RESIDUALS: the design adds the constant into an effect, so no predicted values "
+            "or residuals are computed and the residual plots are skipped."},
     {12284, "Box plots: a cell whose values do not fit the rows of the plot was left out of "
             "the character box plots."},
     {61401, "Cell Variances against Cell Means of %s"},

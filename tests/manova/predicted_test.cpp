@@ -109,6 +109,7 @@ TEST(PredictedMeans, TheConstantInAnEffectIsNoted) {
   const std::vector<int> got = numbers(r.out);
   EXPECT_NE(std::find(got.begin(), got.end(), 12165), got.end()) << r.out;
   EXPECT_NE(std::find(got.begin(), got.end(), 12166), got.end()) << r.out;
+  EXPECT_FALSE(r.has("Message text not available")) << r.out;
   EXPECT_FALSE(r.has("Obs. Mean")) << r.out;
   EXPECT_FALSE(r.has("Case No.")) << r.out;
 }
@@ -194,6 +195,7 @@ TEST(PredictedPlots, WeightsAndMissingErrorVarianceAreNoted) {
                               " /DESIGN=DIET SEX.\n");
   ASSERT_EQ(weighted.status, 0) << weighted.out;
   EXPECT_GE(weighted.count("Note 12267") + weighted.count("Warning 12267"), 1) << weighted.out;
+  EXPECT_FALSE(weighted.has("Message text not available")) << weighted.out;
   // One case per cell and a saturated design: no error variance, nothing to standardize.
   const Result exact = run(
       "DATA LIST FREE / A Y.\nBEGIN DATA\n1 3\n2 5\n3 4\nEND DATA.\n"
@@ -201,6 +203,7 @@ TEST(PredictedPlots, WeightsAndMissingErrorVarianceAreNoted) {
   EXPECT_EQ(exact.status, 0) << exact.out;
   const std::vector<int> got = numbers(exact.out);
   EXPECT_NE(std::find(got.begin(), got.end(), 12127), got.end()) << exact.out;
+  EXPECT_FALSE(exact.has("Message text not available")) << exact.out;
   EXPECT_FALSE(exact.has("Observed VS. Predicted")) << exact.out;
 }
 
