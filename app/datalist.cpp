@@ -9,7 +9,7 @@
 #include "app/session.h"
 #include "host/koracom.h"
 #include "hostlib/messages/messages.h"
-#include "hostlib/files/savefile.h"
+#include "hostlib/files/csvfile.h"
 #include "hostlib/listing/utf8.h"
 
 namespace kora {

@@ -450,7 +450,7 @@ bool read_datafile(const std::string& path, ActiveFile& file, SaveFileError& err
   struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || !has_magic(fd)) {
     ::close(fd);
-    return read_savefile(path, file, error, notes);   // CSV, and what the CSV reader refuses
+    return read_csvfile(path, file, error, notes);   // CSV, and what the CSV reader refuses
   }
   const bool ok = ::lseek(fd, 0, SEEK_SET) == 0 && read_binary(fd, st.st_size, path, file, error);
   ::close(fd);
@@ -477,7 +477,7 @@ bool write_datafile(const std::string& path, const ActiveFile& file, SaveFileErr
   bool ok;
   if (ends_with_csv(path)) {
     ::close(fd);
-    ok = write_savefile(temp, file, error);
+    ok = write_csvfile(temp, file, error);
     if (!ok && error.detail.compare(0, temp.size(), temp) == 0)
       error.detail = path + error.detail.substr(temp.size());
   } else {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 #include "hostlib/dictionary/state.h"
-#include "hostlib/files/savefile.h"
+#include "hostlib/files/csvfile.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-// Saved data files: CSV with a header row of variable names (RFC 4180 quoting).
+// CSV files: a header row of variable names, then one record per case (RFC 4180 quoting).
 // An empty cell is system-missing; a column holding text is a string variable.
 #pragma once
 #include <string>
@@ -20,11 +20,11 @@ struct SaveFileError {
 // numeric column; a quoted number is a number unless it has a leading zero ("007").
 // A header whose first cell is empty marks a column of row labels, which is not read.
 // Names longer than 8 characters or holding other characters are made valid and unique.
-bool read_savefile(const std::string& path, ActiveFile& file, SaveFileError& error,
+bool read_csvfile(const std::string& path, ActiveFile& file, SaveFileError& error,
                    std::vector<SaveFileError>* notes = nullptr);
 
 // Writes the active file's names and values. False with `error` filled on failure.
-bool write_savefile(const std::string& path, const ActiveFile& file, SaveFileError& error);
+bool write_csvfile(const std::string& path, const ActiveFile& file, SaveFileError& error);
 
 // A name a variable may carry: 1 to 8 characters, a letter (or @ # $) first, then letters,
 // digits and _ . @ # $, not a reserved word (TO, BY, WITH, ALL, AND, OR, NOT, EQ ... NE).

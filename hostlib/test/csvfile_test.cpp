@@ -17,12 +17,12 @@
 
 #include "host/koracom.h"
 #include "hostlib/files/csvscan.h"
-#include "hostlib/files/savefile.h"
+#include "hostlib/files/csvfile.h"
 #include "hostlib/dictionary/state.h"
 
 namespace {
 
-class SaveFileRead : public ::testing::Test {
+class CsvFileRead : public ::testing::Test {
  protected:
   std::string path;
   void SetUp() override {
@@ -37,7 +37,7 @@ class SaveFileRead : public ::testing::Test {
   bool read(const std::string& text, host::ActiveFile& file, std::vector<host::SaveFileError>& notes,
             host::SaveFileError& error) {
     std::ofstream(path, std::ios::binary) << text;
-    return host::read_savefile(path, file, error, &notes);
+    return host::read_csvfile(path, file, error, &notes);
   }
   std::vector<std::string> names(const host::ActiveFile& file) {
     std::vector<std::string> out;
@@ -46,7 +46,7 @@ class SaveFileRead : public ::testing::Test {
   }
 };
 
-TEST_F(SaveFileRead, HeaderNamesAreMadeValidAndUnique) {
+TEST_F(CsvFileRead, HeaderNamesAreMadeValidAndUnique) {
   struct Case { const char* header; std::vector<std::string> names; };
   const Case cases[] = {
       {"Sepal.Length,Sepal.Width,Petal.Length", {"SEPAL.LE", "SEPAL.WI", "PETAL.LE"}},
@@ -81,7 +81,7 @@ TEST_F(SaveFileRead, HeaderNamesAreMadeValidAndUnique) {
   EXPECT_EQ(names(file)[11], "LONGNA11");
 }
 
-TEST_F(SaveFileRead, ThousandsOfClashingNamesAreNumberedInTurn) {
+TEST_F(CsvFileRead, ThousandsOfClashingNamesAreNumberedInTurn) {
   // 32767 columns all named "1" (as a matrix written without names has): V1, then V1 with
   // 1, 2, ... after it. Each search goes on from where the last one for the name stopped.
   const int columns = 32767;
@@ -101,7 +101,7 @@ TEST_F(SaveFileRead, ThousandsOfClashingNamesAreNumberedInTurn) {
   EXPECT_EQ(std::set<std::string>(got.begin(), got.end()).size(), got.size());
 }
 
-TEST_F(SaveFileRead, CellsAndPrintFormats) {
+TEST_F(CsvFileRead, CellsAndPrintFormats) {
   host::ActiveFile file;
   std::vector<host::SaveFileError> notes;
   host::SaveFileError error;
@@ -129,7 +129,7 @@ TEST_F(SaveFileRead, CellsAndPrintFormats) {
 
 // Blanks that end a quoted cell are padding, as in a string: "1  " is the number 1, "  " an
 // empty string; blanks before the text inside the quotes stay part of it.
-TEST_F(SaveFileRead, BlanksEndingAQuotedCellArePadding) {
+TEST_F(CsvFileRead, BlanksEndingAQuotedCellArePadding) {
   host::ActiveFile file;
   std::vector<host::SaveFileError> notes;
   host::SaveFileError error;
@@ -146,7 +146,7 @@ TEST_F(SaveFileRead, BlanksEndingAQuotedCellArePadding) {
 // Every number a cell holds reads as the nearest real, as strtod gives it: plain decimals of
 // every length (the short ones take the quick road, the long ones the general one), exponents
 // to the ends of the range, subnormals and halfway cases, in a file of many records.
-TEST_F(SaveFileRead, NumbersReadAsTheNearestReal) {
+TEST_F(CsvFileRead, NumbersReadAsTheNearestReal) {
   const char* edges[] = {
       "9007199254740992", "9007199254740993", "9007199254740993.0", "9007199254740995",
       "0.30000000000000004", "1.0000000000000002220446049250313080847263336181640625",
@@ -235,7 +235,7 @@ TEST_F(SaveFileRead, NumbersReadAsTheNearestReal) {
 // 18 characters with the point anywhere, so that some cross the edges of the marks and the
 // limits of the wide road; line ends are mixed, with empty records among them. Values are
 // held to strtod, line and record numbers to counts made here.
-TEST_F(SaveFileRead, TheWideAndNarrowRoadsReadAlike) {
+TEST_F(CsvFileRead, TheWideAndNarrowRoadsReadAlike) {
   std::mt19937_64 random(20261229);
   const char* others[] = {"+1.5", "-.5", "5.", "-0", "007", "1e3", "NA", "", "-0.000", ".0"};
   const char* texts[] = {"1-2", "--1", "-", ".", "1.2.3", "abc", "1,5"};
@@ -314,7 +314,7 @@ TEST_F(SaveFileRead, TheWideAndNarrowRoadsReadAlike) {
 
 // A cell that only looks like a number makes its column text on both roads, wherever it
 // stands in a record long enough for the wide one.
-TEST_F(SaveFileRead, CellsThatAreNotNumbersMakeText) {
+TEST_F(CsvFileRead, CellsThatAreNotNumbersMakeText) {
   const char* cells[] = {"1-2", "--1", "-", ".", "1.2.3", "-1-", "1..2", "-.", "1.-2", "+-1", "++2", "+-inf",
                          "12345678.9-", "-123456789012345-"};
   // The minus of column b counts in its width: only the first records, which the wide road
@@ -342,7 +342,7 @@ TEST_F(SaveFileRead, CellsThatAreNotNumbersMakeText) {
 
 // Cells longer than the 64 bytes the wide road marks at a time, among plain ones: the same
 // values as strtod gives and as the narrow road reads.
-TEST_F(SaveFileRead, CellsLongerThanTheMarksAreRead) {
+TEST_F(CsvFileRead, CellsLongerThanTheMarksAreRead) {
   const std::string digits(100, '2');
   const std::string decimals = "0." + std::string(90, '7');
   std::string text = "a,b\n";

@@ -1,7 +1,7 @@
-// Saved data files as CSV: header row of names, one record per case, RFC 4180 quoting.
+// CSV files for other tools: header row of names, one record per case, RFC 4180 quoting.
 // Reading maps the file, cuts it at record starts and parses the pieces on every core the
 // process may use; numeric cells never become strings.
-#include "hostlib/files/savefile.h"
+#include "hostlib/files/csvfile.h"
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -1086,7 +1086,7 @@ bool valid_name(const std::string& name) {
   return !reserved_word(upper);
 }
 
-bool read_savefile(const std::string& path, ActiveFile& file, SaveFileError& error,
+bool read_csvfile(const std::string& path, ActiveFile& file, SaveFileError& error,
                    std::vector<SaveFileError>* notes) {
   file.reset();
   Text text;
@@ -1305,7 +1305,7 @@ class Writer {
 
 }  // namespace
 
-bool write_savefile(const std::string& path, const ActiveFile& file, SaveFileError& error) {
+bool write_csvfile(const std::string& path, const ActiveFile& file, SaveFileError& error) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
     const std::string why = os_error();
