@@ -275,6 +275,8 @@ constexpr host::MessageText MANOVA_TEXTS[] = {
     {12174, "Not enough memory for the combined means tables; they are not printed."},
 
     // Texts of the MANOVA test driver and the univariate tables.
+    {12226, "CINTERVAL: the critical value of Pillai's trace for these joint intervals is 1 or "
+            "more, so the intervals have no finite limits: their limits are not printed."},
     {12215, "Not enough memory for the effect-size table: it is left out of this univariate "
             "table."},
     {12281, "Predicted means are not available when an effect is tested against a numbered "
