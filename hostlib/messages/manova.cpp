@@ -121,6 +121,8 @@ constexpr host::MessageText MANOVA_TEXTS[] = {
             "parentheses."},
     {12025, "CONTRAST: the metric of POLYNOMIAL cannot be read."},
     {12032, "MANOVA: the metric of POLYNOMIAL must give a value for every level."},
+    {12033, "CONTRAST: the metric of POLYNOMIAL gives two levels of a factor the same value; "
+            "its values must all differ. The factor follows."},
     {12055, "PARTITION: a factor in parentheses or an equals sign must follow."},
     {12056, "PARTITION: name the factor in parentheses; it may be left out only when the "
             "command has one factor."},
