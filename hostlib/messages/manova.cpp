@@ -243,7 +243,8 @@ constexpr host::MessageText MANOVA_TEXTS[] = {
     {12168, "No case of this split group was accepted into a cell: the group is not analysed."},
     {12175, "Not enough memory for the solution matrix: PRINT DESIGN(SOLUTION) is dropped for "
             "this design."},
-    {12190, "A level of a factor has no accepted case. The levels without cases follow."},
+    {12190, "A level of a factor has no accepted case. A case of weight 0 enters no cell, so "
+            "a level met only by such cases has none either. The levels without cases follow."},
 
     // Texts of the MANOVA transformation matrix.
     {12265, "The SPECIAL transformation matrix is singular: its rows are not independent. "
