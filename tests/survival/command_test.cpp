@@ -62,7 +62,7 @@ TEST(SurvivalCommand, ATimeOnALimitStartsTheIntervalThere) {
                                  " /STATUS=s(1).\n");
     ASSERT_EQ(r.status, 0) << r.out;
     // Entering 1, withdrawn 0, exposed 1, one terminal event: in this row and no other.
-    EXPECT_TRUE(r.has("\n" + std::string(c.row) + "     0.0     1.0     1.0  1.0000"))
+    EXPECT_TRUE(r.has(std::string("\n").append(c.row).append("     0.0     1.0     1.0  1.0000")))
         << c.intervals << " " << c.time << "\n" << r.out;
     EXPECT_EQ(r.count("     1.0  1.0000  0.0000  0.0000"), 1) << r.out;
   }
