@@ -209,10 +209,11 @@ void results_path(const std::string& path) { table().results = path; }
 
 void files_end_call(bool succeeded) {
   Table& t = table();
+  const int32 errors = error_count();
   for (auto& [handle, f] : t.files)
     if (f.kind != NOT_OPEN || !f.values.empty()) close_file(f, true);
   // An error reported while closing fails the call too.
-  const bool keep = succeeded && CMNGLB.ERRFLG == 0 && error_count() == 0;
+  const bool keep = succeeded && error_count() == errors;
   outputs_end_call(keep);
   // Results abandoned: the run's next results begin the file again.
   if (!keep && t.results_begun) t.results_written = false;
@@ -297,6 +298,7 @@ void FVERFY(const int32& handle, flag& ok) {
     ok = f->mode == READ ? 1 : 0;
     return;
   }
+  host::output_settle(f->path);   // what the call wrote is what a read would find
   ok = ::access(f->path.c_str(), R_OK) == 0 ? 1 : 0;
 }
 
