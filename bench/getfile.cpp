@@ -1,6 +1,6 @@
 // GET FILE and one pass over the cases: 1,000,000 cases of 8 numeric variables (about
 // 110 MB of CSV) against the targets of 0.5 s wall in all, GET FILE at the rate of 0.4 s for
-// 5,000,000 cases, and 1.3 x the data as reals plus the work area touched; then GET FILE of
+// 5,000,000 cases, and 1.1 x the data as reals plus 4 MB and the work area touched; then GET FILE of
 // the same cases from a saved data file against 0.05 s for 1,000,000 cases; SAVE of them to
 // a saved data file and to CSV.
 //   bench_getfile [CASES] [DIR]     (bench_getfile 5000000 for the large file)
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
 
   const double data_mb = static_cast<double>(cases) * kVars * 8 / 1e6;
   const double grown_mb = (peak_rss_kb() - before) * 1024.0 / 1e6;
-  const double limit_mb = 1.3 * data_mb + touched / 1e6;
+  const double limit_mb = 1.1 * data_mb + 4 + touched / 1e6;   // a fixed 4 MB, whatever the cores
   const double get_target = kGetSeconds * static_cast<double>(cases) / 5e6;
   std::printf("file            %.1f MB, %ld cases x %d variables (%ld passed, sum of V1 %.6g)\n",
               megabytes, cases, kVars, seen, sum);
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
   std::printf("OBSERV pass     %.3f s\n", t2 - t1);
   std::printf("total           %.3f s   target %.1f s   %s\n", t2 - t0, kTargetSeconds,
               t2 - t0 < kTargetSeconds ? "met" : "MISSED");
-  std::printf("peak RSS        %.1f MB, %.1f MB above the start   target %.1f MB (1.3 x %.0f MB + "
+  std::printf("peak RSS        %.1f MB, %.1f MB above the start   target %.1f MB (1.1 x %.0f MB + 4 MB + "
               "%.1f kB of work area touched)   %s\n",
               peak_rss_kb() * 1024.0 / 1e6, grown_mb, limit_mb, data_mb, touched / 1e3,
               grown_mb < limit_mb ? "met" : "MISSED");

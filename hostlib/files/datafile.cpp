@@ -389,7 +389,7 @@ void large_pages(void* p, size_t bytes) {
 }
 
 bool read_binary(int fd, int64_t size, const std::string& path, ActiveFile& file,
-                 SaveFileError& error, std::vector<SaveFileError>* notes) {
+                 SaveFileError& error, std::vector<SaveFileError>* notes, bool as_read) {
   const uint64_t usize = static_cast<uint64_t>(size);
   unsigned char head[kHeader];
   if (usize < kHeader + 8 + kTrailer || !read_all(fd, head, kHeader))
@@ -443,7 +443,7 @@ bool read_binary(int fd, int64_t size, const std::string& path, ActiveFile& file
       return false;
     }
     // An infinity or NaN is never taken into the cases: the sums hold the bytes as written.
-    if (sum.add_values(file.data.data() + at, n)) {
+    if (sum.add_values(file.data.data() + at, n) && !as_read) {
       for (size_t i = at; i < at + n; ++i) {
         const int32 var = file.dict.slotvar[i % nvals];
         if (var < 0 || file.dict.vars[static_cast<size_t>(var)].width > 0) continue;
@@ -505,7 +505,7 @@ size_t read_some(int fd, char* p, size_t n) {
 }
 
 bool read_any(const std::string& path, ActiveFile& file, SaveFileError& error,
-              std::vector<SaveFileError>* notes) {
+              std::vector<SaveFileError>* notes, bool as_read) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     const std::string why = os_error();
@@ -535,7 +535,7 @@ bool read_any(const std::string& path, ActiveFile& file, SaveFileError& error,
     ours = has_magic(fd);
     if (!ours) return read_csvfile(fd, path, file, error, notes);
   }
-  const bool ok = ::lseek(fd, 0, SEEK_SET) == 0 && read_binary(fd, st.st_size, path, file, error, notes);
+  const bool ok = ::lseek(fd, 0, SEEK_SET) == 0 && read_binary(fd, st.st_size, path, file, error, notes, as_read);
   ::close(fd);
   if (!ok && error.number == 0) error = {200, path + ": " + os_error()};
   return ok;
@@ -544,11 +544,11 @@ bool read_any(const std::string& path, ActiveFile& file, SaveFileError& error,
 }  // namespace
 
 bool read_datafile(const std::string& path, ActiveFile& file, SaveFileError& error,
-                   std::vector<SaveFileError>* notes) {
+                   std::vector<SaveFileError>* notes, bool as_read) {
   file.reset();
   bool ok = false;
   try {
-    ok = read_any(path, file, error, notes);
+    ok = read_any(path, file, error, notes, as_read);
   } catch (const std::bad_alloc&) {
     error = {217, path + ": its cases need more memory than the program can have"};
   }

@@ -71,16 +71,12 @@ void saved_open(HandleFile& f, int32 mode, int32& status) {
       return;
     }
     SaveFileError error;
-    std::vector<SaveFileError> notes;
-    if (!read_datafile(f.path, f.saved, error, &notes)) {
+    // An infinity is left in the values: the matrix language refuses it.
+    if (!read_datafile(f.path, f.saved, error, nullptr, true)) {
       const bool named = error.detail.compare(0, f.path.size(), f.path) == 0;
       pending_detail(error.number, named ? error.detail : f.path + ": " + error.detail);
       status = error.number;
-      return;
     }
-    // Values the reader made system-missing are told of, as GET FILE tells them.
-    for (const SaveFileError& note : notes)
-      if (note.number == 218 || note.number == 222) report(note.number, 4, 1, note.detail);
     return;
   }
   if (f.handle == kActiveHandle) return;   // the cases wait for OBNEWF
