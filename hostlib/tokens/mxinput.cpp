@@ -116,7 +116,9 @@ void tokenize_rest(Input& in) {
   const size_t from = static_cast<size_t>(std::clamp(CMNSTK.CMWLEN, 0, static_cast<int32>(in.cur.text.size())));
   std::string error;
   int32 errnum = 0;
-  in.toks = tokenize(in.cur.text.substr(from), in.cur.line, error, errnum);
+  in.toks = tokenize_wide(in.cur.text.substr(from), in.cur.line, error, errnum);
+  // The language converts its numbers itself: one beyond the real range is its error.
+  tokenize_wide(in.cur.text, in.cur.line, error, in.cur.errnum);
   for (Token& t : in.toks)
     if (t.line == in.cur.line) t.col += static_cast<int32>(from);
 }
