@@ -31,6 +31,8 @@ struct Input {
   int32 wordstart = 0;          // 0-based column of the command word in the first line
   bool started = false;         // the procedure has read the program
   bool lexreported = false;     // cur's lexical error was reported
+  CommandNames commands = nullptr;
+  int32 hostline = 0;           // line of the first statement that is a host command
 };
 Input& input() {
   static Input state;
@@ -144,10 +146,11 @@ void deliver_end(int32 line) {
 
 }  // namespace
 
-void mx_begin(const CommandText& matrix, CommandSource source) {
+void mx_begin(const CommandText& matrix, CommandSource source, CommandNames commands) {
   Input& in = input();
   in = Input();
   in.source = std::move(source);
+  in.commands = commands;
   in.cur = matrix;
   in.have = true;
   show(in);
@@ -253,6 +256,15 @@ void SSNXT2(const flag& mode, void* W) {
   } else {
     host::load_next(in);
   }
+}
+
+flag SSHCMD() {
+  host::Input& in = input();
+  if (!in.have || !in.commands || in.cur.tokens.empty() || in.cur.tokens[0].cls != TK_WORD ||
+      !in.commands(in.cur.tokens[0].text))
+    return 0;
+  if (in.hostline == 0) in.hostline = in.cur.line;
+  return in.hostline == in.cur.line ? 1 : 0;
 }
 
 void SSCONC(void* W) {
