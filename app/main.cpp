@@ -86,13 +86,17 @@ const HostCommand* host_command(const CommandText& cmd) {
   return nullptr;
 }
 
-// A word in column 1 that starts a command: a host command's first word or a procedure;
-// inside a MATRIX program any word, since its statements are one to a line.
-bool command_word(const std::string& word) {
-  if (host::mx_reading()) return true;
+// A host command's first word or a procedure.
+bool host_command_word(const std::string& word) {
   for (const HostCommand& h : kCommands)
     if (word == h.first) return true;
   return is_procedure(word);
+}
+
+// A word in column 1 that starts a command; inside a MATRIX program any word, since its
+// statements are one to a line.
+bool command_word(const std::string& word) {
+  return host::mx_reading() || host_command_word(word);
 }
 
 std::string command_name(const CommandText& cmd, const HostCommand* h) {
@@ -252,7 +256,7 @@ class Runner {
       if (!n.error.empty() && n.cmd.errnum == 0) n.cmd.errnum = host::LEX_STRING;
       next = std::move(n.cmd);
       return true;
-    });
+    }, host_command_word);
     const bool ok = run_procedure(cmd, session_);
     CommandText unread;
     if (host::mx_end(unread)) {

@@ -3,6 +3,7 @@
 // Handles are defined for the run (one per path); what is open is closed when a call ends.
 #include "host/ctl/files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -120,6 +121,13 @@ void open_text(HandleFile& f, int32 mode, int32& status) {
   if (mode == READ) {
     errno = 0;
     f.fp = std::fopen(f.path.c_str(), "rb");
+    // A folder opens for reading but gives no record: it is refused as it is named.
+    struct stat info;
+    if (f.fp != nullptr && ::fstat(::fileno(f.fp), &info) == 0 && S_ISDIR(info.st_mode)) {
+      std::fclose(f.fp);
+      f.fp = nullptr;
+      errno = EISDIR;
+    }
     if (f.fp == nullptr) {
       const std::string why = std::strerror(errno);
       host::pending_detail(200, f.path + host::folder_note(f.path) + ": " + why);

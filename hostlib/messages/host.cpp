@@ -53,7 +53,7 @@ constexpr host::MessageText HOST_TEXTS[] = {
     {304, "SPLIT FILE takes at most 8 variables."},
     {305, "The SET command is not valid."},
     {306, "The LIST command is not valid."},
-    {308, "The cases are not sorted by the split variables: a group that comes back is analysed in pieces. Sort the file by them first."},
+    {308, "The cases are not sorted by the split variables: a group that comes back is analysed in pieces. Sort the data by them before kora reads it."},
     {701, "A variable named in the command is not in the dictionary."},
     {702, "A variable name was expected."},
     {703, "The first variable of a TO range comes after the last one in the dictionary."},

@@ -87,6 +87,18 @@ TEST(SurvivalPlots, ChartsAreNamedAfterTheCommandFileAndTheirFolderIsMade) {
                folder.path + "/*.lst").c_str());
 }
 
+// A chart folder that cannot be made (a file stands where a folder would go) is said once,
+// with the reason, for all the charts of the run.
+TEST(SurvivalPlots, AFolderThatCannotBeMadeIsSaidOnce) {
+  const koratest::Result r = koratest::run(std::string(kData) + kCommand, "--charts run.cmd/sub");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(koratest::numbers(r.out), std::vector<int>{202}) << r.out;
+  EXPECT_TRUE(r.has("Warning 202: The file cannot be written: run.cmd/sub: the folder for the "
+                    "charts cannot be made: Not a directory; no chart is written"))
+      << r.out;
+  EXPECT_TRUE(written(r).empty()) << r.out;
+}
+
 TEST(SurvivalPlots, FourPlotsWithTheirChartsAndEveryChartRenders) {
   Folder folder;
   ASSERT_FALSE(folder.path.empty());
