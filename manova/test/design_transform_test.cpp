@@ -427,7 +427,7 @@ TEST_F(Transform, FailuresLeaveTheStatisticsAsTheyWere) {
   };
   const Case cases[] = {
       {"two equal rows, contrast form", 0, {1, 1, 1, 1, 0, -1, 1, 0, -1}, "12265"},
-      {"two equal rows, basis form", 1, {1, 1, 1, 1, 0, -1, 1, 0, -1}, "is SINGULAR."},
+      {"two equal rows, basis form", 1, {1, 1, 1, 1, 0, -1, 1, 0, -1}, "12265"},
       {"first row sums to zero", 1, {1, -1, 0, 1, 0, -1, 0, 1, -1}, "sums to zero."},
   };
   for (const Case& c : cases) {
