@@ -9,6 +9,7 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -257,22 +258,24 @@ bool GETVAR(Source& s, void* W) {
 constexpr uint64_t kExponent = 0x7ff0000000000000ULL;
 
 // Bit 1 when one of m numbers has no value (the system-missing value or NaN), bit 2 when
-// one has all bits of its exponent set: one scan of the case for both.
+// one is an infinity: one scan of the case for both. (A NaN may or may not set bit 2.)
 inline int32 none_in(const real64* v, size_t m, real64 sysmis) {
   size_t k = 0;
   int32 found = 0;
 #ifdef __SSE2__
-  // Two values at a time, one branch a case: masks of all ones where a value is none, and
-  // where it is an infinity.
+  // Two values at a time, one branch a case: a mask of all ones where a value is none, and
+  // the largest magnitude, an infinity when one is.
   const __m128d sys = _mm_set1_pd(sysmis);
-  const __m128d exponent = _mm_castsi128_pd(_mm_set1_epi64x(static_cast<int64_t>(kExponent)));
-  __m128d none = _mm_setzero_pd(), infinite = _mm_setzero_pd();
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
+  const __m128d infinity = _mm_castsi128_pd(_mm_set1_epi64x(static_cast<int64_t>(kExponent)));
+  __m128d none = _mm_setzero_pd(), largest = _mm_setzero_pd();
   for (; k + 2 <= m; k += 2) {
     const __m128d x = _mm_loadu_pd(v + k);
     none = _mm_or_pd(none, _mm_or_pd(_mm_cmpeq_pd(x, sys), _mm_cmpunord_pd(x, x)));
-    infinite = _mm_or_pd(infinite, _mm_cmpeq_pd(_mm_and_pd(x, exponent), exponent));
+    largest = _mm_max_pd(largest, _mm_and_pd(x, magnitude));
   }
-  found = (_mm_movemask_pd(none) != 0 ? 1 : 0) | (_mm_movemask_pd(infinite) != 0 ? 2 : 0);
+  found = (_mm_movemask_pd(none) != 0 ? 1 : 0) |
+          (_mm_movemask_pd(_mm_cmpeq_pd(largest, infinity)) != 0 ? 2 : 0);
 #endif
   for (; k < m; ++k) {
     uint64_t bits;
@@ -360,11 +363,16 @@ void replace_missing(const Source& s, real64* row, size_t m, void* W) {
 // One kept case into its matrix row, missing values replaced by the rules' values.
 void put_row(const Source& s, const real64* values, bool replace, real64* row, void* W) {
   const size_t m = s.list.size();
-  // A NaN counts as missing; an infinity would be kept. Numbers side by side were tested
-  // in the case's missing-value scan, or are as they are copied; else the test has no
-  // branch per value, and string cells are characters, whatever their bits.
-  if (s.numbers_only) {
-    copy_numbers(values + s.first, row, m);
+  // A NaN counts as missing; an infinity would be kept. Numbers side by side of a case
+  // without missing values were tested in its missing-value scan; others are tested as they
+  // are copied, or with no branch per value; string cells are characters, whatever their
+  // bits.
+  if (s.numbers_only && !replace) {
+    // Four values at a time: fixed-size moves become vector moves, not a call per row.
+    const real64* from = values + s.first;
+    size_t k = 0;
+    for (; k + 4 <= m; k += 4) std::memcpy(row + k, from + k, 4 * sizeof(real64));
+    for (; k < m; ++k) row[k] = from[k];
     if (s.row_infinite) s.infinite = true;
   } else if (s.first >= 0 && s.strings.empty()) {
     if (copy_numbers(values + s.first, row, m)) s.infinite = true;
