@@ -134,6 +134,7 @@ class Runner {
         break;
       }
     }
+    host::settle_cases();
     return all_ok;
   }
 
@@ -197,6 +198,8 @@ class Runner {
     // Commands that pass over the cases see the pending transformations' results; a new
     // active file drops transformations of the old one.
     if (!h || h->kind == Kind::List || h->kind == Kind::Save) host::transform_flush();
+    // Variables that a run of COMPUTE and IF commands made join the cases once, here.
+    if (!h || (h->kind != Kind::Compute && h->kind != Kind::If)) host::settle_cases();
     if (h && (h->kind == Kind::DataList || h->kind == Kind::Get)) host::transform_new_file();
     if (!h) {
       if (cmd.tokens[0].text == "MATRIX") return run_matrix(cmd);

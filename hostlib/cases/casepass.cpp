@@ -233,6 +233,7 @@ void arm_fast() {
 void OBINIT(void* W) {
   Pass& p = g_pass;
   if (CMNSYS.TRPEND) host::transform_flush();   // the pass sees the pending transformations
+  host::settle_cases();
   const ActiveFile& file = host::active();
   if (!file.defined) {
     ERROR(4096, 1, 3);

@@ -62,9 +62,9 @@ std::string at_token(const Token& t) {
 }
 
 // Appends numeric variables to the active file, every case holding system-missing in them.
+// The cases are widened at the next settle_cases(), once for all the variables owed.
 void append_numeric(const std::vector<std::string>& names) {
   ActiveFile& file = active();
-  const int32 before = file.dict.nvals();
   for (const std::string& name : names) {
     Variable v;
     name8(name, v.name);
@@ -72,19 +72,15 @@ void append_numeric(const std::vector<std::string>& names) {
     v.fmtw = 8;
     v.fmtd = 2;
     file.dict.add(v);
+    ++file.owed;
   }
-  const int32 after = file.dict.nvals();
-  if (after == before) return;
-  std::vector<real64> data(static_cast<size_t>(file.ncases) * after, CMNGLB.SYSMVL);
-  for (int64_t c = 0; c < file.ncases; ++c)
-    std::copy_n(file.data.data() + c * before, before, data.data() + c * after);
-  file.data.swap(data);
 }
 
 // Drops `count` variables at dictionary positions first, first + 1, ... with their values.
 void remove_variables(int32 first, int32 count) {
   ActiveFile& file = active();
   if (count <= 0 || first < 0 || first + count > static_cast<int32>(file.dict.vars.size())) return;
+  settle_cases();
   const int32 before = file.dict.nvals();
   std::vector<char> keep(static_cast<size_t>(before), 1);
   Dictionary dict;
@@ -309,6 +305,7 @@ void transform_new_file() {
 }
 
 void transform_flush() {
+  settle_cases();
   State& s = state();
   if (s.pending.code.empty()) {
     CMNSYS.TRPEND = 0;
@@ -374,6 +371,7 @@ bool model_call_begin() {
   for (const std::string& o : m.own) added.push_back(o);
   call.first = static_cast<int32>(file.dict.vars.size());
   append_numeric(added);
+  settle_cases();   // the procedure passes over the cases next
   call.count = static_cast<int32>(added.size());
   call.active = true;
 

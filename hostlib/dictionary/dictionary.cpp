@@ -24,50 +24,122 @@ std::string Variable::trimmed() const {
   return std::string(name, n);
 }
 
+namespace {
+
+uint64_t key_of(const char name[8]) {
+  uint64_t key = 0;
+  std::memcpy(&key, name, 8);
+  return key;
+}
+
+std::string upper(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
 int32 Dictionary::find(const std::string& name) const {
+  // Variables pushed into vars directly are not in the index: then the scan finds them.
+  const bool indexed = index_.indexed == vars.size();
   if (name.size() > 8) {
+    if (indexed) {
+      const auto it = index_.longnames.find(upper(name));
+      return it == index_.longnames.end() ? -1 : it->second;
+    }
     // A long name stands for the one column that had it; two columns of one name leave it
     // meaning neither, never the first.
+    const std::string wanted = upper(name);
     int32 found = -1;
     for (size_t i = 0; i < vars.size(); ++i) {
-      const std::string& given = vars[i].longname;
-      if (given.size() == name.size() &&
-          std::equal(given.begin(), given.end(), name.begin(), [](char a, char b) {
-            return std::toupper(static_cast<unsigned char>(a)) ==
-                   std::toupper(static_cast<unsigned char>(b));
-          })) {
-        if (found >= 0) return -1;
-        found = static_cast<int32>(i);
-      }
+      if (vars[i].longname.size() != name.size() || upper(vars[i].longname) != wanted) continue;
+      if (found >= 0) return -1;
+      found = static_cast<int32>(i);
     }
     return found;
   }
   char key[8];
   name8(name, key);
+  if (indexed) {
+    const auto it = index_.names.find(key_of(key));
+    if (it == index_.names.end()) return -1;
+    if (std::memcmp(vars[it->second].name, key, 8) == 0) return it->second;
+  }
   for (size_t i = 0; i < vars.size(); ++i)
     if (std::memcmp(vars[i].name, key, 8) == 0) return static_cast<int32>(i);
   return -1;
 }
 
+void Dictionary::index_rest() {
+  if (index_.indexed > vars.size()) {
+    reindex();
+    return;
+  }
+  for (size_t i = index_.indexed; i < vars.size(); ++i) {
+    const auto position = static_cast<int32>(i);
+    if (!index_.names.emplace(key_of(vars[i].name), position).second) index_.twice = true;
+    if (!vars[i].longname.empty()) {
+      const auto [it, fresh] = index_.longnames.emplace(upper(vars[i].longname), position);
+      if (!fresh) it->second = -1;
+    }
+  }
+  index_.indexed = vars.size();
+}
+
+void Dictionary::reindex() {
+  index_ = Index();
+  index_.names.reserve(vars.size());
+  index_rest();
+}
+
 int32 Dictionary::add(const Variable& v) {
+  index_rest();
   auto position = static_cast<int32>(vars.size());
   vars.push_back(v);
   vars.back().slot = nvals();
   slotvar.push_back(position);
   for (int32 k = 1; k < v.slots(); ++k) slotvar.push_back(-1);
+  index_rest();
   missing_rules_changed();
   return position;
+}
+
+void Dictionary::replace(int32 position, const Variable& v) {
+  if (position < 0 || static_cast<size_t>(position) >= vars.size()) return;
+  Variable& old = vars[static_cast<size_t>(position)];
+  const uint64_t was = key_of(old.name), is = key_of(v.name);
+  const bool longname = upper(old.longname) != upper(v.longname);
+  const int32 slot = old.slot;
+  old = v;
+  old.slot = slot;
+  missing_rules_changed();
+  if (was == is && !longname) return;
+  // A plain rename moves one entry; with a name held twice or a long name changed, the
+  // first holder of each name is found afresh.
+  if (index_.twice || longname || index_.indexed != vars.size()) {
+    reindex();
+    return;
+  }
+  index_.names.erase(was);
+  const auto [it, fresh] = index_.names.emplace(is, position);
+  if (!fresh) {
+    index_.twice = true;
+    it->second = std::min(it->second, position);
+  }
 }
 
 void Dictionary::clear() {
   vars.clear();
   slotvar.clear();
+  index_ = Index();
   missing_rules_changed();
 }
 
 Dictionary& Dictionary::operator=(const Dictionary& other) {
   vars = other.vars;
   slotvar = other.slotvar;
+  index_ = other.index_;
   missing_rules_changed();
   return *this;
 }
@@ -75,6 +147,8 @@ Dictionary& Dictionary::operator=(const Dictionary& other) {
 Dictionary& Dictionary::operator=(Dictionary&& other) noexcept {
   vars = std::move(other.vars);
   slotvar = std::move(other.slotvar);
+  index_ = std::move(other.index_);
+  other.index_ = Index();
   missing_rules_changed();
   return *this;
 }
@@ -92,6 +166,23 @@ Variable* Dictionary::byindex(int32 index) {
 ActiveFile& active() {
   static ActiveFile file;
   return file;
+}
+
+void settle_cases() {
+  ActiveFile& file = active();
+  if (file.owed <= 0) {
+    file.owed = 0;
+    return;
+  }
+  const int32 after = file.dict.nvals();
+  const int32 before = std::max(after - file.owed, 0);
+  file.owed = 0;
+  const auto ncases = static_cast<size_t>(file.ncases);
+  std::vector<real64> data(ncases * static_cast<size_t>(after), CMNGLB.SYSMVL);
+  const size_t have = before == 0 ? 0 : std::min(ncases, file.data.size() / static_cast<size_t>(before));
+  for (size_t c = 0; c < have; ++c)
+    std::copy_n(file.data.data() + c * before, before, data.data() + c * after);
+  file.data.swap(data);
 }
 
 namespace {
@@ -216,19 +307,27 @@ bool entry_variable(const char* routine, Variable& v) {
   return true;
 }
 
-// Widens every case of the active file by the new variable's slots: system-missing for a
-// number, blanks for a string.
-void widen_cases(int32 oldvals, const Variable& v) {
+// Widens every case of the active file from `oldvals` values to the dictionary's, for the
+// variables at positions first, first + 1, ...: system-missing for a number, blanks for a
+// string.
+void widen_cases(int32 oldvals, size_t first) {
   host::ActiveFile& file = host::active();
-  int32 add = v.slots();
-  int32 newvals = oldvals + add;
-  real64 fill = CMNGLB.SYSMVL;
-  if (v.width > 0) std::memset(&fill, ' ', sizeof fill);
+  const Dictionary& dict = file.dict;
+  const int32 newvals = dict.nvals();
+  std::vector<real64> fill(static_cast<size_t>(newvals - oldvals), CMNGLB.SYSMVL);
+  for (size_t k = first; k < dict.vars.size(); ++k) {
+    const Variable& v = dict.vars[k];
+    if (v.width == 0) continue;
+    for (int32 s = 0; s < v.slots(); ++s) std::memset(&fill[v.slot - oldvals + s], ' ', sizeof(real64));
+  }
   auto ncases = static_cast<size_t>(file.ncases);
-  std::vector<real64> data(ncases * newvals, fill);
+  std::vector<real64> data(ncases * newvals);
   size_t have = oldvals == 0 ? 0 : std::min(ncases, file.data.size() / oldvals);
-  for (size_t c = 0; c < have; ++c)
-    std::memcpy(&data[c * newvals], &file.data[c * oldvals], sizeof(real64) * oldvals);
+  for (size_t c = 0; c < ncases; ++c) {
+    if (c < have) std::memcpy(&data[c * newvals], &file.data[c * oldvals], sizeof(real64) * oldvals);
+    else std::fill_n(&data[c * newvals], oldvals, CMNGLB.SYSMVL);
+    std::copy(fill.begin(), fill.end(), &data[c * newvals + oldvals]);
+  }
   file.data.swap(data);
 }
 
@@ -304,9 +403,11 @@ void DICPUT(const int32& index, const int32& count, void* W) {
       internal("DICPUT: variable " + v.trimmed() + " exists already");
       return;
     }
+    if (CMNDIC.CURDIC == kActive) host::settle_cases();
     int32 oldvals = dict->nvals();
+    const size_t position = dict->vars.size();
     dict->add(v);
-    if (CMNDIC.CURDIC == kActive) widen_cases(oldvals, v);   // scratch dictionaries hold no cases
+    if (CMNDIC.CURDIC == kActive) widen_cases(oldvals, position);   // scratch dictionaries hold no cases
   } else {
     Variable* old = dict->byindex(index);
     if (old == nullptr) {
@@ -324,11 +425,9 @@ void DICPUT(const int32& index, const int32& count, void* W) {
                std::to_string(old->width) + " to " + std::to_string(v.width));
       return;
     }
-    v.slot = old->slot;
     // A variable that keeps its name keeps the column name it was made from.
     if (std::memcmp(old->name, v.name, 8) == 0) v.longname = old->longname;
-    *old = v;
-    host::missing_rules_changed();
+    dict->replace(dict->slotvar[index - 1], v);
   }
   CMNDIC.NVALS = dict->nvals();
   CMNDIC.NVARS = static_cast<int32>(dict->vars.size());
@@ -387,12 +486,11 @@ void DICRDC(void* W, const int32& handle) {
     }
   }
   if (add->vars.empty()) return;
+  host::settle_cases();
   int32 first = file.dict.nvals();
-  for (const Variable& v : add->vars) {
-    int32 oldvals = file.dict.nvals();
-    file.dict.add(v);
-    widen_cases(oldvals, v);
-  }
+  const size_t position = file.dict.vars.size();
+  for (const Variable& v : add->vars) file.dict.add(v);
+  widen_cases(first, position);
   if (file.keepfrom < 0) file.keepfrom = first;
   if (CMNDIC.CURDIC == kActive) {
     CMNDIC.NVALS = file.dict.nvals();

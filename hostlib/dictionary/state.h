@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include "host/koratypes.h"
 
@@ -33,6 +34,7 @@ struct Variable {
 
 // A dictionary. The index procedures see is 1-based and counts value slots:
 // the index of a variable is slot + 1, so variable v is element CASEIX + v - 1 of the case.
+// A variable's name (or long name) changes only through replace(), so that find stays right.
 struct Dictionary {
   std::vector<Variable> vars;
   std::vector<int32> slotvar;    // slot -> position in vars, -1 for a string's later slots
@@ -41,6 +43,8 @@ struct Dictionary {
   // the original (long) name of a column, never by its first 8 characters.
   int32 find(const std::string& name) const;
   int32 add(const Variable& v);                // appends, assigns the slot; position in vars
+  // The variable at `position` becomes v, in the same slots (v.slot is set).
+  void replace(int32 position, const Variable& v);
   const Variable* byindex(int32 index) const;  // by 1-based slot index; null when none starts there
   Variable* byindex(int32 index);
   void clear();
@@ -50,6 +54,20 @@ struct Dictionary {
   Dictionary(Dictionary&&) = default;
   Dictionary& operator=(const Dictionary& other);
   Dictionary& operator=(Dictionary&& other) noexcept;
+
+ private:
+  // Names to positions, so that a lookup does not scan the variables: the 8-character
+  // name to the first position holding it; a long name, upper case, to its one position
+  // (-1 when two columns had it). vars[0, indexed) are in it.
+  struct Index {
+    std::unordered_map<uint64_t, int32> names;
+    std::unordered_map<std::string, int32> longnames;
+    size_t indexed = 0;
+    bool twice = false;          // some 8-character name is held twice
+  };
+  Index index_;
+  void index_rest();             // enters vars[indexed, size) into the index
+  void reindex();
 };
 
 // The missing-value rules the case pass resolved are to be looked up again. Whatever changes
@@ -60,8 +78,13 @@ void missing_rules_changed();
 struct ActiveFile {
   bool defined = false;
   Dictionary dict;
-  std::vector<real64> data;      // case-major, dict.nvals() values per case
+  std::vector<real64> data;      // case-major, dict.nvals() - owed values per case
   int64_t ncases = 0;
+  // Numeric values at the end of each case that variables made by COMPUTE and IF have in
+  // the dictionary but not yet in data: system-missing. The cases are widened once for a
+  // run of such commands rather than once per new variable; whatever reads or reshapes
+  // the cases calls settle_cases() first.
+  int32 owed = 0;
   int32 weight = -1;             // position in dict.vars of the weight variable, -1 none
   std::vector<int32> split;      // positions in dict.vars of the split variables
   std::string label;             // the file label, at most 64 characters
@@ -73,6 +96,9 @@ struct ActiveFile {
 };
 
 ActiveFile& active();
+
+// Widens every case of the active file by the values it owes (system-missing), in one pass.
+void settle_cases();
 
 // Dictionaries by handle: 1 is the active file's; 2 and up are scratch dictionaries that
 // procedures make (DICRDI, SFDICR), alive until the end of the call. nullptr when none.

@@ -5,7 +5,10 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/koractl.h"
 #include "hostlib/listing/listing.h"
@@ -299,3 +302,96 @@ TEST_F(Dictionary, NoActiveFileMeansNoDictionary) {
 }
 
 }  // namespace
+
+// The name lookup through every kind of change to a dictionary: after each step, names and
+// the positions they must find (-1 none), in any case of letters, long names whole only.
+TEST(DictionaryLookup, StaysRightAcrossEveryChange) {
+  using Names = std::vector<std::pair<const char*, int32>>;
+  host::Dictionary d;
+  host::Dictionary copy;
+  auto with_long = [](const char* name, const char* longname) {
+    host::Variable v = variable(name, 0);
+    v.longname = longname;
+    return v;
+  };
+  auto renamed = [&d](int32 position, const char* name) {
+    host::Variable v = d.vars[static_cast<size_t>(position)];
+    host::name8(name, v.name);
+    v.longname.clear();
+    d.replace(position, v);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    Names names;
+  };
+  const Step steps[] = {
+      {"added", [&] {
+         d.add(variable("AGE", 0));
+         d.add(variable("NAME", 12));
+         d.add(variable("sex", 0));
+         d.add(with_long("INCOMEOF", "IncomeOfHousehold"));
+       },
+       {{"AGE", 0}, {"age", 0}, {"Name", 1}, {"SEX", 2}, {"INCOMEOF", 3},
+        {"incomeofhousehold", 3}, {"INCOMEOFHOUSEHOLDS", -1}, {"AG", -1}, {"AGEX", -1}}},
+      {"renamed", [&] { renamed(2, "GENDER"); }, {{"SEX", -1}, {"gender", 2}, {"AGE", 0}}},
+      {"renamed to a freed name", [&] { renamed(0, "SEX"); }, {{"AGE", -1}, {"SEX", 0}, {"GENDER", 2}}},
+      {"long name dropped by a rename", [&] { renamed(3, "INCOME"); },
+       {{"IncomeOfHousehold", -1}, {"INCOMEOF", -1}, {"INCOME", 3}}},
+      {"long name held twice", [&] {
+         d.add(with_long("REGIONA", "RegionOfResidence"));
+         d.add(with_long("REGIONB", "REGIONOFRESIDENCE"));
+       },
+       {{"RegionOfResidence", -1}, {"REGIONA", 4}, {"REGIONB", 5}}},
+      {"replaced keeping the name", [&] {
+         host::Variable v = d.vars[1];
+         v.label = "Full name";
+         d.replace(1, v);
+       },
+       {{"NAME", 1}, {"SEX", 0}}},
+      {"a name held twice", [&] { d.add(variable("NAME", 0)); }, {{"NAME", 1}}},
+      {"the first of two renamed", [&] { renamed(1, "FULLNAME"); }, {{"NAME", 6}, {"FULLNAME", 1}}},
+      {"pushed into vars directly", [&] {
+         host::Variable v = variable("DIRECT", 0);
+         v.slot = d.nvals();
+         d.vars.push_back(v);
+         d.slotvar.push_back(7);
+       },
+       {{"DIRECT", 7}, {"NAME", 6}, {"NOSUCH", -1}}},
+      {"added after a direct push", [&] { d.add(variable("LAST", 0)); }, {{"DIRECT", 7}, {"LAST", 8}}},
+      {"copied, then the copy grows", [&] {
+         copy = d;
+         copy.add(variable("ONLYCOPY", 0));
+       },
+       {{"ONLYCOPY", -1}, {"LAST", 8}}},
+      {"replaced by the copy", [&] { d = copy; }, {{"ONLYCOPY", 9}, {"GENDER", 2}}},
+      {"moved from a fresh one", [&] {
+         host::Dictionary fresh;
+         fresh.add(variable("Z", 0));
+         d = std::move(fresh);
+       },
+       {{"Z", 0}, {"GENDER", -1}, {"ONLYCOPY", -1}}},
+      {"emptied", [&] { d.clear(); }, {{"Z", -1}}},
+      {"added after emptying", [&] { d.add(variable("GENDER", 0)); }, {{"GENDER", 0}, {"Z", -1}}},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    for (const auto& [name, position] : s.names) EXPECT_EQ(d.find(name), position) << s.what << ": " << name;
+  }
+  EXPECT_EQ(copy.find("ONLYCOPY"), 9);   // the copy kept its own lookup
+}
+
+// A long name is the one column's that had it even when the variables are many.
+TEST(DictionaryLookup, ManyVariables) {
+  host::Dictionary d;
+  for (int32 k = 0; k < 5000; ++k) {
+    host::Variable v = variable(std::string("V").append(std::to_string(k)).c_str(), 0);
+    if (k % 1000 == 999) v.longname = std::string("LongName").append(std::to_string(k));
+    d.add(v);
+  }
+  EXPECT_EQ(d.find("v0"), 0);
+  EXPECT_EQ(d.find("V4999"), 4999);
+  EXPECT_EQ(d.find("V5000"), -1);
+  EXPECT_EQ(d.find("LONGNAME1999"), 1999);
+  EXPECT_EQ(d.find("LongName2000"), -1);
+}

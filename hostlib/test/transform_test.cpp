@@ -224,3 +224,81 @@ TEST(MessageTable, TransformationAndNonlinearNumbersHaveTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The value of variable `name` in every case of the active file.
+std::vector<real64> column(const char* name) {
+  const host::ActiveFile& file = host::active();
+  const int32 at = file.dict.find(name);
+  EXPECT_GE(at, 0) << name;
+  std::vector<real64> values;
+  if (at < 0) return values;
+  const auto nvals = static_cast<size_t>(file.dict.nvals());
+  EXPECT_EQ(file.data.size(), static_cast<size_t>(file.ncases) * nvals);
+  for (int64_t c = 0; c < file.ncases; ++c)
+    values.push_back(file.data[static_cast<size_t>(c) * nvals + file.dict.vars[at].slot]);
+  return values;
+}
+
+}  // namespace
+
+// 300 new variables, each by its own COMPUTE or IF, with X itself recomputed halfway: every
+// variable holds its formula's value, X no new column.
+TEST_F(Transform, ManyNewVariablesHoldTheirFormulas) {
+  constexpr int32 kNew = 300;
+  for (int32 k = 1; k <= kNew; ++k) {
+    const std::string v = std::string("V").append(std::to_string(k));
+    const std::string statement = k % 2 == 1
+        ? std::string("COMPUTE ").append(v).append(" = X * ").append(std::to_string(k)).append(" - 1")
+        : std::string("IF (X > 1) ").append(v).append(" = X + ").append(std::to_string(k));
+    ASSERT_TRUE(host::transform_compute(tokens(statement), k % 2 == 0)) << statement;
+    if (k == kNew / 2) {
+      ASSERT_TRUE(host::transform_compute(tokens("COMPUTE X = X * 10"), false));
+    }
+  }
+  TRFINL(nullptr);
+  ASSERT_EQ(host::active().dict.nvals(), kNew + 1);
+  EXPECT_EQ(column("X"), (std::vector<real64>{10, 20, 30}));
+  for (int32 k = 1; k <= kNew; ++k) {
+    const std::string v = std::string("V").append(std::to_string(k));
+    std::vector<real64> want;
+    for (real64 x : {1.0, 2.0, 3.0}) {
+      if (k > kNew / 2) x *= 10;
+      want.push_back(k % 2 == 1 ? x * k - 1 : x > 1 ? x + k : kSysmis);
+    }
+    EXPECT_EQ(column(v.c_str()), want) << v;
+  }
+}
+
+// Variables a procedure adds while new COMPUTE variables wait for their values take the
+// places after them, and each keeps its own values: system-missing, blanks, the formula's.
+TEST_F(Transform, VariablesAddedWhileComputeIsPending) {
+  ASSERT_TRUE(host::transform_compute(tokens("COMPUTE A = X + 1"), false));
+  EXPECT_FALSE(host::transform_compute(tokens("COMPUTE B = X +"), false));
+  CMNGLB.ERRFLG = 0;
+  CMNDIC.CURDIC = 1;
+  const int32 none = 0, append = 0;
+  DICGET(none, nullptr);
+  std::memcpy(CMADIC.VARNAM, "S       ", 8);
+  CMNDIC.VARTYP = 8;
+  DICPUT(append, none, nullptr);
+  DICGET(none, nullptr);
+  std::memcpy(CMADIC.VARNAM, "N       ", 8);
+  CMNDIC.VARTYP = 0;
+  DICPUT(append, none, nullptr);
+  ASSERT_EQ(CMNGLB.ERRFLG, 0);
+  TRFINL(nullptr);
+  const host::Dictionary& dict = host::active().dict;
+  EXPECT_LT(dict.find("A"), dict.find("S"));
+  EXPECT_LT(dict.find("S"), dict.find("N"));
+  EXPECT_EQ(column("X"), (std::vector<real64>{1, 2, 3}));
+  EXPECT_EQ(column("A"), (std::vector<real64>{2, 3, 4}));
+  EXPECT_EQ(column("N"), (std::vector<real64>(3, kSysmis)));
+  real64 blanks;
+  std::memset(&blanks, ' ', sizeof blanks);
+  for (real64 s : column("S")) EXPECT_EQ(std::memcmp(&s, &blanks, 8), 0);
+  if (dict.find("B") >= 0) {
+    EXPECT_EQ(column("B"), (std::vector<real64>(3, kSysmis)));
+  }
+}

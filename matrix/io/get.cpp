@@ -9,6 +9,7 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -84,6 +85,7 @@ struct Source {
   std::vector<int32> strings;  // the columns of string variables, kept as their 8 characters
   std::vector<int32> number_columns;   // and those of numbers
   mutable bool infinite = false;       // a number of a kept case is an infinity
+  mutable bool row_infinite = false;   // numbers_only: the case last judged holds one
 
   void give_back_block() {
     if (block != 0) FREMEM(block, 8, 8, room, W);
@@ -252,33 +254,52 @@ bool GETVAR(Source& s, void* W) {
   return true;
 }
 
-// True when one of m numbers has no value: the system-missing value or NaN.
-inline bool none_in(const real64* v, size_t m, real64 sysmis) {
+// All bits of the exponent set: an infinity (or a NaN, which the missing-value tests take).
+constexpr uint64_t kExponent = 0x7ff0000000000000ULL;
+
+// Bit 1 when one of m numbers has no value (the system-missing value or NaN), bit 2 when
+// one is an infinity: one scan of the case for both. (A NaN may or may not set bit 2.)
+inline int32 none_in(const real64* v, size_t m, real64 sysmis) {
   size_t k = 0;
-  bool none = false;
+  int32 found = 0;
 #ifdef __SSE2__
-  // Two values at a time, one branch a case: a mask of all ones where a value is none.
+  // Two values at a time, one branch a case: a mask of all ones where a value is none, and
+  // the largest magnitude, an infinity when one is.
   const __m128d sys = _mm_set1_pd(sysmis);
-  __m128d out = _mm_setzero_pd();
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
+  const __m128d infinity = _mm_castsi128_pd(_mm_set1_epi64x(static_cast<int64_t>(kExponent)));
+  __m128d none = _mm_setzero_pd(), largest = _mm_setzero_pd();
   for (; k + 2 <= m; k += 2) {
     const __m128d x = _mm_loadu_pd(v + k);
-    out = _mm_or_pd(out, _mm_or_pd(_mm_cmpeq_pd(x, sys), _mm_cmpunord_pd(x, x)));
+    none = _mm_or_pd(none, _mm_or_pd(_mm_cmpeq_pd(x, sys), _mm_cmpunord_pd(x, x)));
+    largest = _mm_max_pd(largest, _mm_and_pd(x, magnitude));
   }
-  none = _mm_movemask_pd(out) != 0;
+  found = (_mm_movemask_pd(none) != 0 ? 1 : 0) |
+          (_mm_movemask_pd(_mm_cmpeq_pd(largest, infinity)) != 0 ? 2 : 0);
 #endif
-  for (; k < m; ++k) none |= (v[k] == sysmis) | (v[k] != v[k]);
-  return none;
+  for (; k < m; ++k) {
+    uint64_t bits;
+    std::memcpy(&bits, v + k, sizeof bits);
+    found |= static_cast<int32>((v[k] == sysmis) | (v[k] != v[k])) |
+             (static_cast<int32>((bits & kExponent) == kExponent) << 1);
+  }
+  return found;
 }
 
 // True when the case has a missing value among the selected variables; the accept flag
-// counts only values that are no value (system-missing) as missing.
+// counts only values that are no value (system-missing) as missing. Numbers side by side
+// are scanned for an infinity at once, for put_row.
 inline bool missing_in(const Source& s, const real64* values, flag accept, void* W) {
   if (s.user_missing)
     return QLMISS(values, static_cast<int32>(s.list.size()), s.list.data(), accept, W);
   // A string is never missing without user-missing values, a number only when it has no
   // value.
   const real64 sysmis = CMNGLB.SYSMVL;
-  if (s.numbers_only) return none_in(values + s.first, s.list.size(), sysmis);
+  if (s.numbers_only) {
+    const int32 found = none_in(values + s.first, s.list.size(), sysmis);
+    s.row_infinite = (found & 2) != 0;
+    return (found & 1) != 0;
+  }
   bool none = false;
   for (const int32 at : s.numbers) none |= (values[at] == sysmis) | (values[at] != values[at]);
   return none;
@@ -307,38 +328,77 @@ inline Verdict verdict(const Source& s, const real64* values, void* W) {
   return missing_in(s, values, accept, W) ? missing_verdict(W) : KEEP;
 }
 
-// One kept case into its matrix row, missing values replaced by the rules' values.
-void put_row(const Source& s, const real64* values, bool replace, real64* row, void* W) {
-  const size_t m = s.list.size();
-  if (s.first >= 0) {
-    // Four values at a time: fixed-size moves become vector moves, not a call per row.
-    const real64* from = values + s.first;
-    size_t k = 0;
-    for (; k + 4 <= m; k += 4) std::memcpy(row + k, from + k, 4 * sizeof(real64));
-    for (; k < m; ++k) row[k] = from[k];
-  } else {
-    for (size_t k = 0; k < m; ++k) row[k] = values[s.offsets[k]];
+// m numbers side by side copied into a row; true when one has all bits of its exponent set.
+inline bool copy_numbers(const real64* from, real64* row, size_t m) {
+  size_t k = 0;
+  bool infinite = false;
+#ifdef __SSE2__
+  const __m128d exponent = _mm_castsi128_pd(_mm_set1_epi64x(static_cast<int64_t>(kExponent)));
+  __m128d found = _mm_setzero_pd();
+  for (; k + 2 <= m; k += 2) {
+    const __m128d x = _mm_loadu_pd(from + k);
+    _mm_storeu_pd(row + k, x);
+    found = _mm_or_pd(found, _mm_cmpeq_pd(_mm_and_pd(x, exponent), exponent));
   }
-  // A NaN counts as missing; an infinity would be kept. The test has no branch per value;
-  // string cells are characters, whatever their bits.
-  constexpr uint64_t kExponent = 0x7ff0000000000000ULL;
-  uint64_t infinite = 0;
-  auto test = [&](size_t k) {
+  infinite = _mm_movemask_pd(found) != 0;
+#endif
+  for (; k < m; ++k) {
+    row[k] = from[k];
     uint64_t bits;
-    std::memcpy(&bits, row + k, sizeof bits);
-    infinite |= static_cast<uint64_t>((bits & kExponent) == kExponent);
-  };
-  if (s.strings.empty())
-    for (size_t k = 0; k < m; ++k) test(k);
-  else
-    for (const int32 column : s.number_columns) test(static_cast<size_t>(column));
-  if (infinite != 0) s.infinite = true;
-  if (!replace) return;
+    std::memcpy(&bits, from + k, sizeof bits);
+    infinite |= (bits & kExponent) == kExponent;
+  }
+  return infinite;
+}
+
+// The missing values of a row replaced by the rules' values.
+void replace_missing(const Source& s, real64* row, size_t m, void* W) {
   const OptBlk& o = MXCMN.OPTBLK;
   for (size_t k = 0; k < m; ++k) {
     if (o.OBMISS == 3 && QAMISS(row[k], s.list[k], 0, W)) row[k] = o.OBMISV;
     if (o.OBMISS == 1 && QAMISS(row[k], s.list[k], 1, W)) row[k] = o.OBSYSV;
   }
+}
+
+// One kept case into its matrix row, missing values replaced by the rules' values.
+void put_row(const Source& s, const real64* values, bool replace, real64* row, void* W) {
+  const size_t m = s.list.size();
+  // A NaN counts as missing; an infinity would be kept. Numbers side by side of a case
+  // without missing values were tested in its missing-value scan; others are tested as they
+  // are copied, or with no branch per value; string cells are characters, whatever their
+  // bits.
+  if (s.numbers_only && !replace) {
+    // Four values at a time: fixed-size moves become vector moves, not a call per row.
+    const real64* from = values + s.first;
+    size_t k = 0;
+    for (; k + 4 <= m; k += 4) std::memcpy(row + k, from + k, 4 * sizeof(real64));
+    for (; k < m; ++k) row[k] = from[k];
+    if (s.row_infinite) s.infinite = true;
+  } else if (s.first >= 0 && s.strings.empty()) {
+    if (copy_numbers(values + s.first, row, m)) s.infinite = true;
+  } else {
+    if (s.first >= 0) {
+      // Four values at a time: fixed-size moves become vector moves, not a call per row.
+      const real64* from = values + s.first;
+      size_t k = 0;
+      for (; k + 4 <= m; k += 4) std::memcpy(row + k, from + k, 4 * sizeof(real64));
+      for (; k < m; ++k) row[k] = from[k];
+    } else {
+      for (size_t k = 0; k < m; ++k) row[k] = values[s.offsets[k]];
+    }
+    uint64_t infinite = 0;
+    auto test = [&](size_t k) {
+      uint64_t bits;
+      std::memcpy(&bits, row + k, sizeof bits);
+      infinite |= static_cast<uint64_t>((bits & kExponent) == kExponent);
+    };
+    if (s.strings.empty())
+      for (size_t k = 0; k < m; ++k) test(k);
+    else
+      for (const int32 column : s.number_columns) test(static_cast<size_t>(column));
+    if (infinite != 0) s.infinite = true;
+  }
+  if (replace) replace_missing(s, row, m, W);
 }
 
 // A saved file's case judged and kept; false after an error.

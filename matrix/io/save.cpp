@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include "matrix/functions/frame.h"
 #include "matrix/functions/operands.h"
@@ -29,9 +30,11 @@ int32 VNMSTR(const std::vector<Name>& given, const std::vector<Name>& vars,
     DSPLCK(kind, keep);
     LBPRT(kind, advance, text);
   };
+  std::unordered_map<Name, int32> positions;
+  for (size_t k = vars.size(); k-- > 0;) positions[vars[k]] = static_cast<int32>(k);
   auto position = [&](const Name& n) -> int32 {
-    const auto it = std::find(vars.begin(), vars.end(), n);
-    return it == vars.end() ? -1 : static_cast<int32>(it - vars.begin());
+    const auto it = positions.find(n);
+    return it == positions.end() ? -1 : it->second;
   };
   string.assign(vars.size(), false);
   for (size_t k = 0; k < given.size(); ++k) {

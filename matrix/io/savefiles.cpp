@@ -2,6 +2,7 @@
 #include "matrix/io/savefiles.h"
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 namespace mtc {
 
@@ -53,7 +54,9 @@ bool exists(const Name& n, void* W) {
 
 // The names of the new variables for `cols` columns; 0 or an error number.
 int32 VNMEXP(const std::vector<Name>& given, int32 cols, const char* root, std::vector<Name>& out) {
-  auto taken = [&](const Name& n) { return std::find(out.begin(), out.end(), n) != out.end(); };
+  std::unordered_set<Name> made(out.begin(), out.end());
+  // A name is taken when made before; a new one is entered as it is tested.
+  auto taken = [&](const Name& n) { return !made.insert(n).second; };
   for (size_t k = 0; k < given.size() && static_cast<int32>(out.size()) < cols; ++k) {
     if (is_to(given[k])) return 229;
     const bool range = k + 1 < given.size() && is_to(given[k + 1]);

@@ -332,42 +332,45 @@ TEST(MatrixGet, ActiveFileCasesNeedTheirRoomInTheWorkArea) {
 
 // A saved file holding an infinity (written with a finite value, then that value's 8 bytes
 // changed and the trailer's two check sums made again): GET refuses it, and the target keeps
-// its old value.
+// its old value. The infinity stands among a pair of numbers or after them.
 TEST(MatrixGet, AnInfinityInASavedFileIsNotRead) {
-  char dir[] = "/tmp/kora_get_XXXXXX";
-  ASSERT_NE(::mkdtemp(dir), nullptr);
-  const std::string file = std::string(dir) + "/i.sav";
-  koratest::Result r = koratest::run("MATRIX.\nSAVE {1, 1.2345678901234567} /OUTFILE='" + file +
-                                     "'.\nEND MATRIX.\n");
-  ASSERT_EQ(r.status, 0) << r.out;
-  std::string bytes;
-  {
-    std::ifstream in(file, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  for (const char* row : {"{1, 1.2345678901234567}", "{1, 2, 1.2345678901234567}"}) {
+    SCOPED_TRACE(row);
+    char dir[] = "/tmp/kora_get_XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/i.sav";
+    koratest::Result r = koratest::run("MATRIX.\nSAVE " + std::string(row) + " /OUTFILE='" + file +
+                                       "'.\nEND MATRIX.\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::string bytes;
+    {
+      std::ifstream in(file, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const double finite = 1.2345678901234567, infinite = HUGE_VAL;
+    const std::string from(reinterpret_cast<const char*>(&finite), 8);
+    const size_t at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 8, reinterpret_cast<const char*>(&infinite), 8);
+    ASSERT_GE(bytes.size(), 24u);
+    uint64_t a = 0, b = 0;
+    for (size_t k = 0; k + 8 <= bytes.size() - 24; k += 8) {
+      uint64_t w;
+      std::memcpy(&w, bytes.data() + k, 8);
+      a += w;
+      b += a;
+    }
+    std::memcpy(bytes.data() + bytes.size() - 16, &a, 8);
+    std::memcpy(bytes.data() + bytes.size() - 8, &b, 8);
+    std::ofstream(file, std::ios::binary) << bytes;
+    r = koratest::run("MATRIX.\nCOMPUTE X = {7}.\nGET X /FILE='" + file +
+                      "'.\nEND MATRIX.\nMATRIX.\nGET Y /FILE='" + file + "' /MISSING=0.\n"
+                      "PRINT Y.\nEND MATRIX.\n");
+    std::remove(file.c_str());
+    ::rmdir(dir);
+    EXPECT_EQ(koratest::numbers(r.out), (std::vector<int>{14364, 14364})) << r.out;
+    EXPECT_FALSE(r.has("***")) << r.out;
   }
-  const double finite = 1.2345678901234567, infinite = HUGE_VAL;
-  const std::string from(reinterpret_cast<const char*>(&finite), 8);
-  const size_t at = bytes.find(from);
-  ASSERT_NE(at, std::string::npos);
-  bytes.replace(at, 8, reinterpret_cast<const char*>(&infinite), 8);
-  ASSERT_GE(bytes.size(), 24u);
-  uint64_t a = 0, b = 0;
-  for (size_t k = 0; k + 8 <= bytes.size() - 24; k += 8) {
-    uint64_t w;
-    std::memcpy(&w, bytes.data() + k, 8);
-    a += w;
-    b += a;
-  }
-  std::memcpy(bytes.data() + bytes.size() - 16, &a, 8);
-  std::memcpy(bytes.data() + bytes.size() - 8, &b, 8);
-  std::ofstream(file, std::ios::binary) << bytes;
-  r = koratest::run("MATRIX.\nCOMPUTE X = {7}.\nGET X /FILE='" + file +
-                    "'.\nEND MATRIX.\nMATRIX.\nGET Y /FILE='" + file + "' /MISSING=0.\n"
-                    "PRINT Y.\nEND MATRIX.\n");
-  std::remove(file.c_str());
-  ::rmdir(dir);
-  EXPECT_EQ(koratest::numbers(r.out), (std::vector<int>{14364, 14364})) << r.out;
-  EXPECT_FALSE(r.has("***")) << r.out;
 }
 
 // String variables read by ALL keep their 8 characters (PRINT /FORMAT=A8 shows them), and a
