@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -384,4 +385,34 @@ TEST(Cnlr, ARateThatCrossesZeroIsFitted) {
     EXPECT_NEAR(got[1], -0.0053166, 1e-5 * 0.0053166);
     EXPECT_TRUE(r.has("  Residual                8       24.85552")) << r.out;
   }
+}
+
+// Messages NLR and CNLR share name the command that raised them.
+TEST(Cnlr, SharedMessagesNameTheCommandThatRuns) {
+  const std::string data =
+      "DATA LIST FREE / X Y W.\nBEGIN DATA\n1 2.1 1  2 3.9 0  3 6.2 1  4 7.8 1\nEND DATA.\n";
+  const std::string growth = "MODEL PROGRAM A=1 B=0.1.\nCOMPUTE PRED = A*EXP(B*X).\n";
+  struct Case {
+    const char* program;
+    const char* tail;
+    int message;
+  };
+  const Case cases[] = {
+      {"MODEL PROGRAM A=1 B=1.\nCOMPUTE PRED = A*B*X.\n", "", 16693},
+      {"MODEL PROGRAM A=1.\nCOMPUTE PRED = A*X.\n", " X", 16645},
+      {"MODEL PROGRAM A=1000.\nCOMPUTE PRED = EXP(A*X).\n", "", 16623},
+      {"MODEL PROGRAM A=1 B=0.1.\nCOMPUTE PRED = A*EXP(B*X).\n"
+       "DERIVATIVES.\nCOMPUTE D.A = EXP(B*X).\nCOMPUTE D.B = X.\n", "", 16624},
+      {"WEIGHT BY W.\n", "", 16686},
+  };
+  for (const Case& c : cases)
+    for (const char* command : {"CNLR", "NLR"}) {
+      const std::string program = c.message == 16686 ? growth + c.program : c.program;
+      std::ostringstream text, line;
+      text << data << program << command << " Y" << c.tail << ".\n";
+      line << " " << c.message << ": " << command << ": ";
+      const koratest::Result r = koratest::run(text.str());
+      SCOPED_TRACE(line.str());
+      EXPECT_TRUE(r.has(line.str())) << r.out;
+    }
 }
