@@ -132,6 +132,47 @@ TEST(Cnlr, LossFunctionWithoutBootstrapPrintsTheEstimates) {
   }
 }
 
+// With a loss function the DERIVATIVES program (still defined after an earlier NLR) gives
+// derivatives of the prediction, not of the loss: every derivative is numerical, none is
+// checked, and the fit is the least-squares line (closed form) with the check on and off.
+TEST(Cnlr, LossFunctionTakesEveryDerivativeNumerically) {
+  const double x[] = {1, 2, 3, 4, 5}, y[] = {3.1, 4.9, 7.2, 8.8, 11.1};
+  double mx = 0, my = 0;
+  for (int i = 0; i < 5; ++i) { mx += x[i] / 5; my += y[i] / 5; }
+  double sxy = 0, sxx = 0;
+  for (int i = 0; i < 5; ++i) { sxy += (x[i] - mx) * (y[i] - my); sxx += (x[i] - mx) * (x[i] - mx); }
+  const double b = sxy / sxx, a = my - b * mx;
+  double rss = 0;
+  for (int i = 0; i < 5; ++i) rss += (y[i] - a - b * x[i]) * (y[i] - a - b * x[i]);
+  const std::string model =
+      "DATA LIST FREE / X Y.\nBEGIN DATA\n1 3.1  2 4.9  3 7.2  4 8.8  5 11.1\nEND DATA.\n"
+      "MODEL PROGRAM A=1 B=2.\nCOMPUTE PRED = A + B*X.\nCOMPUTE LOSSV = (Y - PRED)**2.\n"
+      "DERIVATIVES.\nCOMPUTE D.A = 1.\nCOMPUTE D.B = X.\n";
+  for (const char* tail : {"", " /CRITERIA CKDER(0)"}) {
+    const koratest::Result r = koratest::run(model + "CNLR Y /LOSS LOSSV" + tail + ".\n");
+    SCOPED_TRACE(tail);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.has("All the derivatives will be calculated numerically.")) << r.out;
+    EXPECT_FALSE(r.has("A difference has been found")) << r.out;
+    EXPECT_TRUE(koratest::numbers(r.out).empty()) << r.out;
+    EXPECT_TRUE(r.has("Optimal solution found.")) << r.out;
+    std::smatch m;
+    const std::regex row(R"(  ([AB])\s+([-0-9.E+]+))");
+    std::vector<double> e;
+    for (const std::string& line : r.lines)
+      if (std::regex_match(line, m, row)) e.push_back(std::stod(m[2]));
+    ASSERT_EQ(e.size(), 2u) << r.out;
+    EXPECT_NEAR(e[0], a, 1e-6);
+    EXPECT_NEAR(e[1], b, 1e-6);
+    const std::regex value(R"(  Loss function value:\s+(\S+))");
+    std::vector<double> loss;
+    for (const std::string& line : r.lines)
+      if (std::regex_match(line, m, value)) loss.push_back(std::stod(m[1]));
+    ASSERT_EQ(loss.size(), 1u) << r.out;
+    EXPECT_NEAR(loss[0], rss, 1e-7);
+  }
+}
+
 // DIFINTER takes the values of a derivative level; it does not become a step of whole units
 // in the optimiser's differences, so the solution stays the same.
 TEST(Cnlr, DifinterDoesNotWidenTheDifferences) {
