@@ -95,6 +95,8 @@ const host::MessageText NLR_TEXTS[] = {
     {16698, "CNLR: the optimiser did not find an optimal solution (the line above says why): "
             "the estimates are where it stopped. Give other starting values, check the model "
             "and the BOUNDS, or loosen the tolerances on CRITERIA."},
+    {16699, "%c: the SAVE keyword as written is too long to name the residual variable (8 "
+            "characters at most): write SAVE RESID, or RESID(name) for a name of your own."},
 };
 KORA_MESSAGES(NLR_TEXTS);
 
