@@ -534,6 +534,14 @@ Escape escape(Problem& p, const std::vector<int32>& move, const Eigen::VectorXd&
   size = std::sqrt(size);
   if (!(size > 0)) return Escape::None;
   bool bends = false;
+  auto restore = [&]() {
+    p.x = x0;
+    p.g = g0;
+    p.fx = fx0;
+    p.f = f0;
+    p.given = gv0;
+    p.fHave = p.gHave = true;
+  };
   // Lower by more than the objective's rounding.
   const real64 below = f0 - std::max(tolerance(p), 1e3 * p.opt.fprec) * std::fabs(f0);
   // The point base + t d (within the bounds), and whether the objective there is lower.
@@ -550,14 +558,14 @@ Escape escape(Problem& p, const std::vector<int32>& move, const Eigen::VectorXd&
   constexpr real64 kNear = 0.01;
   for (const real64 alpha : {kNear, -kNear, 0.05, -0.05, 0.25, -0.25, 1.0, -1.0}) {
     if (lower(x0, v, alpha * size) && evalObj(p, true)) return Escape::Lower;
-    if (p.stop) return Escape::None;
+    if (p.stop) break;
     if (!std::isfinite(p.f) || !evalObj(p, true) || !std::isfinite(p.f)) {
-      if (p.stop) return Escape::None;
+      if (p.stop) break;
       p.noValue = false;
       continue;
     }
     Curvature c;
-    if (!curvature(p, c)) return Escape::None;
+    if (!curvature(p, c)) break;
     Eigen::MatrixXd H(m, m);
     for (Eigen::Index a = 0; a < m; ++a)
       for (Eigen::Index b = 0; b < m; ++b) H(a, b) = c.H(move[a], move[b]);
@@ -570,16 +578,12 @@ Escape escape(Problem& p, const std::vector<int32>& move, const Eigen::VectorXd&
     for (int32 k = 0; k < 40; ++k) {
       const real64 t = size * std::ldexp(1.0, -k);
       if ((lower(there, w, t) || lower(there, w, -t)) && evalObj(p, true)) return Escape::Lower;
-      if (p.stop) return Escape::None;
+      if (p.stop) break;
     }
+    if (p.stop) break;
   }
-  p.x = x0;
-  p.g = g0;
-  p.fx = fx0;
-  p.f = f0;
-  p.given = gv0;
-  p.fHave = p.gHave = true;
-  return bends ? Escape::Bends : Escape::None;
+  restore();
+  return bends && !p.stop ? Escape::Bends : Escape::None;
 }
 
 // Newton steps with bounds only, from differences of the gradient, damped as in
@@ -634,8 +638,8 @@ bool refine(Problem& p, Stationarity& at) {
     for (Eigen::Index a = 0; a < m; ++a) D(a) = std::max(std::fabs(H(a, a)), 1e-12 * big);
     if (!H.allFinite() || !g.allFinite()) return true;
     // A stationary point with a direction of (almost) no curvature is left for a lower
-    // point along it where there is one.
-    // A point where the objective bends down nearby is no minimum: at.met is taken back.
+    // point along it where there is one; where the objective bends down nearby it is no
+    // minimum, and at.met is taken back.
     auto leave = [&]() {
       if (escapes >= 3) return false;
       const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eig(H);
@@ -665,22 +669,14 @@ bool refine(Problem& p, Stationarity& at) {
         for (Eigen::Index a = 0; a < m; ++a)
           movedBy = std::max(movedBy, relativeMove(d(a), p.x[p.free[move[a]]]));
         if (!std::isfinite(movedBy)) movedBy = HUGE_VAL;
-        // Along a direction of no curvature (two terms of the model merged, say) the
-        // Newton step shows nothing: there the gradient itself, against the objective and
-        // the estimates' sizes, must be small.
         dec0 = dec;
         moved0 = movedBy;
         at.near = holds(p, dec, movedBy, std::sqrt(tolerance(p)));
-        bool bent = false;
         if (holds(p, dec, movedBy, tolerance(p))) {
           at.met = true;
           if (leave()) continue;
           if (p.stop) return false;
-          bent = !at.met;
-        }
-        if (bent) return true;
-        if (holds(p, dec, movedBy, tolerance(p))) {
-          at.met = true;
+          if (!at.met) return true;   // the objective bends down nearby
           // Chord steps on this curvature polish the digits the test above no longer
           // resolves (an objective near 0, say): kept while each lowers the objective and
           // they shrink, until the estimates settle.
@@ -770,16 +766,14 @@ bool refine(Problem& p, Stationarity& at) {
       // the decrease still predicted is within its rounding. Else once more with the finer
       // curvature of central differences.
       at.met = dec0 <= 1e3 * p.opt.fprec * std::fabs(p.f) || moved0 <= std::sqrt(DBL_EPSILON);
-      bool bent = false;
       if (at.met) {
         if (leave()) {
           central = false;
           continue;
         }
         if (p.stop) return false;
-        bent = !at.met;
+        if (!at.met) return true;   // the objective bends down nearby
       }
-      if (bent) return true;
       if (at.met || central) return true;
       central = true;
       mu = 0;
