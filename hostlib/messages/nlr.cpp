@@ -89,12 +89,15 @@ const host::MessageText NLR_TEXTS[] = {
             "are those of the last accepted step. Raise ITER on CRITERIA (it counts model "
             "evaluations, 100 per parameter by default) or give starting values nearer the "
             "solution."},
-    {16697, "CNLR: the optimiser reached its limit of major iterations before the estimates "
-            "converged: the estimates are where it stopped. Raise the limit with CRITERIA "
-            "ITER(n) or give starting values nearer the solution."},
+    {16697, "CNLR: the optimiser reached its limit of major iterations without the first-order "
+            "conditions of an optimum holding: the estimates are where it stopped. Raise the "
+            "limit with CRITERIA ITER(n) while the objective still falls, or give starting "
+            "values nearer the solution; a loss or model that is not smooth (ABS, say) can "
+            "stall the search at any limit."},
     {16698, "CNLR: the optimiser did not find an optimal solution (the line above says why): "
             "the estimates are where it stopped. Give other starting values, check the model "
-            "and the BOUNDS, or loosen the tolerances on CRITERIA."},
+            "and the BOUNDS, or loosen the tolerances on CRITERIA; a loss or model that is not "
+            "smooth (ABS, say) can stop the search short of its minimum."},
     {16699, "%c: the SAVE keyword as written is too long to name the residual variable (8 "
             "characters at most): write SAVE RESID, or RESID(name) for a name of your own."},
 };

@@ -457,3 +457,50 @@ TEST(Cnlr, SharedMessagesNameTheCommandThatRuns) {
       EXPECT_TRUE(r.has(line.str())) << r.out;
     }
 }
+
+// A least-absolute-deviations fit of the Puromycin data, by state: the loss has kinks, the
+// search stalls short of the minimum a simplex search reaches (SciPy's Nelder-Mead: 86.00384
+// treated, 74.15940 untreated), and the warning says the loss may not be smooth instead of
+// only pointing at the iteration limit. No run claims an optimum it does not have.
+TEST(Cnlr, NonSmoothLossIsNotTakenForConvergence) {
+  const std::string data =
+      "DATA LIST FREE / STATE CONC RATE.\nBEGIN DATA\n"
+      "1 0.02 76 1 0.02 47 1 0.06 97 1 0.06 107 1 0.11 123 1 0.11 139 1 0.22 159 1 0.22 152\n"
+      "1 0.56 191 1 0.56 201 1 1.10 207 1 1.10 200\n"
+      "2 0.02 67 2 0.02 51 2 0.06 84 2 0.06 86 2 0.11 98 2 0.11 115 2 0.22 131 2 0.22 124\n"
+      "2 0.56 144 2 0.56 158 2 1.10 160\nEND DATA.\nSPLIT FILE BY STATE.\n"
+      "MODEL PROGRAM VM=200 K=0.1.\nCOMPUTE PRED = VM*CONC/(K+CONC).\n"
+      "COMPUTE LOSS = ABS(RATE - PRED).\n";
+  const double best[2] = {86.00383982, 74.15939901};
+  for (const char* tail : {"", " /CRITERIA ITER(1000)"}) {
+    const koratest::Result r = koratest::run(data + "CNLR RATE /LOSS LOSS" + tail + ".\n");
+    SCOPED_TRACE(tail);
+    EXPECT_EQ(r.status, 0) << r.out;
+    // Each group's lines, from its split-file heading on.
+    std::vector<std::vector<std::string>> groups;
+    for (const std::string& line : r.lines) {
+      if (line.find("Split file: STATE =") != std::string::npos) groups.emplace_back();
+      else if (!groups.empty()) groups.back().push_back(line);
+    }
+    ASSERT_EQ(groups.size(), 2u) << r.out;
+    const std::regex value(R"(  Loss function value:\s+(\S+))");
+    for (int g = 0; g < 2; ++g) {
+      SCOPED_TRACE(g + 1);
+      bool optimal = false, warned = false;
+      double loss = -1;
+      std::smatch m;
+      for (const std::string& line : groups[g]) {
+        optimal = optimal || line.find("Optimal solution found") != std::string::npos;
+        warned = warned || ((line.find("Warning 16697:") == 0 || line.find("Warning 16698:") == 0) &&
+                            line.find("not smooth") != std::string::npos);
+        if (std::regex_match(line, m, value)) loss = std::stod(m[1]);
+      }
+      ASSERT_GT(loss, 0) << r.out;
+      EXPECT_GE(loss, best[g] - 1e-4) << r.out;
+      EXPECT_NE(optimal, warned) << r.out;
+      if (optimal) {
+        EXPECT_NEAR(loss, best[g], 1e-3 * best[g]) << r.out;
+      }
+    }
+  }
+}
