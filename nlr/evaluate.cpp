@@ -154,7 +154,7 @@ void NLRNDR(void* W, const int32& n, const real64* b, const real64* bh, real64* 
             real64* row, flag& ok) {
   const NlrCtl& c = NLRCTL;
   ok = 0;
-  if (c.LOSIDX != 0 && var != c.LOSIDX) std::fill_n(row, n, CMNGLB.SYSMVL);
+  if (c.LOSIDX != 0) std::fill_n(row, n, CMNGLB.SYSMVL);   // every derivative numerical
   else analytic(W, n, cs, derloc, row);
   real64 w = 1;
   if (wgtidx != 0) {

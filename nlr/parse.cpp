@@ -164,8 +164,11 @@ void save(void* W, int32& pos, bool cnlr, int32 n) {
     const int32 length = CMNSYM.TOKCLS == TK_WORD ? std::min(CMNSYM.TOKLEN, 8) : 0;
     std::memcpy(NLRCTL.RESNAM, CMASYM.TOKTXT, static_cast<size_t>(std::max(length, 0)));
     NLRCTL.NNEWVR += 1;
-    // A name longer than 8 characters is refused, not cut to a name the user did not give.
-    if (length == 0 || CMNSYM.TOKLEN > 8 || DIVART(length, CText(CMASYM.TOKTXT, length)) != 0)
+    // A name longer than 8 characters is refused, not cut to a name the user did not give;
+    // one made from the keyword says how to write it.
+    if (info[7] == 0 && CMNSYM.TOKCLS == TK_WORD && CMNSYM.TOKLEN > 8)
+      ERROR(16699, 3, 3);
+    else if (length == 0 || CMNSYM.TOKLEN > 8 || DIVART(length, CText(CMASYM.TOKTXT, length)) != 0)
       ERROR(16637, 3, 3);
   }
   NLRCTL.SVLOSS = cnlr && info[9] != 0;

@@ -47,7 +47,9 @@ void DERRPT(void* W, const int32& n, int32* derloc) {
       OBASGN(11, index, assigned);
       if (!assigned) OBASGN(10, index, assigned);
     }
-    derloc[k] = assigned ? index : 0;
+    // With a loss function the "D." variables are derivatives of the prediction, not of
+    // the loss: every derivative of the loss is taken numerically.
+    derloc[k] = assigned && NLRCTL.LOSIDX == 0 ? index : 0;
   }
   // A "D." variable that several parameters find is the derivative of none of them.
   for (int32 i = 1; i < n; ++i) {

@@ -2,6 +2,7 @@
 // Levels 3, -4 and 5 are errors and set ERRFLG; 12545 is reported as a note and never sets it.
 #include "hostlib/messages/messages.h"
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -87,6 +88,13 @@ void report(int32 number, int32 cls, int32 level, const std::string& given) {
   }
   const char* text = message_text(number);
   std::string body = text ? text : NO_TEXT;
+  // A text several commands share begins with "%c": the name of the one that runs.
+  if (body.compare(0, 2, "%c") == 0) {
+    std::string name;
+    for (char ch : context().command)
+      name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+    body = name.empty() ? body.substr(std::min(body.size(), size_t{4})) : name + body.substr(2);
+  }
   if (!detail.empty()) {
     if (!body.empty() && body.back() == '.') body.pop_back();
     body += ": " + detail;

@@ -1,49 +1,50 @@
 // Texts of the NLR and CNLR messages: command errors, the set-up, the case store, the
-// estimation, the constrained optimisation, the bootstrap and the saved results.
+// estimation, the constrained optimisation, the bootstrap and the saved results. A text
+// both commands raise begins with "%c", the command that runs.
 #include "hostlib/messages/msgtable.h"
 
 namespace {
 
 const host::MessageText NLR_TEXTS[] = {
-    {16601, "NLR: there is not enough memory for the derivative list or the variables to save."},
-    {16602, "NLR: the command must start with the name of the dependent variable."},
-    {16604, "NLR: PRED is given more than once."},
-    {16606, "NLR: there is not enough memory for the arrays of a split-file group."},
-    {16607, "NLR: there is no PRED subcommand and no variable named PRED to hold the predicted values."},
-    {16608, "NLR: there is no model program with parameters: give MODEL PROGRAM and the COMPUTE "
+    {16601, "%c: there is not enough memory for the derivative list or the variables to save."},
+    {16602, "%c: the command must start with the name of the dependent variable."},
+    {16604, "%c: PRED is given more than once."},
+    {16606, "%c: there is not enough memory for the arrays of a split-file group."},
+    {16607, "%c: there is no PRED subcommand and no variable named PRED to hold the predicted values."},
+    {16608, "%c: there is no model program with parameters: give MODEL PROGRAM and the COMPUTE "
             "commands of the model before the command."},
-    {16609, "NLR: the subcommand name is not known."},
-    {16610, "NLR: the variable is not in the dictionary."},
-    {16611, "NLR: a string variable cannot be used here; a numeric variable is needed."},
+    {16609, "%c: the subcommand name is not known."},
+    {16610, "%c: the variable is not in the dictionary."},
+    {16611, "%c: a string variable cannot be used here; a numeric variable is needed."},
     {16612, "CNLR: a CRITERIA value must be a number."},
-    {16613, "NLR: a CRITERIA keyword takes a single value."},
-    {16614, "NLR: a CRITERIA keyword needs a value in parentheses."},
-    {16615, "NLR: the CRITERIA keyword is not known."},
-    {16619, "NLR: there is not enough memory for the estimation arrays or for a single case record."},
-    {16620, "NLR: a derivative variable is shared by several parameters; their derivatives will be "
+    {16613, "%c: a CRITERIA keyword takes a single value."},
+    {16614, "%c: a CRITERIA keyword needs a value in parentheses."},
+    {16615, "%c: the CRITERIA keyword is not known."},
+    {16619, "%c: there is not enough memory for the estimation arrays or for a single case record."},
+    {16620, "%c: a derivative variable is shared by several parameters; their derivatives will be "
             "calculated numerically."},
-    {16621, "NLR: the estimation could not start: the settings or the number of cases do not allow it."},
+    {16621, "%c: the estimation could not start: the settings or the number of cases do not allow it."},
     {16622, "CNLR: the weights of the cases sum to 0 or less."},
-    {16623, "NLR: no case could be used: every case has a missing prediction or a weight that is "
+    {16623, "%c: no case could be used: every case has a missing prediction or a weight that is "
             "missing, 0 or negative."},
-    {16624, "NLR: the supplied derivatives do not agree with their numerical estimates (see CKDER)."},
+    {16624, "%c: the supplied derivatives do not agree with their numerical estimates (see CKDER)."},
     {16625, "CNLR: a constraint function has no value at the current estimates."},
-    {16627, "NLR: a CRITERIA value is not a number or is out of range."},
-    {16629, "NLR: the split-file group has no case without missing values."},
-    {16630, "NLR: a parameter has no starting value."},
-    {16631, "NLR: the SAVE keyword is not known."},
-    {16634, "NLR: SAVE DERIVATIVES takes no value."},
-    {16635, "NLR: SAVE PREDICTED takes no value."},
-    {16636, "NLR: SAVE RESIDUAL takes a single name."},
-    {16637, "NLR: the SAVE RESIDUAL name cannot be used as a new variable name."},
-    {16641, "NLR: no free name can be found for a new variable whose name is already used."},
-    {16642, "NLR: the dictionary of the OUTFILE cannot be made."},
-    {16643, "NLR: a variable written to the OUTFILE is named SSE, NCASES or SAMPLE."},
-    {16644, "NLR: WITH after the dependent variable is not used."},
-    {16645, "NLR: only one dependent variable may be given."},
-    {16647, "NLR: the dictionary of the starting-values file cannot be read."},
-    {16648, "NLR: there is not enough memory to match the starting-values file to the parameters."},
-    {16649, "NLR: the split-file group has fewer cases than parameters."},
+    {16627, "%c: a CRITERIA value is not a number or is out of range."},
+    {16629, "%c: the split-file group has no case without missing values."},
+    {16630, "%c: a parameter has no starting value."},
+    {16631, "%c: the SAVE keyword is not known."},
+    {16634, "%c: SAVE DERIVATIVES takes no value."},
+    {16635, "%c: SAVE PREDICTED takes no value."},
+    {16636, "%c: SAVE RESIDUAL takes a single name."},
+    {16637, "%c: the SAVE RESIDUAL name cannot be used as a new variable name."},
+    {16641, "%c: no free name can be found for a new variable whose name is already used."},
+    {16642, "%c: the dictionary of the OUTFILE cannot be made."},
+    {16643, "%c: a variable written to the OUTFILE is named SSE, NCASES or SAMPLE."},
+    {16644, "%c: WITH after the dependent variable is not used."},
+    {16645, "%c: only one dependent variable may be given."},
+    {16647, "%c: the dictionary of the starting-values file cannot be read."},
+    {16648, "%c: there is not enough memory to match the starting-values file to the parameters."},
+    {16649, "%c: the split-file group has fewer cases than parameters."},
     {16650, "CNLR: CRITERIA CDINTERVAL must be greater than 0."},
     {16651, "CNLR: CRITERIA DIFINTERVAL must be 0, 1, 2 or 3."},
     {16652, "CNLR: CRITERIA FPRECISION must be at least 0 and less than 1."},
@@ -74,26 +75,31 @@ const host::MessageText NLR_TEXTS[] = {
     {16681, "CNLR: BOOTSTRAP needs at least 2 samples."},
     {16682, "CNLR: SAVE LOSS needs a LOSS subcommand."},
     {16683, "CNLR: there is not enough memory for the bounds arrays."},
-    {16684, "NLR: the model program uses no variables."},
-    {16685, "NLR: there is not enough memory for the list of the model's variables."},
-    {16686, "NLR: not every stored case has a usable weight or prediction."},
+    {16684, "%c: the model program uses no variables."},
+    {16685, "%c: there is not enough memory for the list of the model's variables."},
+    {16686, "%c: not every stored case has a usable weight or prediction."},
     // Beyond the published list: conditions this system refuses rather than guess.
-    {16692, "NLR: the work file holding the cases gave back fewer cases than it took."},
-    {16693, "NLR: the derivative matrix is singular at the estimates: standard errors and "
+    {16692, "%c: the work file holding the cases gave back fewer cases than it took."},
+    {16693, "%c: the derivative matrix is singular at the estimates: standard errors and "
             "correlations are not available."},
-    {16694, "NLR: the residual sum of squares is too large to compute: give starting values "
+    {16694, "%c: the residual sum of squares is too large to compute: give starting values "
             "nearer the solution."},
-    {16695, "NLR: FILE is given more than once."},
+    {16695, "%c: FILE is given more than once."},
     {16696, "NLR: the iteration limit was reached before the estimates converged: the estimates "
             "are those of the last accepted step. Raise ITER on CRITERIA (it counts model "
             "evaluations, 100 per parameter by default) or give starting values nearer the "
             "solution."},
-    {16697, "CNLR: the optimiser reached its limit of major iterations before the estimates "
-            "converged: the estimates are where it stopped. Raise the limit with CRITERIA "
-            "ITER(n) or give starting values nearer the solution."},
+    {16697, "CNLR: the optimiser reached its limit of major iterations without the first-order "
+            "conditions of an optimum holding: the estimates are where it stopped. Raise the "
+            "limit with CRITERIA ITER(n) while the objective still falls, or give starting "
+            "values nearer the solution; a loss or model that is not smooth (ABS, say) can "
+            "stall the search at any limit."},
     {16698, "CNLR: the optimiser did not find an optimal solution (the line above says why): "
             "the estimates are where it stopped. Give other starting values, check the model "
-            "and the BOUNDS, or loosen the tolerances on CRITERIA."},
+            "and the BOUNDS, or loosen the tolerances on CRITERIA; a loss or model that is not "
+            "smooth (ABS, say) can stop the search short of its minimum."},
+    {16699, "%c: the SAVE keyword as written is too long to name the residual variable (8 "
+            "characters at most): write SAVE RESID, or RESID(name) for a name of your own."},
 };
 KORA_MESSAGES(NLR_TEXTS);
 

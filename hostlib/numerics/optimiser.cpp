@@ -96,6 +96,7 @@ struct Problem {
   bool started = false;            // past the start: a point without a value is a failed step
   bool noValue = false;            // the last call found no value at its point
   real64 fmax = 0;                 // the largest objective value seen
+  real64 bentF = HUGE_VAL;         // the lowest objective where it was found to bend down
 };
 
 void halt(Problem& p, int32 inform) {
@@ -486,7 +487,27 @@ struct Stationarity {
 // The relative change of the estimates below which a polishing step ends.
 constexpr real64 kSettled = 1e-10;
 
+// A curvature whose smallest eigenvalue is below this part of its largest has a direction
+// of none: within the rounding of its differences.
+constexpr real64 kFlat = 1e-6;
+// ... and one below minus this part a direction the objective bends down along.
+constexpr real64 kBent = 1e3 * DBL_EPSILON;
+
 real64 tolerance(const Problem& p) { return std::max(p.opt.opttol, 64 * DBL_EPSILON); }
+
+// The largest change a step makes to an estimate, relative to the estimate.
+real64 relativeMove(real64 change, real64 x) {
+  return std::fabs(change) / std::max(std::fabs(x), DBL_MIN);
+}
+
+// The first-order conditions hold to `tol` when the decrease a Newton step still predicts is
+// that small against the objective's own size (a sum of squares near 0 makes a test against
+// 1 meaningless), or when that step moves no estimate beyond the digits an objective that
+// carries `tol` of its own rounding can place a minimum to (about its square root).
+bool holds(const Problem& p, real64 dec, real64 moved, real64 tol) {
+  return dec <= tol * std::fabs(p.f) ||
+         moved <= std::sqrt(DBL_EPSILON) * std::pow(tol / tolerance(p), 0.25);
+}
 
 Stationarity stationarity(Problem& p) {
   Stationarity s;
@@ -507,12 +528,83 @@ Stationarity stationarity(Problem& p) {
     if ((istate[i] == 1 && l < 0) || (istate[i] == 2 && l > 0)) continue;
     for (int32 j = 0; j < p.n; ++j) r[j] -= l * (i < p.n ? (i == j ? 1.0 : 0.0) : rowGrad(p, i - p.n, j));
   }
-  real64 dec = 0;
-  for (int32 j : p.free) dec += 0.5 * (r[j] * p.sc[j]) * (r[j] * p.sc[j]);
-  const real64 scale = 1 + std::fabs(p.f);
-  s.met = dec <= tolerance(p) * scale;
-  s.near = dec <= std::sqrt(tolerance(p)) * scale;
+  real64 dec = 0, moved = 0;
+  for (int32 j : p.free) {
+    dec += 0.5 * (r[j] * p.sc[j]) * (r[j] * p.sc[j]);
+    moved = std::max(moved, relativeMove(r[j] * p.sc[j] * p.sc[j], p.x[j]));
+  }
+  s.met = holds(p, dec, moved, tolerance(p));
+  s.near = holds(p, dec, moved, std::sqrt(tolerance(p)));
   return s;
+}
+
+// At a stationary point with a direction v of no curvature the objective may still fall
+// further on (two terms of the model merged, say, where apart they fit better). Points along
+// v out to the estimates' own size are tried; where the curvature there turns negative, steps
+// along that direction follow. Lower: at a lower point (p.x there); else p.x is kept, and
+// Bends when the objective bends down at the nearest points tried: no minimum is shown.
+enum class Escape { None, Lower, Bends };
+
+Escape escape(Problem& p, const std::vector<int32>& move, const Eigen::VectorXd& v) {
+  const std::vector<real64> x0 = p.x, g0 = p.g, fx0 = p.fx;
+  const std::vector<bool> gv0 = p.given;
+  const real64 f0 = p.f;
+  const Eigen::Index m = v.size();
+  real64 size = 0;
+  for (Eigen::Index a = 0; a < m; ++a) size += x0[p.free[move[a]]] * x0[p.free[move[a]]];
+  size = std::sqrt(size);
+  if (!(size > 0)) return Escape::None;
+  bool bends = false;
+  auto restore = [&]() {
+    p.x = x0;
+    p.g = g0;
+    p.fx = fx0;
+    p.f = f0;
+    p.given = gv0;
+    p.fHave = p.gHave = true;
+  };
+  // Lower by more than the objective's rounding.
+  const real64 below = f0 - std::max(tolerance(p), 1e3 * p.opt.fprec) * std::fabs(f0);
+  // The point base + t d (within the bounds), and whether the objective there is lower.
+  auto lower = [&](const std::vector<real64>& base, const Eigen::VectorXd& d, real64 t) {
+    p.x = base;
+    for (Eigen::Index a = 0; a < m; ++a) {
+      const int32 j = p.free[move[a]];
+      p.x[j] = std::clamp(base[j] + t * d(a), p.lo[j], p.hi[j]);
+    }
+    const bool valued = evalObj(p, false) && std::isfinite(p.f);
+    p.noValue = false;
+    return valued && p.f < below;
+  };
+  constexpr real64 kNear = 0.01;
+  for (const real64 alpha : {kNear, -kNear, 0.05, -0.05, 0.25, -0.25, 1.0, -1.0}) {
+    if (lower(x0, v, alpha * size) && evalObj(p, true)) return Escape::Lower;
+    if (p.stop) break;
+    if (!std::isfinite(p.f) || !evalObj(p, true) || !std::isfinite(p.f)) {
+      if (p.stop) break;
+      p.noValue = false;
+      continue;
+    }
+    Curvature c;
+    if (!curvature(p, c)) break;
+    Eigen::MatrixXd H(m, m);
+    for (Eigen::Index a = 0; a < m; ++a)
+      for (Eigen::Index b = 0; b < m; ++b) H(a, b) = c.H(move[a], move[b]);
+    if (!H.allFinite()) continue;
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eig(H);
+    if (!(eig.eigenvalues()(0) < -kBent * std::fabs(eig.eigenvalues()(m - 1)))) continue;
+    bends = bends || std::fabs(alpha) == kNear;
+    const std::vector<real64> there = p.x;
+    const Eigen::VectorXd w = eig.eigenvectors().col(0);
+    for (int32 k = 0; k < 40; ++k) {
+      const real64 t = size * std::ldexp(1.0, -k);
+      if ((lower(there, w, t) || lower(there, w, -t)) && evalObj(p, true)) return Escape::Lower;
+      if (p.stop) break;
+    }
+    if (p.stop) break;
+  }
+  restore();
+  return bends && !p.stop ? Escape::Bends : Escape::None;
 }
 
 // Newton steps with bounds only, from differences of the gradient, damped as in
@@ -531,6 +623,7 @@ bool refine(Problem& p, Stationarity& at) {
   real64 fell = -1;          // the decrease of the objective in the last step
   int32 slow = 0;            // steps in a row whose decrease fell by less than half
   int32 retakes = 0;         // polishings that went on with a fresh curvature
+  int32 escapes = 0;         // stationary points without curvature left for lower ones
   for (;;) {
     if (p.iterations >= p.opt.majits) return true;
     std::vector<int32> move;   // positions in p.free
@@ -544,7 +637,6 @@ bool refine(Problem& p, Stationarity& at) {
       const bool atHi = p.x[j] >= p.hi[j] - th && p.g[j] < 0;
       if (!atLo && !atHi) move.push_back(static_cast<int32>(a));
     }
-    const real64 scale = 1 + std::fabs(p.f);
     if (move.empty()) {
       at.met = at.near = true;
       return true;
@@ -566,17 +658,46 @@ bool refine(Problem& p, Stationarity& at) {
     const real64 big = std::max(H.diagonal().cwiseAbs().maxCoeff(), 1e-300);
     for (Eigen::Index a = 0; a < m; ++a) D(a) = std::max(std::fabs(H(a, a)), 1e-12 * big);
     if (!H.allFinite() || !g.allFinite()) return true;
+    // A stationary point with a direction of (almost) no curvature is left for a lower
+    // point along it where there is one; where the objective bends down nearby it is no
+    // minimum, and at.met is taken back.
+    auto leave = [&]() {
+      if (escapes >= 3) return false;
+      const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eig(H);
+      const Eigen::VectorXd& ev = eig.eigenvalues();
+      if (ev(0) > kFlat * ev(m - 1)) return false;
+      const Escape e = escape(p, move, eig.eigenvectors().col(0));
+      if (e == Escape::Bends) {
+        at.met = at.near = false;
+        p.bentF = std::min(p.bentF, p.f);
+      }
+      if (e != Escape::Lower) return false;
+      ++escapes;
+      ++p.iterations;
+      at = Stationarity();
+      mu = 0;
+      reuse = false;
+      return true;
+    };
     // The undamped step tells whether x is already a minimum.
-    real64 dec0 = HUGE_VAL;
+    real64 dec0 = HUGE_VAL, moved0 = HUGE_VAL;
     {
       Eigen::LLT<Eigen::MatrixXd> llt(H);
       if (llt.info() == Eigen::Success) {
         const Eigen::VectorXd d = -llt.solve(g);
         const real64 dec = -g.dot(d);
+        real64 movedBy = 0;
+        for (Eigen::Index a = 0; a < m; ++a)
+          movedBy = std::max(movedBy, relativeMove(d(a), p.x[p.free[move[a]]]));
+        if (!std::isfinite(movedBy)) movedBy = HUGE_VAL;
         dec0 = dec;
-        at.near = dec <= std::sqrt(tolerance(p)) * scale;
-        if (dec <= tolerance(p) * scale) {
+        moved0 = movedBy;
+        at.near = holds(p, dec, movedBy, std::sqrt(tolerance(p)));
+        if (holds(p, dec, movedBy, tolerance(p))) {
           at.met = true;
+          if (leave()) continue;
+          if (p.stop) return false;
+          if (!at.met) return true;   // the objective bends down nearby
           // Chord steps on this curvature polish the digits the test above no longer
           // resolves (an objective near 0, say): kept while each lowers the objective and
           // they shrink, until the estimates settle.
@@ -668,7 +789,15 @@ bool refine(Problem& p, Stationarity& at) {
       // Nothing lowers the objective: a minimum to the precision the objective carries when
       // the decrease still predicted is within its rounding. Else once more with the finer
       // curvature of central differences.
-      at.met = dec0 <= 1e3 * p.opt.fprec * scale;
+      at.met = dec0 <= 1e3 * p.opt.fprec * std::fabs(p.f) || moved0 <= std::sqrt(DBL_EPSILON);
+      if (at.met) {
+        if (leave()) {
+          central = false;
+          continue;
+        }
+        if (p.stop) return false;
+        if (!at.met) return true;   // the objective bends down nearby
+      }
       if (at.met || central) return true;
       central = true;
       mu = 0;
@@ -900,7 +1029,9 @@ void NPSOLH(const int32& N, const int32& NCLIN, const int32& NCNLN, const int32&
   else if (stopped != 0) INFORM = stopped;
   else if (result == NLOPT_INVALID_ARGS || result == NLOPT_OUT_OF_MEMORY) INFORM = 9;
   else if (p.iterations >= p.opt.majits && !at.met) INFORM = 4;
-  else INFORM = at.met ? 0 : at.near ? 1 : 6;
+  // No lower than a point where the objective bends down nearby: no minimum is near.
+  else INFORM = at.met ? 0 : at.near && (p.bentF == HUGE_VAL ||
+                                          p.f < p.bentF - 1e3 * p.opt.fprec * std::fabs(p.bentF)) ? 1 : 6;
 
   for (int32 j = 0; j < N; ++j) X[j] = p.x[j];
   const int32 total = N + general;

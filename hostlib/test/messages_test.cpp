@@ -17,6 +17,7 @@ namespace {
 constexpr host::MessageText TEST_TEXTS[] = {
     {99901, "Plot of %s against time"},
     {99902, "%s by %s"},
+    {99904, "%c: a text two commands share."},
     {99903, "A text that runs on for a long time, far longer than the eighty-five characters a chart takes."},
 };
 KORA_MESSAGES(TEST_TEXTS);
@@ -98,6 +99,17 @@ TEST_F(Messages, TextsFromTheTable) {
             "Error 200: The file cannot be opened: /no/such/file\n");
   EXPECT_EQ(host::message_text(424242), nullptr);
   EXPECT_STREQ(host::message_text(1), "Unrecognized command name.");
+}
+
+// A shared text names the command that runs, in capitals; with none running it starts bare.
+TEST_F(Messages, SharedTextNamesTheRunningCommand) {
+  host::command_context("cnlr", 4);
+  ERROR(99904, 2, 2);
+  host::command_context("", 0);
+  ERROR(99904, 2, 2);
+  EXPECT_EQ(text(),
+            "Warning 99904: CNLR: a text two commands share.\n"
+            "Warning 99904: a text two commands share.\n");
 }
 
 TEST_F(Messages, ParseTimeContextLine) {

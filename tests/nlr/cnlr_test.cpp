@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,47 @@ TEST(Cnlr, LossFunctionWithoutBootstrapPrintsTheEstimates) {
       if (std::regex_match(line, m, row)) got.push_back(std::stod(m[1]));
     ASSERT_EQ(got.size(), 1u) << w.name << "\n" << r.out;
     EXPECT_NEAR(got[0], w.value, 1e-6) << w.name;
+  }
+}
+
+// With a loss function the DERIVATIVES program (still defined after an earlier NLR) gives
+// derivatives of the prediction, not of the loss: every derivative is numerical, none is
+// checked, and the fit is the least-squares line (closed form) with the check on and off.
+TEST(Cnlr, LossFunctionTakesEveryDerivativeNumerically) {
+  const double x[] = {1, 2, 3, 4, 5}, y[] = {3.1, 4.9, 7.2, 8.8, 11.1};
+  double mx = 0, my = 0;
+  for (int i = 0; i < 5; ++i) { mx += x[i] / 5; my += y[i] / 5; }
+  double sxy = 0, sxx = 0;
+  for (int i = 0; i < 5; ++i) { sxy += (x[i] - mx) * (y[i] - my); sxx += (x[i] - mx) * (x[i] - mx); }
+  const double b = sxy / sxx, a = my - b * mx;
+  double rss = 0;
+  for (int i = 0; i < 5; ++i) rss += (y[i] - a - b * x[i]) * (y[i] - a - b * x[i]);
+  const std::string model =
+      "DATA LIST FREE / X Y.\nBEGIN DATA\n1 3.1  2 4.9  3 7.2  4 8.8  5 11.1\nEND DATA.\n"
+      "MODEL PROGRAM A=1 B=2.\nCOMPUTE PRED = A + B*X.\nCOMPUTE LOSSV = (Y - PRED)**2.\n"
+      "DERIVATIVES.\nCOMPUTE D.A = 1.\nCOMPUTE D.B = X.\n";
+  for (const char* tail : {"", " /CRITERIA CKDER(0)"}) {
+    const koratest::Result r = koratest::run(model + "CNLR Y /LOSS LOSSV" + tail + ".\n");
+    SCOPED_TRACE(tail);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.has("All the derivatives will be calculated numerically.")) << r.out;
+    EXPECT_FALSE(r.has("A difference has been found")) << r.out;
+    EXPECT_TRUE(koratest::numbers(r.out).empty()) << r.out;
+    EXPECT_TRUE(r.has("Optimal solution found.")) << r.out;
+    std::smatch m;
+    const std::regex row(R"(  ([AB])\s+([-0-9.E+]+))");
+    std::vector<double> e;
+    for (const std::string& line : r.lines)
+      if (std::regex_match(line, m, row)) e.push_back(std::stod(m[2]));
+    ASSERT_EQ(e.size(), 2u) << r.out;
+    EXPECT_NEAR(e[0], a, 1e-6);
+    EXPECT_NEAR(e[1], b, 1e-6);
+    const std::regex value(R"(  Loss function value:\s+(\S+))");
+    std::vector<double> loss;
+    for (const std::string& line : r.lines)
+      if (std::regex_match(line, m, value)) loss.push_back(std::stod(m[1]));
+    ASSERT_EQ(loss.size(), 1u) << r.out;
+    EXPECT_NEAR(loss[0], rss, 1e-7);
   }
 }
 
@@ -383,5 +425,82 @@ TEST(Cnlr, ARateThatCrossesZeroIsFitted) {
     EXPECT_NEAR(got[0], 4.99793209, 1e-6 * 4.99793209);
     EXPECT_NEAR(got[1], -0.0053166, 1e-5 * 0.0053166);
     EXPECT_TRUE(r.has("  Residual                8       24.85552")) << r.out;
+  }
+}
+
+// Messages NLR and CNLR share name the command that raised them.
+TEST(Cnlr, SharedMessagesNameTheCommandThatRuns) {
+  const std::string data =
+      "DATA LIST FREE / X Y W.\nBEGIN DATA\n1 2.1 1  2 3.9 0  3 6.2 1  4 7.8 1\nEND DATA.\n";
+  const std::string growth = "MODEL PROGRAM A=1 B=0.1.\nCOMPUTE PRED = A*EXP(B*X).\n";
+  struct Case {
+    const char* program;
+    const char* tail;
+    int message;
+  };
+  const Case cases[] = {
+      {"MODEL PROGRAM A=1 B=1.\nCOMPUTE PRED = A*B*X.\n", "", 16693},
+      {"MODEL PROGRAM A=1.\nCOMPUTE PRED = A*X.\n", " X", 16645},
+      {"MODEL PROGRAM A=1000.\nCOMPUTE PRED = EXP(A*X).\n", "", 16623},
+      {"MODEL PROGRAM A=1 B=0.1.\nCOMPUTE PRED = A*EXP(B*X).\n"
+       "DERIVATIVES.\nCOMPUTE D.A = EXP(B*X).\nCOMPUTE D.B = X.\n", "", 16624},
+      {"WEIGHT BY W.\n", "", 16686},
+  };
+  for (const Case& c : cases)
+    for (const char* command : {"CNLR", "NLR"}) {
+      const std::string program = c.message == 16686 ? growth + c.program : c.program;
+      std::ostringstream text, line;
+      text << data << program << command << " Y" << c.tail << ".\n";
+      line << " " << c.message << ": " << command << ": ";
+      const koratest::Result r = koratest::run(text.str());
+      SCOPED_TRACE(line.str());
+      EXPECT_TRUE(r.has(line.str())) << r.out;
+    }
+}
+
+// A least-absolute-deviations fit of the Puromycin data, by state: the loss has kinks, the
+// search stalls short of the minimum a simplex search reaches (SciPy's Nelder-Mead: 86.00384
+// treated, 74.15940 untreated), and the warning says the loss may not be smooth instead of
+// only pointing at the iteration limit. No run claims an optimum it does not have.
+TEST(Cnlr, NonSmoothLossIsNotTakenForConvergence) {
+  const std::string data =
+      "DATA LIST FREE / STATE CONC RATE.\nBEGIN DATA\n"
+      "1 0.02 76 1 0.02 47 1 0.06 97 1 0.06 107 1 0.11 123 1 0.11 139 1 0.22 159 1 0.22 152\n"
+      "1 0.56 191 1 0.56 201 1 1.10 207 1 1.10 200\n"
+      "2 0.02 67 2 0.02 51 2 0.06 84 2 0.06 86 2 0.11 98 2 0.11 115 2 0.22 131 2 0.22 124\n"
+      "2 0.56 144 2 0.56 158 2 1.10 160\nEND DATA.\nSPLIT FILE BY STATE.\n"
+      "MODEL PROGRAM VM=200 K=0.1.\nCOMPUTE PRED = VM*CONC/(K+CONC).\n"
+      "COMPUTE LOSS = ABS(RATE - PRED).\n";
+  const double best[2] = {86.00383982, 74.15939901};
+  for (const char* tail : {"", " /CRITERIA ITER(1000)"}) {
+    const koratest::Result r = koratest::run(data + "CNLR RATE /LOSS LOSS" + tail + ".\n");
+    SCOPED_TRACE(tail);
+    EXPECT_EQ(r.status, 0) << r.out;
+    // Each group's lines, from its split-file heading on.
+    std::vector<std::vector<std::string>> groups;
+    for (const std::string& line : r.lines) {
+      if (line.find("Split file: STATE =") != std::string::npos) groups.emplace_back();
+      else if (!groups.empty()) groups.back().push_back(line);
+    }
+    ASSERT_EQ(groups.size(), 2u) << r.out;
+    const std::regex value(R"(  Loss function value:\s+(\S+))");
+    for (int g = 0; g < 2; ++g) {
+      SCOPED_TRACE(g + 1);
+      bool optimal = false, warned = false;
+      double loss = -1;
+      std::smatch m;
+      for (const std::string& line : groups[g]) {
+        optimal = optimal || line.find("Optimal solution found") != std::string::npos;
+        warned = warned || ((line.find("Warning 16697:") == 0 || line.find("Warning 16698:") == 0) &&
+                            line.find("not smooth") != std::string::npos);
+        if (std::regex_match(line, m, value)) loss = std::stod(m[1]);
+      }
+      ASSERT_GT(loss, 0) << r.out;
+      EXPECT_GE(loss, best[g] - 1e-4) << r.out;
+      EXPECT_NE(optimal, warned) << r.out;
+      if (optimal) {
+        EXPECT_NEAR(loss, best[g], 1e-3 * best[g]) << r.out;
+      }
+    }
   }
 }

@@ -224,14 +224,12 @@ TEST_P(Nist, CnlrReachesTheCertifiedValues) {
     bounds << (k ? "; " : " ") << lo << " <= B" << k + 1 << " <= " << hi;
   }
   const std::string limit = " /CRITERIA ITER(500)";
-  // Runs that stop short, each saying so. As a good SQP method (SLSQP, from the same start)
-  // does: the three-exponential models from start 2 without bounds end at the stationary
-  // point where two of the exponentials merge, a first-order optimum with a singular
-  // derivative matrix (warning 16693); MGH10 from start 1 (where MINPACK's routine fails
-  // too) reaches the iteration limit.
-  const std::set<std::string> shortOf = {"Lanczos1 2 free", "Lanczos2 2 free",
-                                         "Lanczos3 2 free", "MGH10 1 free",
-                                         "MGH10 1 bounded"};
+  // Runs that stop short, each saying so: MGH10 from start 1 (where MINPACK's routine fails
+  // too) reaches the iteration limit. The three-exponential models from start 2 without
+  // bounds pass the point where two of the exponentials merge (a stationary point with a
+  // direction of no curvature, where SLSQP from the same start ends) as Levenberg-Marquardt
+  // does.
+  const std::set<std::string> shortOf = {"MGH10 1 free", "MGH10 1 bounded"};
   for (const std::string& extra : {limit, limit + bounds.str()})
     for (int start = 0; start < 2; ++start) {
       const std::string which = std::string(p.file) + " " + std::to_string(start + 1) +
@@ -287,6 +285,50 @@ TEST(NistDefaults, RepeatedSearchKeepsTheIterationLimit) {
     EXPECT_NE(std::find(warnings.begin(), warnings.end(), 16697), warnings.end()) << r.out;
     EXPECT_TRUE(r.has(std::string("Run stopped after ") + limit + " major iterations.")) << r.out;
     EXPECT_FALSE(r.has("Optimal solution found.")) << r.out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// CNLR says "Optimal solution found" only at a minimum: runs that stop short (at the point
+// where two exponentials merge, on a plateau, at the iteration limit) say so with a warning,
+// and a run that claims an optimum has the certified residual sum of squares. Without the
+// analytic derivatives too, where the curvature is rougher.
+TEST(NistSound, OptimalOnlyAtTheCertifiedMinimum) {
+  struct Case {
+    const char* file;
+    int start;
+    bool analytic;
+    const char* criteria;
+  };
+  const Case cases[] = {
+      {"Lanczos1", 1, false, " /CRITERIA ITER(500)"}, {"Lanczos2", 1, false, " /CRITERIA ITER(500)"},
+      {"Lanczos3", 1, false, " /CRITERIA ITER(500)"}, {"MGH17", 0, false, " /CRITERIA ITER(500)"},
+      {"Hahn1", 1, false, " /CRITERIA ITER(500)"},     {"Lanczos1", 1, true, " /CRITERIA ITER(40)"},
+      {"Lanczos1", 1, true, " /CRITERIA ITER(100)"},
+  };
+  for (const Case& k : cases) {
+    Problem p = *std::find_if(std::begin(kProblems), std::end(kProblems),
+                              [&](const Problem& q) { return std::string(q.file) == k.file; });
+    if (!k.analytic) p.derivatives.clear();
+    const Certified c = read(k.file);
+    const koratest::Result r = koratest::run(commands(p, c, k.start, k.criteria, "CNLR"));
+    SCOPED_TRACE(std::string(k.file) + " start " + std::to_string(k.start + 1) + k.criteria +
+                 (k.analytic ? " analytic" : " numerical"));
+    const std::vector<int> warnings = koratest::numbers(r.out);
+    auto warned = [&](int number) {
+      return std::find(warnings.begin(), warnings.end(), number) != warnings.end();
+    };
+    const Fit f = results(r);
+    ASSERT_FALSE(f.rss.empty()) << r.out;
+    if (r.has("Optimal solution found")) {
+      EXPECT_TRUE(r.has("Optimal solution found.")) << r.out;
+      EXPECT_NEAR(std::stod(f.rss), c.rss, 0.01 * c.rss) << r.out;
+    } else {
+      EXPECT_TRUE(warned(16697) || warned(16698)) << r.out;
+    }
   }
 }
 

@@ -241,6 +241,8 @@ const Bad kBad[] = {
     {"NLR Y /SAVE PRED(X).", 16635},
     {"NLR Y /SAVE RESID(R1 R2).", 16636},
     {"NLR Y /SAVE RESID(ALL).", 16637},
+    {"NLR Y /SAVE RESIDUALS.", 16699},    // the keyword as written makes too long a name
+    {"NLR Y /SAVE RESID(RESIDUALS).", 16637},
     {"NLR Y /FILE 'no-such-file.csv'.", 0},   // the host's number for a file it cannot open
 };
 
