@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -290,6 +291,38 @@ TEST(ManovaMatrixFiles, ATruncatedFileIsRefused) {
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_FALSE(numbers(r.out).empty()) << r.out;
   EXPECT_FALSE(r.has("Tests of Significance")) << r.out;
+}
+
+// Under matrix input there are no cases to plot or test: what asks for them is dropped
+// whether it comes before MATRIX or after it, and the listing is that of the command without it.
+TEST(ManovaMatrixFiles, WhatNeedsTheCasesIsDroppedWhicheverComesFirst) {
+  const std::string data = matrix_input(kGood);
+  const Result plain = run(data + "MANOVA Y1 Y2 BY A(1,2) /MATRIX=IN(*) /DESIGN.\n");
+  ASSERT_EQ(plain.status, 0) << plain.out;
+  // PLOT=ALL keeps the error correlation plot and the predicted means of PMEANS.
+  const char* asks[] = {"/PLOT=CELLPLOTS NORMAL BOXPLOTS", "/PRINT=HOMOGENEITY(BARTLETT)",
+                        "/RESIDUALS=CASEWISE", "/PLOT=ALL"};
+  for (const char* ask : asks) {
+    std::string listing[2];
+    for (bool before : {true, false}) {
+      SCOPED_TRACE(std::string(ask) + (before ? " before MATRIX" : " after MATRIX"));
+      const std::string sub = std::string(" ") + ask + " ";
+      const std::string command = "MANOVA Y1 Y2 BY A(1,2)" + (before ? sub : std::string(" ")) +
+                                  "/MATRIX=IN(*)" + (before ? std::string(" ") : sub) +
+                                  "/DESIGN.\n";
+      const Result r = run(data + command);
+      EXPECT_EQ(r.status, 0) << r.out;
+      EXPECT_FALSE(r.has("Means VS Variances")) << r.out;
+      EXPECT_FALSE(r.has("Normal Plots")) << r.out;
+      EXPECT_FALSE(r.has("Box-Plots")) << r.out;
+      EXPECT_FALSE(r.has("Homogeneity")) << r.out;
+      if (std::string(ask) != "/PLOT=ALL") {
+        EXPECT_EQ(r.out, plain.out);
+      }
+      listing[before] = std::regex_replace(r.out, std::regex("column [0-9]+"), "column");
+    }
+    EXPECT_EQ(listing[0], listing[1]) << ask;
+  }
 }
 
 }  // namespace
