@@ -325,4 +325,29 @@ TEST(ManovaMatrixFiles, WhatNeedsTheCasesIsDroppedWhicheverComesFirst) {
   }
 }
 
+// Split groups of the active file read as matrix input: each group's heading once, before the
+// group's own output.
+TEST(ManovaMatrixFiles, EachSplitGroupIsHeadedBeforeItsOutput) {
+  const std::string rows =
+      "1 N 1 '' 4 4\n1 N 2 '' 6 6\n1 MEAN 1 '' 1.5 2\n1 MEAN 2 '' 3 2.5\n"
+      "1 STDDEV . '' 1.2 0.8\n1 CORR . Y1 1 0.3\n1 CORR . Y2 0.3 1\n"
+      "2 N 1 '' 5 5\n2 N 2 '' 6 6\n2 MEAN 1 '' 2.5 2\n2 MEAN 2 '' 3 3.5\n"
+      "2 STDDEV . '' 1.1 0.9\n2 CORR . Y1 1 0.2\n2 CORR . Y2 0.2 1\n";
+  const Result r =
+      run(matrix_input(rows, "G ROWTYPE_ (A8) A (F8.0) VARNAME_ (A8) Y1 (F8.2) Y2 (F8.2)") +
+          "SPLIT FILE BY G.\nMANOVA Y1 Y2 BY A(1,2) /MATRIX=IN(*) /DESIGN.\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.count("Split file: G = 1"), 1) << r.out;
+  EXPECT_EQ(r.count("Split file: G = 2"), 1) << r.out;
+  const size_t first = r.out.find("Split file: G = 1"), second = r.out.find("Split file: G = 2");
+  const size_t counted1 = r.out.find("10 cases accepted"), counted2 = r.out.find("11 cases accepted");
+  ASSERT_NE(counted1, std::string::npos) << r.out;
+  ASSERT_NE(counted2, std::string::npos) << r.out;
+  EXPECT_LT(first, counted1) << r.out;
+  EXPECT_LT(counted1, second) << r.out;
+  EXPECT_NE(r.out.find("EFFECT .. A", counted1), std::string::npos);
+  EXPECT_LT(r.out.find("EFFECT .. A", counted1), second) << r.out;
+  EXPECT_LT(second, counted2) << r.out;
+}
+
 }  // namespace
