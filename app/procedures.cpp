@@ -126,7 +126,7 @@ bool run_procedure(const CommandText& cmd, const Session& s) {
   // Whatever the procedure left behind is closed and given back here.
   host::pass_end_call();
   host::files_end_call();
-  const int32 leaked = host::work_call_end();
+  const int32 leaked = host::work_host_end() + host::work_call_end();
   host::unstack();
   const bool failed = CMNGLB.ERRFLG != 0 || leaked > 0;
   CMNGLB.NOEXEC = 0;

@@ -177,6 +177,7 @@ void files_end_call() {
   for (auto& [handle, f] : table().files)
     if (f.kind != NOT_OPEN || !f.values.empty()) close_file(f, true);
   work_end_call();
+  matrix_input_end_call();
   dictionaries_end_call();
 }
 

@@ -53,6 +53,7 @@ void results_path(const std::string& path);   // SET RESULTS
 // scratch dictionaries.
 void files_end_call();
 void work_end_call();                    // the work file alone
+void matrix_input_end_call();            // the matrix-format input and its record block
 void files_startup();                    // the host's own handles and CMNSYS.ACTHDL, SCRHDL
 
 }  // namespace host

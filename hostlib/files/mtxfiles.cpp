@@ -158,6 +158,12 @@ void hold_record() {
 
 }  // namespace
 
+// A command that stops before the last record of its matrix input gives the record back here.
+void host::matrix_input_end_call() {
+  release_input();
+  CMNMTI.MTXEOF = 1;
+}
+
 void MTXINI() {
   release_input();
   g_out = Output{};

@@ -350,4 +350,13 @@ TEST(ManovaMatrixFiles, EachSplitGroupIsHeadedBeforeItsOutput) {
   EXPECT_LT(second, counted2) << r.out;
 }
 
+// A command stopped by a malformed matrix input gives every block of the work area back: the
+// work area can then be set up again.
+TEST(ManovaMatrixFiles, AStoppedInputLeavesNoBlockBehind) {
+  const Result r = run(
+      matrix_input(replaced(kGood, "CORR . Y2 0.3 1\n", "MEAN 1 '' 1 1\nCORR . Y2 0.3 1\n")) +
+      "MANOVA Y1 Y2 BY A(1,2) /MATRIX=IN(*) /DESIGN.\nSET WORKSPACE=4096.\n");
+  EXPECT_EQ(numbers(r.out), (std::vector<int>{12126, 12300})) << r.out;
+}
+
 }  // namespace
