@@ -41,7 +41,7 @@ bool NLRUNM(std::string& name, int32 scratch, void* W) {
   const size_t cut = base.find('_');
   if (cut != std::string::npos) base = base.substr(0, cut);
   for (int32 k = 1; k < 100000; ++k) {
-    const std::string digits = "_" + std::to_string(k);
+    const std::string digits = std::string("_").append(std::to_string(k));
     if (digits.size() >= 8) return false;
     const std::string candidate = base.substr(0, 8 - digits.size()) + digits;
     if (!exists(kActiveDictionary, candidate, W) && !exists(scratch, candidate, W)) {

@@ -58,6 +58,11 @@ extern SrvTxt SRVTXT;
 struct SrvOpen {
   bool pass = false, file = false, charts = false;
   int32 overflow = 0;     // life-table file fields that did not fit their columns
+  // The first of them, for the message: what it holds, its record, columns and value.
+  const char* what = nullptr;
+  char record[3] = {};
+  int32 table = 0, column = 0, width = 0;
+  real64 value = 0.0;
 };
 extern SrvOpen SRVOPN;
 

@@ -68,6 +68,8 @@ extern "C" KORA_EXPORT void SRSURV(void* W) {
   if (SRVOPN.pass) OBPEND(W);
   SRVOPN = SrvOpen{};
   SRFREE(W);
+  // A command stopped by a line of its own (no numbered error) has failed all the same.
+  if (SRVCTL.SRABRT) CMNGLB.ERRFLG = 1;
 }
 
 void SRINIT() {

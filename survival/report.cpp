@@ -28,6 +28,17 @@ constexpr const char* SE_HEAD[5] = {"         SE of   SE of", " Intrvl  Cumul   
 
 CText text(const char* s) { return CText(s, static_cast<int32>(std::strlen(s))); }
 
+// A value that fills its field would run into the field before it: it is written one
+// character narrower after a blank, so that every column keeps its blank.
+void column(Text buf, real64 x, int32 width, int32 decimals) {
+  char field[25];
+  const int32 w = std::clamp(width, 2, 25);
+  ENCDCC(x, field, 1, w, decimals, 0.0);
+  if (field[0] == ' ') return LBSTR(buf, CText(field, w));
+  LBSTR(buf, " ");
+  LBREAL(buf, x, w - 1, decimals, 0.0);
+}
+
 void heading(bool narrow) {
   for (int i = 0; i < 5; ++i) {
     char buf[133];
@@ -86,11 +97,11 @@ void SRLTPR(const real64* counts, int32 q, const real64* liftab, real64 median, 
     DSPLCK(1, 1);
     LBCLR(buf);
     LBREAL(buf, col(11, r), 6, tdec, 0.0);
-    LBREAL(buf, col(1, r), 8, 1, 0.0);
-    LBREAL(buf, counts[2 * (r - 1) + 1], 8, 1, 0.0);
-    LBREAL(buf, col(2, r), 8, 1, 0.0);
-    LBREAL(buf, counts[2 * (r - 1)], 8, 1, 0.0);
-    for (int c = 3; c <= ncol; ++c) LBREAL(buf, col(c, r), 8, 4, 0.0);
+    column(buf, col(1, r), 8, 1);
+    column(buf, counts[2 * (r - 1) + 1], 8, 1);
+    column(buf, col(2, r), 8, 1);
+    column(buf, counts[2 * (r - 1)], 8, 1);
+    for (int c = 3; c <= ncol; ++c) column(buf, col(c, r), 8, 4);
     LBPRT(1, 1, buf);
     srcount(1);
   }
@@ -99,11 +110,11 @@ void SRLTPR(const real64* counts, int32 q, const real64* liftab, real64 median, 
     LBCLR(buf);
     LBREAL(buf, col(11, q), 6, tdec, 0.0);
     LBSTR(buf, CText(&mark, 1));
-    LBREAL(buf, col(1, q), 7, 1, 0.0);
-    LBREAL(buf, counts[2 * (q - 1) + 1], 8, 1, 0.0);
-    LBREAL(buf, col(2, q), 8, 1, 0.0);
-    LBREAL(buf, counts[2 * (q - 1)], 8, 1, 0.0);
-    for (int c = 3; c <= 5; ++c) LBREAL(buf, col(c, q), 8, 4, 0.0);
+    column(buf, col(1, q), 7, 1);
+    column(buf, counts[2 * (q - 1) + 1], 8, 1);
+    column(buf, col(2, q), 8, 1);
+    column(buf, counts[2 * (q - 1)], 8, 1);
+    for (int c = 3; c <= 5; ++c) column(buf, col(c, q), 8, 4);
     LBSTR(buf, "  ");
     LBNUMC(buf, slot(6, q), 1, 5);
     LBFILL(buf, 3, " ");
@@ -143,7 +154,7 @@ void SRLTPR(const real64* counts, int32 q, const real64* liftab, real64 median, 
     LBCLR(buf);
     LBSTR(buf, " ");
     LBREAL(buf, col(11, r), 6, tdec, 0.0);
-    for (int c = 8; c <= 10; ++c) LBREAL(buf, col(c, r), 8, 4, 0.0);
+    for (int c = 8; c <= 10; ++c) column(buf, col(c, r), 8, 4);
     LBPRT(1, 1, buf);
     srcount(1);
   }

@@ -12,28 +12,38 @@ namespace {
 
 struct Record {
   char text[80];
-  int32 overflow = 0;
-  explicit Record(const char* type, int32 table) {
+  int32 table = 0;
+  explicit Record(const char* type, int32 number) : table(number) {
     std::memset(text, ' ', sizeof text);
     std::memcpy(text, type, 2);
-    if (table > 0) integer(table, 3, 5);
+    if (number > 0) integer(number, 3, 5, "the table number");
   }
-  void integer(int32 value, int32 column, int32 width) {
-    if (std::to_string(value).size() > static_cast<size_t>(width)) ++overflow;
+  void integer(int32 value, int32 column, int32 width, const char* what) {
+    if (std::to_string(value).size() > static_cast<size_t>(width)) wide(what, value, column, width);
     ENCDIC(value, text, column, width);
   }
-  void real(real64 value, int32 column, int32 width, int32 decimals) {
+  void real(real64 value, int32 column, int32 width, int32 decimals, const char* what) {
     char probe[64];
     const int n = std::snprintf(probe, sizeof probe, "%.*f", decimals, value);
-    if (n > width && !(n == width + 1 && std::fabs(value) < 1)) ++overflow;   // "0." may go
+    if (n > width && !(n == width + 1 && std::fabs(value) < 1)) wide(what, value, column, width);   // "0." may go
     ENCDCC(value, text, column, width, decimals, 0.0);
+  }
+  // Counts a field too wide for its columns; the command's first is kept for the message.
+  void wide(const char* what, real64 value, int32 column, int32 width) {
+    SrvOpen& o = SRVOPN;
+    if (o.overflow++ > 0) return;
+    o.what = what;
+    std::memcpy(o.record, text, 2);
+    o.table = table;
+    o.column = column;
+    o.width = width;
+    o.value = value;
   }
   void chars(const char* from, int32 column, int32 n) { std::memcpy(text + column - 1, from, static_cast<size_t>(n)); }
 };
 
 void put(Record& r, int32& count) {
   FCPMV(CMNGLB.WRTUNT, r.text, 80);
-  SRVOPN.overflow += r.overflow;
   ++count;
 }
 
@@ -55,14 +65,14 @@ void SRLTWR(const real64* counts, int32 q, const real64* liftab, real64 /*median
     Record id("10", table);
     id.chars(t.SVNAM, 8, 8);
     id.chars(t.SVLBL, 16, 40);
-    id.integer(k.BYDPTH, 56, 1);
-    id.integer(rows, 57, 4);
+    id.integer(k.BYDPTH, 56, 1, "the number of control variables");
+    id.integer(rows, 57, 4, "the number of rows");
     put(id, count);
     if (k.BYDPTH >= 1) {
       Record first("20", table);
       first.chars(t.CT1NAM, 8, 8);
       first.chars(t.CT1LBL, 16, 40);
-      first.integer(k.GRPVAL, 56, 5);
+      first.integer(k.GRPVAL, 56, 5, "the first control value");
       first.chars(k.GRPLAB, 61, 20);
       put(first, count);
     }
@@ -70,31 +80,31 @@ void SRLTWR(const real64* counts, int32 q, const real64* liftab, real64 /*median
       Record second("20", table);
       second.chars(t.CT2NAM, 8, 8);
       second.chars(t.CT2LBL, 16, 40);
-      second.integer(k.CT2VAL, 56, 5);
+      second.integer(k.CT2VAL, 56, 5, "the second control value");
       second.chars(k.CT2LAB, 61, 20);
       put(second, count);
     }
   }
   auto row = [&](int32 r, bool open) {
     Record a("30", table);
-    a.real(col(11, r), 8, 6, 2);
-    a.real(col(1, r), 14, 8, 2);
-    a.real(counts[2 * (r - 1) + 1], 22, 8, 2);
-    a.real(col(2, r), 30, 8, 2);
-    a.real(counts[2 * (r - 1)], 38, 8, 2);
+    a.real(col(11, r), 8, 6, 2, "an interval start");
+    a.real(col(1, r), 14, 8, 2, "a number entering");
+    a.real(counts[2 * (r - 1) + 1], 22, 8, 2, "a number withdrawn");
+    a.real(col(2, r), 30, 8, 2, "a number exposed to risk");
+    a.real(counts[2 * (r - 1)], 38, 8, 2, "a number of terminal events");
     put(a, count);
     Record b("31", table);
-    b.real(col(3, r), 8, 8, 6);
-    b.real(col(4, r), 16, 8, 6);
-    b.real(col(5, r), 24, 8, 6);
+    b.real(col(3, r), 8, 8, 6, "a proportion terminating");
+    b.real(col(4, r), 16, 8, 6, "a proportion surviving");
+    b.real(col(5, r), 24, 8, 6, "a cumulative proportion surviving");
     if (!open) {
-      b.real(col(6, r), 32, 8, 6);
-      b.real(col(7, r), 40, 8, 6);
+      b.real(col(6, r), 32, 8, 6, "a probability density");
+      b.real(col(7, r), 40, 8, 6, "a hazard rate");
     }
-    b.real(col(8, r), 48, 7, 4);
+    b.real(col(8, r), 48, 7, 4, "a standard error of the cumulative proportion");
     if (!open) {
-      b.real(col(9, r), 55, 7, 4);
-      b.real(col(10, r), 62, 7, 4);
+      b.real(col(9, r), 55, 7, 4, "a standard error of the density");
+      b.real(col(10, r), 62, 7, 4, "a standard error of the hazard rate");
     }
     put(b, count);
   };
@@ -102,7 +112,18 @@ void SRLTWR(const real64* counts, int32 q, const real64* liftab, real64 /*median
   if (rows == q) row(q, true);
   Record end("40", 0);
   put(end, count);
-  if (SRVOPN.overflow > 0 && before == 0) ERROR(13171, 2, 2);   // once per command
+  if (SRVOPN.overflow > 0 && before == 0) {   // once per command, naming the first
+    ERROR(13171, 2, 2);
+    const SrvOpen& o = SRVOPN;
+    char value[32];
+    std::snprintf(value, sizeof value, "%.10g", o.value);
+    const std::string text = std::string(" The first is ").append(o.what).append(", ").append(value)
+                                 .append(", in record ").append(o.record).append(" of table ")
+                                 .append(std::to_string(o.table)).append(" (columns ")
+                                 .append(std::to_string(o.column)).append(" to ")
+                                 .append(std::to_string(o.column + o.width - 1)).append(").");
+    DSPLST(2, 0, text.data(), static_cast<int32>(text.size()));
+  }
 
   char* line = CMNPRL.TXTBUF[2];
   std::memset(line, ' ', 255);

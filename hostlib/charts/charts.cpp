@@ -13,6 +13,7 @@
 #include "hostlib/messages/messages.h"
 #include "hostlib/dictionary/state.h"
 #include "hostlib/charts/svg.h"
+#include "hostlib/files/output.h"
 
 namespace {
 
@@ -354,18 +355,23 @@ void XYPROM(const int32& id, const int32& /*first*/, const int32& /*zero*/, void
   last = c->drawing;
   const std::string svg = host::svg_chart(c->drawing);
   make_folder(output.folder);
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  bool ok = f && std::fwrite(svg.data(), 1, svg.size(), f) == svg.size();
-  int cause = ok ? 0 : errno;
-  if (f && std::fclose(f) != 0 && ok) ok = false, cause = errno;
+  host::OutputFile out;
+  host::SaveFileError error;
+  bool ok = out.open(path, error) && out.stream() != nullptr;
+  if (ok && std::fwrite(svg.data(), 1, svg.size(), out.stream()) != svg.size()) {
+    error = {202, path + ": " + std::strerror(errno != 0 ? errno : EIO)};
+    ok = false;
+  }
+  if (ok) ok = out.commit(error);
+  else if (error.number == 0) error = {202, path + ": " + std::strerror(errno != 0 ? errno : EIO)};
   if (ok) {
     output.paths.push_back(path);
     note("Chart written to " + path);
   } else {
+    out.abandon();
     --output.written;
-    std::remove(path.c_str());
     // A chart that cannot be written is a warning: the listing's results stand without it.
-    host::report(202, 2, 2, path + ": " + std::strerror(cause ? cause : EIO));
+    host::report(error.number, 2, 2, error.detail);
   }
   charting.charts.erase(id);   // produced once; the identifier is not reused
 }

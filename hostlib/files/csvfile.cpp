@@ -1305,13 +1305,8 @@ class Writer {
 
 }  // namespace
 
-bool write_csvfile(const std::string& path, const ActiveFile& file, SaveFileError& error) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    const std::string why = os_error();
-    error = {202, path + folder_note(path) + ": " + why};
-    return false;
-  }
+bool write_csvfile(FILE* f, const std::string& path, const ActiveFile& file,
+                   SaveFileError& error) {
   Writer out(f);
   const auto& vars = file.dict.vars;
   for (size_t j = 0; j < vars.size(); ++j) {
@@ -1324,7 +1319,6 @@ bool write_csvfile(const std::string& path, const ActiveFile& file, SaveFileErro
   char number[32];
   for (int64_t c = 0; c < file.ncases; ++c) {
     if ((c & 4095) == 0 && attention_pending()) {
-      std::fclose(f);
       error = {kStopped, path + ": writing was stopped"};
       return false;
     }
@@ -1354,8 +1348,7 @@ bool write_csvfile(const std::string& path, const ActiveFile& file, SaveFileErro
     out.put("\r\n", 2);
   }
   out.flush();
-  const bool bad = out.failed() || std::ferror(f);
-  if (std::fclose(f) != 0 || bad) {
+  if (out.failed() || std::ferror(f) || std::fflush(f) != 0) {
     error = {202, path + ": " + os_error()};
     return false;
   }

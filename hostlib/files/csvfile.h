@@ -1,6 +1,7 @@
 // CSV files: a header row of variable names, then one record per case (RFC 4180 quoting).
 // An empty cell is system-missing; a column holding text is a string variable.
 #pragma once
+#include <cstdio>
 #include <string>
 #include <vector>
 #include "hostlib/dictionary/state.h"
@@ -23,8 +24,10 @@ struct SaveFileError {
 bool read_csvfile(const std::string& path, ActiveFile& file, SaveFileError& error,
                    std::vector<SaveFileError>* notes = nullptr);
 
-// Writes the active file's names and values. False with `error` filled on failure.
-bool write_csvfile(const std::string& path, const ActiveFile& file, SaveFileError& error);
+// Writes the active file's names and values into `f` (the caller opens and closes it; `path`
+// names it in messages). False with `error` filled on failure.
+bool write_csvfile(std::FILE* f, const std::string& path, const ActiveFile& file,
+                   SaveFileError& error);
 
 // A name a variable may carry: 1 to 8 characters, a letter (or @ # $) first, then letters,
 // digits and _ . @ # $, not a reserved word (TO, BY, WITH, ALL, AND, OR, NOT, EQ ... NE).

@@ -2,6 +2,7 @@
 // cases as exact real64 values, a case count and check sums that let a damaged or cut file
 // be refused. Reading needs no parsing: one pass over the bytes.
 #include "hostlib/files/datafile.h"
+#include "hostlib/files/output.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -128,36 +129,6 @@ bool ends_with_csv(const std::string& path) {
   std::string tail = path.substr(path.size() - 4);
   for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return tail == ".csv";
-}
-
-// A new file beside `path`, open for writing, made with the permissions a new file gets
-// (the user's umask applies) or those of the file it is to replace; -1 with `error` filled
-// when none can be made.
-int temporary_beside(const std::string& path, std::string& temp, SaveFileError& error) {
-  struct stat st {};
-  const bool replaces = ::stat(path.c_str(), &st) == 0;
-  if (replaces && S_ISDIR(st.st_mode)) {
-    error = {202, path + ": is a directory"};
-    return -1;
-  }
-  static uint64_t serial = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".saving-%ld-%llu", static_cast<long>(::getpid()),
-                  static_cast<unsigned long long>(++serial));
-    temp = path + suffix;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) {
-      const std::string why = os_error();
-      error = {202, path + folder_note(path) + ": " + why};
-      return -1;
-    }
-    if (replaces && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
-    return fd;
-  }
-  error = {202, path + ": no temporary name beside it is free"};
-  return -1;
 }
 
 // A file that has no date yet (it was not read from a saved data file) takes today's.
@@ -441,6 +412,7 @@ bool is_datafile(const std::string& path) {
 bool read_datafile(const std::string& path, ActiveFile& file, SaveFileError& error,
                    std::vector<SaveFileError>* notes) {
   file.reset();
+  if (reads_listing(path, error)) return false;   // the listing replaces it at the end
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     const std::string why = os_error();
@@ -462,37 +434,30 @@ bool read_datafile(const std::string& path, ActiveFile& file, SaveFileError& err
 }
 
 bool datafile_writable(const std::string& path, SaveFileError& error) {
-  std::string temp;
-  const int fd = temporary_beside(path, temp, error);
-  if (fd < 0) return false;
-  ::close(fd);
-  ::unlink(temp.c_str());
-  return true;
+  return output_possible(path, error);
 }
 
 bool write_datafile(const std::string& path, const ActiveFile& file, SaveFileError& error) {
-  std::string temp;
-  const int fd = temporary_beside(path, temp, error);
-  if (fd < 0) return false;
+  OutputFile out;
+  return write_datafile(out, path, file, error) && out.commit(error);
+}
+
+bool write_datafile(OutputFile& out, const std::string& path, const ActiveFile& file,
+                    SaveFileError& error) {
+  if (!out.open(path, error)) return false;
   bool ok;
   if (ends_with_csv(path)) {
-    ::close(fd);
-    ok = write_csvfile(temp, file, error);
-    if (!ok && error.detail.compare(0, temp.size(), temp) == 0)
-      error.detail = path + error.detail.substr(temp.size());
+    std::FILE* f = out.stream();
+    ok = f != nullptr && write_csvfile(f, path, file, error);
+    if (f == nullptr) error = {202, path + ": " + os_error()};
   } else {
-    ok = write_binary(fd, path, file, error);
-    if (::close(fd) != 0 && ok) {
-      error = {202, path + ": " + os_error()};
-      ok = false;
-    }
+    ok = write_binary(out.fd(), path, file, error);
   }
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-    error = {202, path + ": " + os_error()};
-    ok = false;
+  if (!ok || !out.finish(error)) {
+    out.abandon();
+    return false;
   }
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  return true;
 }
 
 }  // namespace host

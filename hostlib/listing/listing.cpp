@@ -156,7 +156,7 @@ std::string split_value(const host::Variable& v, real64 value) {
   if (text.find(dec) != std::string::npos && text.find('E') == std::string::npos) {
     while (!text.empty() && text.back() == '0') text.pop_back();
     if (!text.empty() && text.back() == dec) text.pop_back();
-    if (text.empty() || text == "-") text = "0";
+    if (text.empty() || text == "-") text.assign(1, '0');
   }
   return text;
 }
@@ -281,7 +281,7 @@ void host::split_heading(const host::Dictionary& dict, const std::vector<int32>&
     if (at < 0 || at >= static_cast<int32>(dict.vars.size())) continue;
     const host::Variable& v = dict.vars[static_cast<size_t>(at)];
     if (i > 0) line += ", ";
-    line += v.trimmed() + " = " + split_value(v, values[i]);
+    line.append(v.trimmed()).append(" = ").append(split_value(v, values[i]));
   }
   const int32 limit = (width >= 1 && width <= LINEMAX) ? width : LINEMAX;
   listing_line(line.data(), std::min(static_cast<int32>(line.size()), limit));

@@ -70,6 +70,11 @@ constexpr host::MessageText HOST_TEXTS[] = {
     {213, "The saved data file is damaged or cut short: its size, case count or check sums do not match what it holds."},
     {214, "The saved data file is of a later format version than this program reads."},
     {211, "The file cannot be read."},
+    {245, "The output is not written: its file is one this run reads (the command file or a "
+          "file open for reading) or the run's listing, and writing would destroy it. Name "
+          "another file for the output."},
+    {246, "The file is not read: it is this run's listing (-o). It is kept as it is and the "
+          "listing is not written to it. Give the listing or the data file another name."},
 
     // Message texts of the matrix-format file routines.
     {230, "The matrix-format output is not described as its rows need."},

@@ -121,6 +121,8 @@ constexpr host::MessageText MANOVA_TEXTS[] = {
             "parentheses."},
     {12025, "CONTRAST: the metric of POLYNOMIAL cannot be read."},
     {12032, "MANOVA: the metric of POLYNOMIAL must give a value for every level."},
+    {12033, "CONTRAST: the metric of POLYNOMIAL gives two levels of a factor the same value; "
+            "its values must all differ. The factor follows."},
     {12055, "PARTITION: a factor in parentheses or an equals sign must follow."},
     {12056, "PARTITION: name the factor in parentheses; it may be left out only when the "
             "command has one factor."},
@@ -241,7 +243,8 @@ constexpr host::MessageText MANOVA_TEXTS[] = {
     {12168, "No case of this split group was accepted into a cell: the group is not analysed."},
     {12175, "Not enough memory for the solution matrix: PRINT DESIGN(SOLUTION) is dropped for "
             "this design."},
-    {12190, "A level of a factor has no accepted case. The levels without cases follow."},
+    {12190, "A level of a factor has no accepted case. A case of weight 0 enters no cell, so "
+            "a level met only by such cases has none either. The levels without cases follow."},
 
     // Texts of the MANOVA transformation matrix.
     {12265, "The SPECIAL transformation matrix is singular: its rows are not independent. "
@@ -275,6 +278,8 @@ constexpr host::MessageText MANOVA_TEXTS[] = {
     {12174, "Not enough memory for the combined means tables; they are not printed."},
 
     // Texts of the MANOVA test driver and the univariate tables.
+    {12226, "CINTERVAL: the critical value of Pillai's trace for these joint intervals is 1 or "
+            "more, so the intervals have no finite limits: their limits are not printed."},
     {12215, "Not enough memory for the effect-size table: it is left out of this univariate "
             "table."},
     {12281, "Predicted means are not available when an effect is tested against a numbered "

@@ -120,7 +120,7 @@ TEST_F(Listing, LineCountAndNewPages) {
   EXPECT_EQ(CMNGLB.LINLFT, CMNGLB.PAGLEN);   // a page has just begun
   LINECT(0);                                 // always a new page
   EXPECT_EQ(pages(), 2);
-  EXPECT_EQ(text(), "\n" + banner(1) + "\n\n" + banner(2) + "\n");
+  EXPECT_EQ(text(), std::string("\n").append(banner(1)).append("\n\n").append(banner(2)).append("\n"));
 }
 
 TEST_F(Listing, CheckingRoomCountsNothing) {

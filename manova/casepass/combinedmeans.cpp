@@ -298,10 +298,37 @@ void OBSMNS(real64* Wr, int32* Wi, real64* W) {
   const int32 nvar = mode ? H.OMNVAR : H.PMNVAR;
   const int32 ntbl = tabloc > 0 ? (mode ? H.OMNTBL : H.PMNTBL) : 0;
   const int32 names = mode ? K.IDEPNM : K.IDPOLD;
-  OMNPRT(Wr + (K.ICELLM - 1), Wr + (K.IXNOBS - 1), iiceli, Wi + (K.ICTNM2 - 1),
-         Wr + (K.ICATNM - 1), Wi + (K.IFACNM - 1), Wi + (names - 1),
-         varloc > 0 ? Wi + (varloc - 1) : nullptr, nvar, tabloc > 0 ? Wi + (tabloc - 1) : nullptr, ntbl, ncelne, nbfac,
-         C.MAXLEV, C.NLEVS, mode, C.NARROW, C.LISTUN, C.NVARTE, C.MISVAL, C.PMNDON);
+  const real64* means = Wr + (K.ICELLM - 1);
+  const int32* vars = varloc > 0 ? Wi + (varloc - 1) : nullptr;
+  int32 nvars = nvar, nvarte = C.NVARTE;
+  // The adjusted tables combine the cells' adjusted means, which the predicted-means step
+  // left in IPRDMN in analysis order; the list names variables by their place in the
+  // variable list.
+  std::vector<real64> adjusted;
+  std::vector<int32> listed;
+  if (!mode && C.PMNDON && K.IPRDMN > 0) {
+    const int32 ndep = C.NDEP;
+    const real64* prdmn = Wr + (K.IPRDMN - 1);
+    const int32* position = Wi + (K.IVRPOS - 1);
+    adjusted.assign(static_cast<size_t>(ncelne) * std::max(ndep, 1), C.MISVAL);
+    for (int32 iv = 1; iv <= nvar; ++iv) {
+      const int32 v = vars ? vars[iv - 1] : iv;
+      if (v < 1 || v > ndep) continue;
+      const int32 k = position[v - 1];
+      if (k < 1 || k > C.NVARTE) continue;
+      std::copy(prdmn + static_cast<size_t>(k - 1) * ncelne, prdmn + static_cast<size_t>(k) * ncelne,
+                adjusted.begin() + static_cast<size_t>(v - 1) * ncelne);
+      listed.push_back(v);
+    }
+    means = adjusted.data();
+    vars = listed.data();
+    nvars = static_cast<int32>(listed.size());
+    nvarte = ndep;
+  }
+  OMNPRT(means, Wr + (K.IXNOBS - 1), iiceli, Wi + (K.ICTNM2 - 1),
+         Wr + (K.ICATNM - 1), Wi + (K.IFACNM - 1), Wi + (names - 1), vars, nvars,
+         tabloc > 0 ? Wi + (tabloc - 1) : nullptr, ntbl, ncelne, nbfac,
+         C.MAXLEV, C.NLEVS, mode, C.NARROW, C.LISTUN, nvarte, C.MISVAL, C.PMNDON);
 
   WKFREE("IICELI", W);
   WKFREE("ICTNM2", W);

@@ -344,6 +344,7 @@ struct MnvWka {
   int32 SUBTOK;           // token index of the current subcommand keyword
   flag WSDLST;            // the last WSDESIGN had an effect list
   flag WSMWIT;            // the last within effect list used CONSPLUS, MUPLUS or MWITHIN
+  flag DEFTST;            // first pass: an effect is tested against the default error term
   char WSENAM[120];       // name of the within-subjects effect of the analysis in progress
   int32 INDFPW;           // location of the per-effect hypothesis df of the univariate table;
                           // kept from one analysis to the next, released by the next

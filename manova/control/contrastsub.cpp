@@ -121,6 +121,20 @@ void CONPRS(int32* Wi, real64* Wr) {
       NUMLST(Wi, loc, levels, count, err);
       if (err != 0) return syntax(12025);
       if (count > 0 && count < levels) return syntax(12032);
+      // Two levels at one value are one point of the metric: the factor would lose a degree
+      // of freedom unseen. The factor's name follows the message.
+      const real64* metric = Wr + (loc - 1);
+      for (int32 i = 1; i < count; ++i)
+        for (int32 j = 0; j < i; ++j)
+          if (metric[i] == metric[j]) {
+            syntax(12033);
+            PSBSET(c.PLINE, c.PLEN);
+            PSBH(c.PLINE, c.PLEN, "  Factor ", 9);
+            APNAME(c.PLINE, c.PLEN, Wi + (w.IFACNM - 1) + 2 * (k - 1));
+            PSBEND(c.PLINE, c.PLEN);
+            PRTSTR(c.PLINE, c.PLEN);
+            return;
+          }
       if (count == 0)
         for (int32 j = 1; j <= levels; ++j) Wr[loc - 1 + j - 1] = j;
       break;

@@ -423,7 +423,7 @@ void VSPRS(int32* Wi, real64* Wr) {
   MnvCtl& c = MNVCTL;
   MnvWka& w = MNVWKA;
   const bool later = w.LATPAS;
-  for (;;) {
+  for (bool named = false;; named = true) {
     const bool negative = at_number() && CMNSYM.TOKVAL < 0.0 && CMASYM.TOKTXT[0] == '-';
     if (at_word("VS") || at_word("AGAINST") || at_code(TC_MINUS) || negative) {
       real64 number = 0.0;
@@ -469,6 +469,7 @@ void VSPRS(int32* Wi, real64* Wr) {
       if (later) element(Wi, w.IERRS, c.NEFFCT) = NOT_TESTED;
       next(Wi);
     } else {
+      if (!named && !later) w.DEFTST = 1;
       return;
     }
   }

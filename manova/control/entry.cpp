@@ -233,6 +233,7 @@ bool analyses(Run& run) {
         MNVCTL.PRDMNF = 0;
       }
     }
+    MNVCTL.PMNDON = 0;   // the adjusted tables show this analysis's means only
     ANLTST(run.Wr, run.Wi, run.Wi, run.Wi);
     if (MNVCTL.ABORT) return false;
     if (MNVHDG.PMNTBL > 0 && MNVCTL.CSPEFF == 0 && !(MNVCTL.PSAVO && MNVCTL.WSDFLG)) {

@@ -82,6 +82,7 @@ void SUBCMD(int32* Wi, real64* Wr) {
 
   c.MTINGV = c.MISGIV = c.MSMTWN = c.TRNONL = 0;
   w.DSGFLG = 0;
+  if (!later) w.DEFTST = 0;
   // A run over the command begins with the first pass, or with the first later call of a
   // split group, which the per-group reset has put back at the first subcommand.
   if (!later || (CMNSYM.TOKIDX == c.VLSTOK && w.DSGTOT == 0)) {
@@ -322,6 +323,9 @@ void SUBCMD(int32* Wi, real64* Wr) {
         break;
 
       case Step::DesignStepTail:
+        // A design without an effect list, and any within-subjects design, test their
+        // effects against the default error term.
+        if (!later && (!c.DSNLST || w.DSGFLG || w.WSFGIV)) w.DEFTST = 1;
         c.ANLDSN = c.ANLDSN || later;
         if (w.WSFGIV && later && !w.WSDGIV) c.ANLPND = 1;
         if (analysed) c.ANLPND = 0;
@@ -368,6 +372,7 @@ void SUBCMD(int32* Wi, real64* Wr) {
           w.NTERMS = c.NEFFCT;
           c.MXEDF = std::max(c.MXEDF, c.FULLDF);
           w.NERRDF = 3;
+          w.DEFTST = 1;
           step = Step::DesignStepTail;
         }
         break;
@@ -380,8 +385,9 @@ void SUBCMD(int32* Wi, real64* Wr) {
       case Step::Finish:
         if (!later && errors) c.ABORT = 1;
         SKPSLS(Wi, w.TOKSTA);
-        // The note is for a command that runs: after a refusal it is noise.
-        if (!later && !errorsub && !c.ABORT && !CMNGLB.ERRFLG) ERROR(12126, 4, 1);
+        // The note is for a command that runs: after a refusal it is noise, and when every
+        // effect names its error term no default is used.
+        if (!later && !errorsub && w.DEFTST && !c.ABORT && !CMNGLB.ERRFLG) ERROR(12126, 4, 1);
         return;
     }
   }

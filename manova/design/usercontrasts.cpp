@@ -180,6 +180,11 @@ void SPCCHK(real64* A, const int32& lda, const int32& k, const real64* S, int32*
 
   int32 singular = 0;
   SPCINV(A, lda, k, pivots, scales, singular);
+  if (singular && owner <= 0) {   // the transformation's own numbered error
+    C.ABORT = C.LTRUE;
+    ERROR(12265, 1, 3);
+    return;
+  }
   if (singular) {
     PRTBLK(1);
     PSBSET(C.PLINE, C.PLEN);

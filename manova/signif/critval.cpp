@@ -1,7 +1,8 @@
 // Multipliers of the standard error for confidence intervals of parameter estimates and
 // covariate coefficients: individual or joint, univariate (Scheffe, Bonferroni) or
-// multivariate (Roy, Bonferroni, Wilks, Hotelling, Pillai). Roy's multiplier inverts the
-// upper tail of the largest root of the multivariate beta distribution.
+// multivariate (Roy, Bonferroni, Wilks, Hotelling, and Pillai's trace as a bound on Roy's
+// root). Roy's multiplier inverts the upper tail of the largest root of the multivariate beta
+// distribution.
 #include <algorithm>
 #include <cmath>
 #include "host/koractl.h"
@@ -83,7 +84,9 @@ void CRTVAL(const real64& P, const real64& k, const real64& dfe, const real64& p
             const flag& indiv, const flag& multiv, const int32& method, real64& result) {
   const int32 m = std::clamp(method, 1, 6);
   const real64 alpha = 1.0 - P;
-  const real64 c = indiv ? 1.0 : k;
+  // The callers may pass one variable as k and as the result.
+  const real64 count = k;
+  const real64 c = indiv ? 1.0 : count;
   result = -1.0;
   if (!(c > 0.0) || !(dfe > 0.0) || !(alpha > 0.0 && alpha < 1.0)) return;
 
@@ -111,15 +114,15 @@ void CRTVAL(const real64& P, const real64& k, const real64& dfe, const real64& p
     }
     case 4: {
       // Wilks' approximation covers the k parameters as passed, even for individual intervals.
-      const real64 d = a * a + k * k - 5.0;
+      const real64 d = a * a + count * count - 5.0;
       real64 t = 0.0;
       if (d != 0.0) {
-        const real64 ratio = (a * a * k * k - 4.0) / d;
+        const real64 ratio = (a * a * count * count - 4.0) / d;
         if (ratio > 0.0) t = std::sqrt(ratio);
       }
       if (t == 0.0) t = 1.0;
-      const real64 df1 = a * k;
-      const real64 df2 = (dfe - (a - k + 1.0) / 2.0) * t - (a * k - 2.0) / 2.0;
+      const real64 df1 = a * count;
+      const real64 df2 = (dfe - (a - count + 1.0) / 2.0) * t - (a * count - 2.0) / 2.0;
       if (!(df1 > 0.0) || !(df2 > 0.0)) return;
       const real64 F = DFINVR(P, df1, df2);
       if (F < 0.0) return;
@@ -145,9 +148,15 @@ void CRTVAL(const real64& P, const real64& k, const real64& dfe, const real64& p
       const real64 F = DFINVR(P, df1, df2);
       if (F < 0.0) return;
       const real64 x = F * df1 / df2;
+      // The largest root never exceeds the trace, so the critical trace V bounds Roy's
+      // critical root: sqrt(dfe V / (1 - V)) covers at least the level. From V = 1 on the
+      // bound is infinite.
       const real64 V = s * x / (x + 1.0);
-      if (!(s - V > 0.0)) return;
-      result = std::sqrt(dfe * V / (s - V));
+      if (!(V < 1.0)) {
+        ERROR(12226, 1, 1);
+        return;
+      }
+      result = std::sqrt(dfe * V / (1.0 - V));
       return;
     }
     default: {   // Roy; Scheffe's multivariate intervals use it too

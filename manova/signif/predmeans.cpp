@@ -222,6 +222,8 @@ void PMNOUT(const real64* design, const real64* estim, real64* prdmn, real64* Wr
       real64 v[5];
       PMNCEL(prdmn, G, Wr, s, j, ncelne, v, L, D, k, r);
       adjusted[s - 1] = v[1];
+      // Once every cell is done, the column holds the adjusted means for the combined tables.
+      if (s == ncelne) std::copy(adjusted.begin(), adjusted.end(), prdmn + (k - 1) * ncelne);
       largest_mean = std::max(largest_mean, std::fabs(v[0]));
       largest_residual = std::max(largest_residual, std::fabs(v[3]));
       if (!C.PMEANF) continue;
@@ -280,5 +282,6 @@ void PMNOUT(const real64* design, const real64* estim, real64* prdmn, real64* Wr
     }
     SECRUL();
   }
+  C.PMNDON = C.LTRUE;
   SETTTL(C.PLINE, 0);
 }

@@ -60,7 +60,8 @@ void ORTHMX(real64* T, real64* L, real64* s, real64* w, const int32& ld1, const 
   real64 previous = 0.0;
   for (int32 sweep = 1;;) {
     const real64 c = criterion(L, ld2, p, k, gamma, quartimax, w);
-    if (sweep > MAXSWEEPS || std::fabs(c - previous) <= CONVERGED) break;
+    // The first sweep always runs: a criterion of 0 is a starting point, not convergence.
+    if (sweep > MAXSWEEPS || (sweep > 1 && std::fabs(c - previous) <= CONVERGED)) break;
     ++sweep;
     previous = c;
     for (int32 j = 0; j < k - 1; ++j)

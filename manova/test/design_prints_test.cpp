@@ -197,7 +197,7 @@ TEST_F(Prints, APageBreakRepeatsTheColumnNumbers) {
   EXPECT_TRUE(has_line(" Between-Subjects Design Matrix (Reduced Model)  (Cont.)"));
   for (int32 level = 1; level <= 40; ++level) {
     const std::string n = std::to_string(level);
-    EXPECT_EQ(count_lines(" " + std::string(4 - n.size(), ' ') + n + "        1.00000"), 1) << n;
+    EXPECT_EQ(count_lines(std::string(5 - n.size(), ' ').append(n).append("        1.00000")), 1) << n;
   }
 }
 

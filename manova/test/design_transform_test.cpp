@@ -168,7 +168,7 @@ class Transform : public ::testing::Test {
     K.IDPOLD = integer(2 * ndep);
     K.IDPNMR = integer(2 * ndep);
     std::vector<std::string> plain;
-    for (int32 v = 1; v <= ndep; ++v) plain.push_back("Y" + std::to_string(v));
+    for (int32 v = 1; v <= ndep; ++v) plain.push_back(std::string("Y").append(std::to_string(v)));
     names(K.IDPOLD, plain);
     names(K.IDPNMR, plain);
     matrix = real(p * p);
@@ -427,7 +427,7 @@ TEST_F(Transform, FailuresLeaveTheStatisticsAsTheyWere) {
   };
   const Case cases[] = {
       {"two equal rows, contrast form", 0, {1, 1, 1, 1, 0, -1, 1, 0, -1}, "12265"},
-      {"two equal rows, basis form", 1, {1, 1, 1, 1, 0, -1, 1, 0, -1}, "is SINGULAR."},
+      {"two equal rows, basis form", 1, {1, 1, 1, 1, 0, -1, 1, 0, -1}, "12265"},
       {"first row sums to zero", 1, {1, -1, 0, 1, 0, -1, 0, 1, -1}, "sums to zero."},
   };
   for (const Case& c : cases) {

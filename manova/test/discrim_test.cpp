@@ -127,7 +127,7 @@ class Discrim : public ::testing::Test {
     w.IEIGEN = take(n);
     w.IDEPNM = 2 * take(n) - 1;
     for (int32 i = 0; i < n; ++i) {
-      std::string name = (i < p ? "Y" : "X") + std::to_string(i < p ? i + 1 : i - p + 1);
+      std::string name = std::string(i < p ? "Y" : "X").append(std::to_string(i < p ? i + 1 : i - p + 1));
       name.resize(8, ' ');
       std::memcpy(reinterpret_cast<char*>(Wi + w.IDEPNM - 1) + 8 * i, name.data(), 8);
     }

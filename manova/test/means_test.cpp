@@ -100,7 +100,7 @@ class Means : public ::testing::Test {
     labels = slots(codes);
     fnames = slots(factor_names);
     std::vector<std::string> vn;
-    for (int32 v = 1; v <= ndep; ++v) vn.push_back("Y" + std::to_string(v));
+    for (int32 v = 1; v <= ndep; ++v) vn.push_back(std::string("Y").append(std::to_string(v)));
     vnames = slots(vn);
     ictnm2.assign(16 * g.maxlev * g.nbfac + 16, 'x');
     cellm.assign(static_cast<size_t>(g.ncelne()) * ndep, 0.0);

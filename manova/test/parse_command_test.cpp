@@ -426,7 +426,7 @@ TEST_F(Parse, WithinFactorsTakeTheLevelCountThatFollowsThem) {
   // dictionary gets twelve measures of its own.
   for (int k = 1; k <= 12; ++k) {
     host::Variable v;
-    host::name8("M" + std::to_string(k), v.name);
+    host::name8(std::string("M").append(std::to_string(k)), v.name);
     host::active().dict.add(v);
   }
   CMNDIC.NVARS = static_cast<int32>(host::active().dict.vars.size());

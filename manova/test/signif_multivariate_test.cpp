@@ -142,7 +142,7 @@ class Tests : public ::testing::Test {
     w.IDEPNM = names(n);
     w.IDPNMR = names(n);
     for (int32 i = 0; i < n; ++i) {
-      std::string name = "Y" + std::to_string(i + 1);
+      std::string name = std::string("Y").append(std::to_string(i + 1));
       name.resize(8, ' ');
       std::memcpy(reinterpret_cast<char*>(Wi + w.IDEPNM - 1) + 8 * i, name.data(), 8);
       std::memcpy(reinterpret_cast<char*>(Wi + w.IDPNMR - 1) + 8 * i, name.data(), 8);
@@ -759,9 +759,9 @@ TEST_F(Tests, BriefFormWrapsALongEffectName) {
   size_t at = 0;
   while (at < out.size() && out[at].rfind(" FACTORA", 0) != 0) ++at;
   ASSERT_LT(at + 2, out.size()) << listing();
-  EXPECT_EQ(out[at].substr(0, 41), " " + name.substr(0, 40));
-  EXPECT_EQ(out[at + 1], " " + name.substr(40, 40));
-  EXPECT_EQ(out[at + 2], " " + name.substr(80));
+  EXPECT_EQ(out[at].substr(0, 41), std::string(" ").append(name.substr(0, 40)));
+  EXPECT_EQ(out[at + 1], std::string(" ").append(name.substr(40, 40)));
+  EXPECT_EQ(out[at + 2], std::string(" ").append(name.substr(80)));
 }
 
 TEST_F(Tests, FailedEigenproblemLeavesOnlyTheUnivariateTable) {

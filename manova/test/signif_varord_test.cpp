@@ -259,7 +259,7 @@ TEST_F(Varord, OneVariableCountLines) {
 
 TEST_F(Varord, LongTableContinuesOnTheNextPage) {
   std::vector<std::string> list;
-  for (int k = 1; k <= 40; ++k) list.push_back("V" + std::to_string(k));
+  for (int k = 1; k <= 40; ++k) list.push_back(std::string("V").append(std::to_string(k)));
   variables(list);
   std::vector<int32> all;
   for (int32 k = 1; k <= 40; ++k) all.push_back(k);

@@ -1,6 +1,8 @@
 // Operator dispatch: one class handler per operator class. The handlers of the functions and
 // of the file statements are bound weakly, so that a class whose handler is not part of the
 // library reports itself as unavailable instead of doing nothing.
+#include <cstdint>
+#include <cstring>
 #include "matrix/core/runtime.h"
 
 // Handlers of the functions and file statements (the two views of the work area: real64
@@ -87,6 +89,74 @@ void call(Two f, int32 cls, void* W) {
   if (f) f(RV(W), IV(W)); else unavailable(cls);
 }
 
+// The operators whose result can leave the range of real64, each with its message (12300 +
+// the number); 0 for an operator whose finite operands always give finite values.
+int32 overflow_message(int32 cls, int32 subclass) {
+  switch (cls) {
+    case 1: return subclass == 7 ? 2082 : 0;   // CHOL
+    case 2:
+      switch (subclass) {
+        case 2: return 2072;   // elementwise product
+        case 3: return 2073;   // division
+        case 4: return 2070;   // sum
+        case 5: return 2071;   // difference
+      }
+      return 0;
+    case 9: return 2075;       // matrix power
+    case 10: return 2074;      // matrix product
+    case 17: return subclass == 3 ? 2076 : subclass == 4 ? 2077 : 0;   // CSSQ, CSUM
+    case 22: return 2087;      // EVAL
+    case 24: return 2083;      // GINV
+    case 25: return 2084;      // GSCH
+    case 29: return subclass == 3 ? 2078 : subclass == 4 ? 2079 : 0;   // MSSQ, MSUM
+    case 34: return subclass == 3 ? 2080 : subclass == 4 ? 2081 : 0;   // RSSQ, RSUM
+    case 36: return 2089;      // SOLVE
+    case 37: return 2090;      // SSCP
+    case 38: return 2088;      // SVAL
+    case 47: return 2091;      // INV
+    case 58: return 2092;      // KRONEKER
+    case 60: return 2093;      // TRACE
+    case 61: return 2094;      // SWEEP
+  }
+  return 0;
+}
+
+// True when no element is an infinity or a NaN: all bits of the exponent set marks both. The
+// flags are or-ed without a branch, so the test runs at the speed of reading the result.
+bool all_finite(const real64* x, int64_t n) {
+  constexpr uint64_t kExponent = 0x7ff0000000000000ULL;
+  uint64_t bad = 0;
+  for (int64_t k = 0; k < n; ++k) {
+    uint64_t bits;
+    std::memcpy(&bits, x + k, sizeof bits);
+    bad |= static_cast<uint64_t>((bits & kExponent) == kExponent);
+  }
+  return bad == 0;
+}
+
+// The result an operator left on top of the stack: an element outside the range of real64
+// is the operator's error and the result is dropped, so it is never stored.
+void finite_result(int32 cls, int32 subclass, void* W) {
+  const int32 message = overflow_message(cls, subclass);
+  if (message == 0 || CMNGLB.ERRFLG) return;
+  const int32 top = MXCMN.OTTOP;
+  if (top <= MXCMN.OTNVAR || top > MXCMN.OTCAP || ODKIND(W, top) != OD_DIRECT) return;
+  const int32 rec = ODALR(W, top);
+  if (rec == 0) return;
+  ASGNWS(rec, W);
+  if (CMNGLB.ERRFLG) return;
+  const int32 loc = GTWLOC(rec, W);
+  const bool finite =
+      CMNGLB.ERRFLG || loc == 0 ||
+      all_finite(WLOC(W, loc), static_cast<int64_t>(ODROWS(W, top)) * ODCOLS(W, top));
+  FREEWS(rec, W);
+  if (finite) return;
+  const int32 level = 3;
+  ERRLIN(message, level, W);
+  POPOPS(1, W);
+  PSHOPS(OD_UNDEF, W);
+}
+
 // "*": a 1 x 1 operand on either side makes it the elementwise product.
 void product(void* W) {
   if (::XQTSDS && ::XQTSDS(OPRCODE(OP_EMUL) % 100, RV(W))) return;
@@ -99,10 +169,13 @@ void product(void* W) {
     if (CMNGLB.ERRFLG) return;
     scalar = ISSCAL(left, W);
   }
-  if (scalar)
+  if (scalar) {
     call(::XQTSDB, 2, OPRCODE(OP_EMUL) % 100, W);
-  else
+    finite_result(2, OPRCODE(OP_EMUL) % 100, W);
+  } else {
     call(::XQTMUL, 10, W);
+    finite_result(10, 0, W);
+  }
 }
 
 }  // namespace
@@ -111,8 +184,12 @@ void MXQTO1(const int32& cls, const int32& subclass, void* W) {
   switch (cls) {
     case 1: call(::XQTSDU, cls, subclass, W); break;
     case 2:
-      if (!::XQTSDS || !::XQTSDS(subclass, RV(W))) call(::XQTSDB, cls, subclass, W);
-      break;
+      // The scalar path gives way to this one for a value it cannot represent.
+      if (!::XQTSDS || !::XQTSDS(subclass, RV(W))) {
+        call(::XQTSDB, cls, subclass, W);
+        finite_result(cls, subclass, W);
+      }
+      return;
     case 3: call(::XQT2UN, cls, subclass, W); break;
     case 4: call(::XQT3UN, cls, subclass, W); break;
     case 5: XQTASG(W); break;
@@ -121,9 +198,12 @@ void MXQTO1(const int32& cls, const int32& subclass, void* W) {
     case 8: call(::XQTTRN, cls, W); break;
     case 9:
       // Of two 1 by 1 operands the power is the elementwise one.
-      if (!::XQTSDS || !::XQTSDS(1, RV(W))) call(::XQTPOW, cls, W);
-      break;
-    case 10: product(W); break;
+      if (!::XQTSDS || !::XQTSDS(1, RV(W))) {
+        call(::XQTPOW, cls, W);
+        finite_result(cls, subclass, W);
+      }
+      return;
+    case 10: product(W); return;
     case 11: XQTCON(W); break;
     case 12: case 13: case 23: break;   // no run-time action
     case 14: call(::XQTALL, cls, W); break;
@@ -154,6 +234,7 @@ void MXQTO1(const int32& cls, const int32& subclass, void* W) {
     case 66: XQTOPX(subclass, W); break;
     default: break;
   }
+  finite_result(cls, subclass, W);
 }
 
 void MXQTO2(const int32& cls, const int32& subclass, void* W) {
@@ -186,5 +267,6 @@ void MXQTO2(const int32& cls, const int32& subclass, void* W) {
     case 65: call(::XQTMSV, cls, W); break;
     default: break;
   }
+  finite_result(cls, subclass, W);
 }
 

@@ -79,10 +79,15 @@ void XQTEIG(real64* W, int32* IW) {
     }
   }
   if (ok) {
+    const int32 power = scale_down(x, static_cast<int64_t>(n) * n);
     int32 ierr = 0;
     EIGPCK(x, n, d, e, ierr);
+    for (int32 k = 0; k < n; ++k) d[k] = std::ldexp(d[k], power);
     if (ierr != 0) {
       error(107, W);
+      ok = false;
+    } else if (!all_finite(d, n)) {
+      error(2085, W);
       ok = false;
     }
   }
@@ -136,7 +141,11 @@ void XQTEVL(real64* W, int32* IW) {
   const int32 erec = d ? obtain(n, W) : 0;
   real64* e = erec ? pin(erec, W) : nullptr;
   int32 ierr = 0;
-  if (e) EIGPCK(x, n, d, e, ierr);
+  if (e) {
+    const int32 power = scale_down(x, static_cast<int64_t>(n) * n);
+    EIGPCK(x, n, d, e, ierr);
+    for (int32 k = 0; k < n; ++k) d[k] = std::ldexp(d[k], power);
+  }
   if (e) unpin(erec, W);
   release(erec, W);
   if (x) unpin(copy, W);

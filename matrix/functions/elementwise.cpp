@@ -111,7 +111,8 @@ flag XQTSDS(const int32& subclass, real64* W) {
   const int32 lloc = SCRLOC(ODALR(W, left), W), rloc = SCRLOC(rrec, W);
   if (lloc == 0 || rloc == 0) return 0;
   real64 out = 0.0;
-  if (binary_element(subclass, *WLOC(W, lloc), *WLOC(W, rloc), out, CMNGLB.SYSMVL) != 0)
+  if (binary_element(subclass, *WLOC(W, lloc), *WLOC(W, rloc), out, CMNGLB.SYSMVL) != 0 ||
+      !std::isfinite(out))
     return 0;
   *WLOC(W, rloc) = out;
   const int32 below = top - 1;

@@ -1,5 +1,6 @@
 // Helpers of the handler frame: pinning, result pushes, sizes and count rounding.
 #include "matrix/functions/operands.h"
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -71,6 +72,23 @@ real64 scalar_value(int32 od, void* W) {
   const int32 rec = GODWST(od, W);
   if (failed()) return 0.0;
   return GSCVAL(rec, W);
+}
+
+int32 scale_down(real64* a, int64_t n) {
+  real64 largest = 0.0;
+  for (int64_t k = 0; k < n; ++k) largest = std::max(largest, std::fabs(a[k]));
+  if (!(largest > 0x1p500)) return 0;
+  int32 power = 0;
+  std::frexp(largest, &power);
+  const real64 factor = std::ldexp(1.0, -power);
+  for (int64_t k = 0; k < n; ++k) a[k] *= factor;
+  return power;
+}
+
+bool all_finite(const real64* x, int64_t n) {
+  bool finite = true;
+  for (int64_t k = 0; k < n; ++k) finite &= std::isfinite(x[k]);
+  return finite;
 }
 
 real64 epsmch() { return CMNMCH.EPSMCH > 0.0 ? CMNMCH.EPSMCH : DBL_EPSILON; }

@@ -53,6 +53,13 @@ inline int64_t size_of(int32 od, void* W) {
 // The value of a 1 by 1 direct descriptor.
 real64 scalar_value(int32 od, void* W);
 
+// Elements beyond 2**500 overflow the sums of squares of the decompositions: such a matrix
+// is divided by the power of two k that brings its largest element below 1, which is exact,
+// and k is returned (0: the matrix is unchanged). Results are multiplied back by 2**k.
+int32 scale_down(real64* a, int64_t n);
+// True when no element is an infinity or a NaN.
+bool all_finite(const real64* x, int64_t n);
+
 // Machine constants, with the usual values where the host has not set them.
 real64 epsmch();
 int32 intlow();

@@ -59,7 +59,8 @@ namespace {
 
 // The singular values of a copy of od (from the largest down) into a fresh record of
 // min(r, c) locations; 0 when something failed (the decomposition's own failure as `failure`).
-int32 singular_values(int32 od, int32 failure, void* W) {
+// relative: the values may all be scaled by one power of two (enough for their ratios).
+int32 singular_values(int32 od, int32 failure, void* W, bool relative = false) {
   const int32 r = rows_of(od, W), c = cols_of(od, W), k = std::min(r, c);
   int32 copy = 0;
   MKREUS(od, r, c, copy, W);
@@ -75,12 +76,13 @@ int32 singular_values(int32 od, int32 failure, void* W) {
     real64* scratch = E + c;
     const int32 job = 0;
     int32 info = 0;
+    const int32 power = scale_down(a, static_cast<int64_t>(r) * c);
     HSVDC(a, r, c, S, E, work, work, scratch, job, info);
     if (info != 0) {
       error(failure, W);
       ok = false;
     } else {
-      std::copy(S, S + k, out);
+      for (int32 i = 0; i < k; ++i) out[i] = relative ? S[i] : std::ldexp(S[i], power);
     }
   }
   if (out) unpin(rec, W);
@@ -136,7 +138,7 @@ void XQTRNK(real64* W, int32* IW) {
   const int32 k = std::min(rows_of(od, W), cols_of(od, W));
   real64 rank = 0.0;
   if (k >= 1) {
-    const int32 rec = singular_values(od, 121, W);
+    const int32 rec = singular_values(od, 121, W, true);
     if (rec == 0) return;
     const real64* s = pin(rec, W);
     if (s && s[0] != 0.0) {
@@ -196,9 +198,15 @@ void XQTSVD(real64* W, int32* IW) {
   bool ok = work != nullptr;
   if (ok) {
     int32 status = 0;
+    const int64_t n = static_cast<int64_t>(r) * c;
+    const int32 power = scale_down(qd, n);
     MXSVD(qd, ud, vd, r, c, work, status);
+    for (int64_t k = 0; k < n; ++k) qd[k] = std::ldexp(qd[k], power);
     if (status != 0) {
       error(95, W);
+      ok = false;
+    } else if (!all_finite(qd, n)) {
+      error(2086, W);
       ok = false;
     }
   }

@@ -81,6 +81,9 @@ struct Source {
   int32 room = 0;              // values the block holds
   int64_t n = 0;
   std::vector<char> names;     // 8 characters per selected variable
+  std::vector<int32> strings;  // the columns of string variables, kept as their 8 characters
+  std::vector<int32> number_columns;   // and those of numbers
+  mutable bool infinite = false;       // a number of a kept case is an infinity
 
   void give_back_block() {
     if (block != 0) FREMEM(block, 8, 8, room, W);
@@ -103,6 +106,33 @@ void not_found(const char* name) {
   const char* whole = long_name_of(name, length);
   LBSTR(line, whole != nullptr ? CText(whole, std::min(length, 100)) : CText(name, 8));
   LBSTR(line, " not found in the dictionary");
+  DSPLCK(kind, keep);
+  LBPRT(kind, advance, line);
+}
+
+// The warning that string variables give their 8 characters, not numbers, and the lines
+// naming them.
+void strings_read(const Source& s, void* W) {
+  warning(2066, W);
+  char line[133];
+  const int32 kind = 2, advance = 1, keep = 1;
+  LBCLR(line);
+  LBSTR(line, " String variables read as 8 characters:");
+  int32 used = 39;
+  for (const int32 column : s.strings) {
+    const char* name = s.names.data() + 8 * column;
+    int32 length = 8;
+    while (length > 0 && name[length - 1] == ' ') --length;
+    if (used + 1 + length > 120) {
+      DSPLCK(kind, keep);
+      LBPRT(kind, advance, line);
+      LBCLR(line);
+      used = 0;
+    }
+    LBSTR(line, " ");
+    LBSTR(line, CText(name, length));
+    used += 1 + length;
+  }
   DSPLCK(kind, keep);
   LBPRT(kind, advance, line);
 }
@@ -206,8 +236,15 @@ bool GETVAR(Source& s, void* W) {
     s.names.insert(s.names.end(), CMADIC.VARNAM, CMADIC.VARNAM + 8);
     s.offsets.push_back(index - 1);
     if (CMNDIC.DIC44 != 0) s.user_missing = true;   // the variable has user-missing values
-    if (CMNDIC.VARTYP == 0) s.numbers.push_back(index - 1);
+    const int32 column = static_cast<int32>(s.offsets.size()) - 1;
+    if (CMNDIC.VARTYP == 0) {
+      s.numbers.push_back(index - 1);
+      s.number_columns.push_back(column);
+    } else {
+      s.strings.push_back(column);
+    }
   }
+  if (!s.strings.empty()) strings_read(s, W);
   s.first = s.offsets.empty() ? -1 : s.offsets.front();
   for (size_t k = 1; k < s.offsets.size(); ++k)
     if (s.offsets[k] != s.first + static_cast<int32>(k)) s.first = -1;
@@ -282,6 +319,20 @@ void put_row(const Source& s, const real64* values, bool replace, real64* row, v
   } else {
     for (size_t k = 0; k < m; ++k) row[k] = values[s.offsets[k]];
   }
+  // A NaN counts as missing; an infinity would be kept. The test has no branch per value;
+  // string cells are characters, whatever their bits.
+  constexpr uint64_t kExponent = 0x7ff0000000000000ULL;
+  uint64_t infinite = 0;
+  auto test = [&](size_t k) {
+    uint64_t bits;
+    std::memcpy(&bits, row + k, sizeof bits);
+    infinite |= static_cast<uint64_t>((bits & kExponent) == kExponent);
+  };
+  if (s.strings.empty())
+    for (size_t k = 0; k < m; ++k) test(k);
+  else
+    for (const int32 column : s.number_columns) test(static_cast<size_t>(column));
+  if (infinite != 0) s.infinite = true;
   if (!replace) return;
   const OptBlk& o = MXCMN.OPTBLK;
   for (size_t k = 0; k < m; ++k) {
@@ -437,6 +488,10 @@ bool GETSAV(Source& s, void* W) {
     const int32 scratch = 0;
     DICTRU(scratch, W);
     if (!good || failed()) return false;
+  }
+  if (s.infinite) {
+    error(2064, W);
+    return false;
   }
   if (s.n == 0) {
     error(272, W);

@@ -58,8 +58,8 @@ void MGTCHG(const File& f, const std::vector<real64>& prev, const std::vector<re
 
 std::string MGTNAM(int32 s, int32 c, int32 type) {
   std::string name = kCodes[type - 1];
-  if (c > 0) name += "F" + std::to_string(c);
-  if (s > 0) name += "S" + std::to_string(s);
+  if (c > 0) name.append("F").append(std::to_string(c));
+  if (s > 0) name.append("S").append(std::to_string(s));
   name.resize(8, ' ');
   return name;
 }

@@ -148,6 +148,8 @@ void MSVCHK(int32 rows, int32 cols, real64* x, int32 type, void* W) {
 void MSVRUN(int32 rows, int32 cols, real64* x, void* W) {
   if (failed()) return;
   if (rows <= 0 || cols <= 0) return warning(2027, W);
+  // No infinity or NaN is written; the file is not touched.
+  if (!all_finite(x, static_cast<int64_t>(rows) * cols)) return file_error(2063, W);
   MxCmn& m = MXCMN;
   OptBlk& o = m.OPTBLK;
   const int32 saved = CMNDIC.CURDIC;

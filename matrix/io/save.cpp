@@ -77,6 +77,8 @@ int32 make_dictionary(const std::vector<Name>& vars, const std::vector<bool>& st
 void SAVMAT(int32 rows, int32 cols, const real64* x, void* W) {
   if (failed()) return;
   if (rows <= 0 || cols <= 0) return warning(2026, W);
+  // No infinity or NaN is written; the file is not touched.
+  if (!all_finite(x, static_cast<int64_t>(rows) * cols)) return file_error(2062, W);
   const OptBlk& o = MXCMN.OPTBLK;
   const bool variables = o.OBVARS[0] != 0 && o.OBVARS[1] > 0;
   const bool names = o.OBSNAM[1] != 0 && o.OBSNAM[0] > 0;   // (count, record)

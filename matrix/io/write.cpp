@@ -76,6 +76,14 @@ int32 WRTNUM(real64 x, int32 code, char* out) {
   return static_cast<int32>(body.size());
 }
 
+// A fixed field that the number does not fit is filled with "*"; a text field never is.
+bool overflowed(const char* text, int32 width, int32 code) {
+  if (!numeric_code(code) || width <= 0) return false;
+  for (int32 k = 0; k < width; ++k)
+    if (text[k] != '*') return false;
+  return true;
+}
+
 struct Writer {
   int32 file, L, first, last;
   bool hold;
@@ -171,6 +179,7 @@ int32 WRTFIX(Writer& w, int32 code, int32 width, int32 decimals, int32 rows, int
       for (int32 k = 0; k < take; ++k, ++j) {
         int32 status = 0;
         OBOCV(x[static_cast<int64_t>(i) * cols + j], code, ew, decimals, text, status);
+        if (overflowed(text, ew, code)) return 2060;
         w.place(text, ew, pos + (spaced ? 1 : 0));
         pos += width;
       }
@@ -187,6 +196,66 @@ int32 WRTFIX(Writer& w, int32 code, int32 width, int32 decimals, int32 rows, int
   return 0;
 }
 
+struct Layout {
+  int32 code = 0, width = 0, decimals = 0;
+};
+
+// The format of the numbers from FORMAT and FIELD: 0, or the number of the error.
+int32 layout(const char* format, int32 flen, Layout& f) {
+  const OptBlk& o = MXCMN.OPTBLK;
+  int32 width = std::max(o.OBFLD3, 0), decimals = 0, code = 0, repeat = 1;
+  flag defaulted = 1;
+  const int32 span = o.OBFLD2 - o.OBFLD1 + 1;
+  if (flen > 0) {
+    int32 status = 0;
+    FMTCHK(format, flen, status);
+    if (status == 1) return 293;
+    if (status == 2) return 294;
+    int32 fw = 0, fd = 0;
+    FMTPRS(format, flen, repeat, code, fw, fd, defaulted, status);
+    if (status != 0) return status - 12300;
+    if (repeat < 1) repeat = 1;
+    if (defaulted) {
+      if (code == 5 || code == 3 || code == 4 || code == 31) decimals = 2;
+    } else {
+      if ((width != 0 && width != fw) || fw > span) return 219;
+      width = fw;
+      decimals = std::max(fd, 0);
+      if (repeat > 1 && width * repeat != span) return 220;
+    }
+  } else {
+    code = width > 0 ? 5 : 0;
+    if (code == 5) decimals = 2;
+  }
+  if (width == 0 && repeat > 1) {
+    if (span % repeat != 0) return 220;
+    width = span / repeat;
+  }
+  f.code = code;
+  f.width = width;
+  f.decimals = decimals;
+  return 0;
+}
+
+// Before anything is written: 0, or the error of a value the statement cannot write (not a
+// finite number, or too long for its fixed field), so that the file is left as it was.
+int32 unwritable(const Layout& f, int32 rows, int32 cols, int32 mode, const real64* x) {
+  char text[256];
+  for (int32 i = 0; i < rows; ++i) {
+    const int32 count = mode == 2 ? i + 1 : cols;
+    for (int32 j = 0; j < count; ++j) {
+      const real64 v = x[static_cast<int64_t>(i) * cols + j];
+      if (!std::isfinite(v)) return 2061;
+      if (f.width > 0 && f.width <= 256) {
+        int32 status = 0;
+        OBOCV(v, f.code, f.width, f.decimals, text, status);
+        if (status == 0 && overflowed(text, f.width, f.code)) return 2060;
+      }
+    }
+  }
+  return 0;
+}
+
 void WRTMAT(int32 file, int32 rows, int32 cols, const char* format, int32 flen, const real64* x,
             void* W) {
   const OptBlk& o = MXCMN.OPTBLK;
@@ -196,6 +265,12 @@ void WRTMAT(int32 file, int32 rows, int32 cols, const char* format, int32 flen, 
   char name[8];
   FINFO2(file, name);
   if (CMNIO.FKIND == -1) return file_error(216, W);
+  {
+    // A format in error is reported where it was, after the file is opened.
+    Layout f;
+    if (layout(format, flen, f) == 0 && rows > 0 && cols > 0)
+      if (const int32 bad = unwritable(f, rows, cols, mode, x)) return file_error(bad, W);
+  }
   const bool fixed_form = CMNIO.IOFORM[0] == 'F' && CMNIO.IOFORM[1] == ' ';
   if (CMNIO.FKIND <= 0) {
     CMNIO.FKIND = 1;
@@ -229,36 +304,11 @@ void WRTMAT(int32 file, int32 rows, int32 cols, const char* format, int32 flen, 
   }
   // A FIELD that holds no column cannot take a number.
   if (o.OBFLD1 < 1 || o.OBFLD2 < o.OBFLD1 || L < o.OBFLD1) return file_error(224, W);
-  int32 width = std::max(o.OBFLD3, 0), decimals = 0, code = 0, repeat = 1;
-  flag defaulted = 1;
-  const int32 span = o.OBFLD2 - o.OBFLD1 + 1;
-  if (flen > 0) {
-    int32 status = 0;
-    FMTCHK(format, flen, status);
-    if (status == 1) return file_error(293, W);
-    if (status == 2) return file_error(294, W);
-    int32 fw = 0, fd = 0;
-    FMTPRS(format, flen, repeat, code, fw, fd, defaulted, status);
-    if (status != 0) return file_error(status - 12300, W);
-    if (repeat < 1) repeat = 1;
-    if (defaulted) {
-      if (code == 5 || code == 3 || code == 4 || code == 31) decimals = 2;
-    } else {
-      if ((width != 0 && width != fw) || fw > span) return file_error(219, W);
-      width = fw;
-      decimals = std::max(fd, 0);
-      if (repeat > 1 && width * repeat != span) return file_error(220, W);
-    }
-  } else {
-    code = width > 0 ? 5 : 0;
-    if (code == 5) decimals = 2;
-  }
-  if (width == 0 && repeat > 1) {
-    if (span % repeat != 0) return file_error(220, W);
-    width = span / repeat;
-  }
+  Layout f;
+  if (const int32 bad = layout(format, flen, f)) return file_error(bad, W);
   if (rows <= 0 || cols <= 0) return;
   Writer w{file, L, o.OBFLD1, std::min(o.OBFLD2, L), o.OBHOLD != 0};
+  const int32 code = f.code, width = f.width, decimals = f.decimals;
   const int32 status = width == 0 ? WRTFRE(w, code, rows, cols, mode, x, W)
                                   : WRTFIX(w, code, width, decimals, rows, cols, mode, x, W);
   if (status != 0) file_error(status, W);

@@ -1,6 +1,7 @@
 // The scalar path of the elementwise binary operators against the general one: on the same
 // operands both must leave the same stack, the same bits and the same messages, and the scalar
 // path must step aside, changing nothing, wherever the general path has something to report.
+#include <cmath>
 #include <cstring>
 #include "handler_harness.h"
 
@@ -112,8 +113,11 @@ TEST_F(ScalarPath, SameValuesAndMessagesAsTheGeneralPath) {
       const Outcome want = general(c.subclass, named, c.a, c.b);
       bool taken = false;
       const Outcome got = scalar(c.subclass, named, c.a, c.b, taken);
-      // Only a clean result is the scalar path's to give.
-      EXPECT_EQ(taken, !want.failed);
+      // Only a clean, finite result is the scalar path's to give; the dispatch reports one
+      // beyond the range after the general path.
+      bool finite = true;
+      for (const double v : want.values) finite = finite && std::isfinite(v);
+      EXPECT_EQ(taken, !want.failed && finite);
       EXPECT_EQ(got.failed, want.failed);
       EXPECT_EQ(got.messages, want.messages);
       EXPECT_EQ(got.depth, want.depth);

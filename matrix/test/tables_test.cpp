@@ -74,9 +74,9 @@ TEST(MatrixSymbols, NewNamesTakeTheirHomeOrTheNextOverflowEntry) {
 TEST(MatrixSymbols, TheTableGrowsAndKeepsItsEntries) {
   SymbolTable t;
   std::vector<int32> entries;
-  for (int i = 0; i < 200; ++i) entries.push_back(t.enter("V" + std::to_string(i)));
+  for (int i = 0; i < 200; ++i) entries.push_back(t.enter(std::string("V").append(std::to_string(i))));
   EXPECT_EQ(MXCMN.STCAP, 280);
-  for (int i = 0; i < 200; ++i) EXPECT_EQ(t.enter("V" + std::to_string(i)), entries[i]) << i;
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(t.enter(std::string("V").append(std::to_string(i))), entries[i]) << i;
   EXPECT_EQ(SYTYP(t.W, t.enter("ABS")), SY_FUNCTION);   // the built-ins survive the growth
 }
 

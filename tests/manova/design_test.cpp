@@ -123,6 +123,20 @@ TEST(DataPass, AnEmptySplitGroupIsPassedOver) {
   }
 }
 
+// Keeping cases of weight 0 out of the cells empties a level met only by them: the message
+// says so, and lists the level.
+TEST(DataPass, ALevelOfWeightZeroIsExplained) {
+  const Result r = run(
+      "DATA LIST FREE / A Y.\nBEGIN DATA\n1 1  2 0  1 3  1 2  2 0\nEND DATA.\nWEIGHT BY Y.\n"
+      "MANOVA Y BY A(1,2) /DESIGN.\n");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(r.has("Error 12190: A level of a factor has no accepted case. A case of weight 0 "
+                    "enters no cell"))
+      << r.out;
+  EXPECT_TRUE(r.has("\nA               2\n")) << r.out;
+  expect_clean(r);
+}
+
 TEST(DataPass, EmptyLevelsAreListed) {
   const Result r = run(
       "DATA LIST FREE / A B Y.\nBEGIN DATA\n1 1 2  1 3 4  3 1 5  3 3 6\nEND DATA.\n"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 #include "kora_run.h"
 
@@ -358,6 +359,93 @@ TEST(Estimates, MultivariateIntervalsAfterTheAveragedTests) {
   ASSERT_GT(at, 0u) << r.out;
   for (size_t i = at; i < r.lines.size() && r.lines[i].find("- - -") == std::string::npos; ++i)
     EXPECT_EQ(r.lines[i].find("CONSTANT"), std::string::npos) << r.lines[i];
+}
+
+// Two dependent variables, three unequal groups and a covariate: 20 error degrees of freedom
+// for the two parameters of G, where the multivariate multipliers part ways.
+const char* kTwoVariables =
+    "DATA LIST FREE / G Y Y2 X.\nBEGIN DATA\n"
+    "1 4.7 3.1 5.0  1 4.6 5.9 5.6  1 1.7 2.9 4.5  1 3.1 1.2 3.2  1 4.0 3.2 4.1  1 3.6 3.2 3.0\n"
+    "1 3.0 2.8 5.1  2 6.9 4.4 7.7  2 4.5 1.3 4.0  2 4.6 2.0 3.8  2 7.6 5.0 6.0  2 5.5 1.7 5.7\n"
+    "2 6.1 2.7 5.2  2 5.9 1.3 3.1  2 5.4 2.2 4.9  3 4.6 2.5 6.4  3 2.8 0.9 2.3  3 3.6 2.3 4.1\n"
+    "3 0.9 1.1 1.2  3 2.8 2.7 2.4  3 3.5 0.2 1.3  3 2.2 1.1 4.5  3 3.6 2.6 2.5  3 4.4 1.3 5.5\n"
+    "END DATA\n";
+
+// (upper limit - coefficient) / standard error of a row, and the same from the lower limit.
+std::pair<double, double> multipliers(const std::vector<std::string>& w, size_t coef, size_t se,
+                                      size_t lower) {
+  const double b = std::strtod(w[coef].c_str(), nullptr), e = std::strtod(w[se].c_str(), nullptr);
+  return {(std::strtod(w[lower + 1].c_str(), nullptr) - b) / e,
+          (b - std::strtod(w[lower].c_str(), nullptr)) / e};
+}
+
+// Joint multivariate intervals over the two parameters of G, for both variables, and over the
+// one covariate. Values from scipy:
+// - WILKS: Rao's F with t = 2, F(0.95; 4, 38) gives the critical lambda L, multiplier
+//   sqrt(20 (1 - L) / L) = 3.54222;
+// - PILLAI: the critical trace V from F(0.95; 4, 40), V = 2x / (1 + x) with x = F 4 / 40, is a
+//   bound on the largest root: sqrt(20 V / (1 - V)) = 3.75469;
+// - one covariate: every method is Hotelling's T-squared, sqrt(2 20 / 19 F(0.95; 2, 19)) =
+//   2.72296.
+TEST(Estimates, JointMultivariateMultipliers) {
+  struct Case { const char* method; double estimates; };
+  for (const Case& c : {Case{"WILKS", 3.54222}, Case{"PILLAI", 3.75469}}) {
+    SCOPED_TRACE(c.method);
+    const Result r = koratest::run(std::string(kTwoVariables) +
+                                   "MANOVA Y Y2 BY G(1,3) WITH X /PRINT=PARAMETERS(ESTIM)"
+                                   " /CINTERVAL=JOINT(.95) MULTIVARIATE(" + c.method +
+                                   ") /DESIGN.\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* variable : {" Estimates for Y ", " Estimates for Y2 "})
+      for (const char* key : {"2", "3"}) {
+        const auto w = row(r, variable, key);
+        ASSERT_EQ(w.size(), 7u) << variable << key << "\n" << r.out;
+        const auto [up, down] = multipliers(w, 1, 2, 5);
+        EXPECT_NEAR(up, c.estimates, 5e-4) << variable << key;
+        EXPECT_NEAR(down, c.estimates, 5e-4) << variable << key;
+      }
+    for (const char* variable : {"Dependent variable .. Y", "Dependent variable .. Y2"}) {
+      const auto w = row(r, variable, "X");
+      ASSERT_EQ(w.size(), 8u) << variable << "\n" << r.out;
+      const auto [up, down] = multipliers(w, 1, 3, 6);
+      EXPECT_NEAR(up, 2.72296, 5e-4) << variable;
+      EXPECT_NEAR(down, 2.72296, 5e-4) << variable;
+    }
+  }
+}
+
+// Roy's exact multiplier lies between the univariate joint Scheffe one of a single variable,
+// sqrt(2 F(0.95; 2, 20)) = 2.64304, and Pillai's bound; every one covers its level, so none may
+// fall below Scheffe's.
+TEST(Estimates, PillaiBoundIsWiderThanRoy) {
+  auto multiplier = [](const char* method) {
+    const Result r = koratest::run(std::string(kTwoVariables) +
+                                   "MANOVA Y Y2 BY G(1,3) WITH X /PRINT=PARAMETERS(ESTIM)"
+                                   " /CINTERVAL=JOINT(.95) MULTIVARIATE(" + method +
+                                   ") /DESIGN.\n");
+    const auto w = row(r, " Estimates for Y ", "2");
+    EXPECT_EQ(w.size(), 7u) << r.out;
+    return w.size() == 7u ? multipliers(w, 1, 2, 5).first : 0.0;
+  };
+  const double roy = multiplier("ROY"), pillai = multiplier("PILLAI");
+  EXPECT_GT(roy, 2.64304);
+  EXPECT_GT(pillai, roy);
+}
+
+// Five error degrees of freedom: the critical trace from F(0.95; 4, 10) is 1.164, past 1, so
+// Pillai's bound is infinite: no limits, and a note says why.
+TEST(Estimates, PillaiBoundPastOneGivesNoLimits) {
+  const Result r = koratest::run(commands(
+      "MANOVA Y Y2 BY G(1,3) WITH X /PRINT=PARAMETERS(ESTIM)"
+      " /CINTERVAL=JOINT(.95) MULTIVARIATE(PILLAI) /DESIGN."));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(r.has("Note 12226:")) << r.out;
+  for (const char* key : {"2", "3"}) {
+    const auto w = row(r, " Estimates for Y ", key);
+    ASSERT_EQ(w.size(), 7u) << r.out;
+    EXPECT_EQ(w[5], ".");
+    EXPECT_EQ(w[6], ".");
+  }
 }
 
 // A level below ten percent keeps two digits in the label.

@@ -35,6 +35,8 @@ const Case kErrors[] = {
     {"MANOVA Y1 BY A(1,3) /CONTRAST(A)=SPECIAL(1 1 1 1 -1 0 0 1).", 12024},
     {"MANOVA Y1 BY A(1,3) /CONTRAST(A)=POLYNOMIAL(1 2 X).", 12025},
     {"MANOVA Y1 BY A(1,3) /CONTRAST(A)=POLYNOMIAL(1 2).", 12032},
+    {"MANOVA Y1 BY A(1,3) /CONTRAST(A)=POLYNOMIAL(2 2 2).", 12033},
+    {"MANOVA Y1 BY A(1,3) /CONTRAST=POLYNOMIAL(1 1 2).", 12033},   // the only factor
     {"MANOVA Y1 BY A(1,3) /CONTRAST(A)=HELMERT 3.", 12061},
     // PARTITION
     {"MANOVA Y1 BY A(1,3) /PARTITION FOO.", 12055},
@@ -137,6 +139,23 @@ TEST(OptionErrors, TheFirstPassReportsTheErrorsOfEveryOptionSubcommand) {
                        " /POWER=FOO /ERROR=W /DESIGN.\n");
   EXPECT_EQ(numbers(r.out), (std::vector<int>{12021, 12096, 12093, 12201})) << r.out;
   EXPECT_EQ(r.status, 1);
+}
+
+// A metric that gives two levels one value merges them: refused, naming the factor, while one
+// of distinct values runs with the factor's full degrees of freedom.
+TEST(OptionErrors, APolynomialMetricNamesTheFactorOfARepeatedValue) {
+  const Result r = run(std::string(kData) +
+                       "MANOVA Y1 BY A(1,3) B(1,2) /CONTRAST(B)=POLYNOMIAL(4 4) /DESIGN.\n");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(r.has("Error 12033:")) << r.out;
+  EXPECT_TRUE(r.has("\n  Factor B\n")) << r.out;
+  EXPECT_FALSE(r.has("Tests of Significance")) << r.out;
+  const Result ok = run(std::string(kData) +
+                        "MANOVA Y1 BY A(1,3) /CONTRAST(A)=POLYNOMIAL(1 2 4) /ERROR=W /DESIGN.\n");
+  EXPECT_EQ(ok.status, 0) << ok.out;
+  // The between-groups sum of squares of the group means 5/3, 10/3 and 11/2, on 2 df.
+  EXPECT_TRUE(ok.has(" A                         17.67       2")) << ok.out;
+  EXPECT_FALSE(ok.has("Error 12033")) << ok.out;
 }
 
 TEST(OptionErrors, ArraysThatDoNotFitTheWorkArea) {

@@ -218,6 +218,32 @@ TEST(ParseNotes, CommandsThatRunOnAfterANote) {
   }
 }
 
+// Without an ERROR subcommand the note says that the default error term is used: not when
+// every effect of every design names its own with VS (or defines one with "="), since then no
+// default is used.
+TEST(ParseNotes, TheDefaultErrorTermNoteOnlyWhenADefaultIsUsed) {
+  struct Note {
+    const char* command;
+    bool noted;
+  };
+  const Note cases[] = {
+      {"MANOVA Y1 BY A(1,3) B(1,2) /DESIGN=A VS WITHIN B VS WITHIN A BY B VS WITHIN.", false},
+      {"MANOVA Y1 BY A(1,3) B(1,2) /DESIGN=A BY B = 1 A VS 1 B VS 1.", false},
+      {"MANOVA Y1 BY A(1,3) B(1,2) /DESIGN=A VS RESIDUAL B VS RESIDUAL.", false},
+      {"MANOVA Y1 BY A(1,3) B(1,2) /DESIGN=A VS WITHIN B A BY B VS WITHIN.", true},
+      {"MANOVA Y1 BY A(1,3) B(1,2) /DESIGN=A VS WITHIN B VS WITHIN /DESIGN.", true},
+      {"MANOVA Y1 BY A(1,3) B(1,2).", true},
+      {"MANOVA Y1 Y2 BY A(1,3) /WSFACTORS=T(2) /DESIGN=A VS WITHIN.", true},
+  };
+  for (const Note& c : cases) {
+    SCOPED_TRACE(c.command);
+    const Result r = run(std::string(kData) + c.command + "\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.has("Note 12126:"), c.noted) << r.out;
+    EXPECT_TRUE(r.has("Tests of Significance")) << r.out;
+  }
+}
+
 TEST(ParseNotes, TwoLevelWithinFactorsGetTheirNote) {
   const Result r = run(std::string(kData) + "MANOVA Y1 Y2 BY A(1,3) /WSFACTORS=T(2).\n");
   EXPECT_TRUE(r.has("Note: there are 2 levels for the T effect.  Average tests are identical "

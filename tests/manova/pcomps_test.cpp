@@ -173,4 +173,34 @@ TEST(Pcomps, ChoicesOfTheSubcommand) {
   }
 }
 
+// Two variables start at a criterion of 0 (each component loads both equally, up to sign),
+// which is not convergence: the rotation still turns them until each variable has its own
+// component. The loadings held here come from scipy: the within-cells correlation of Y1 and
+// Y2 (r = 0.478755), its principal loadings L, and the angle phi that maximizes the orthomax
+// criterion sum_j (2 sum_i x_ij^4 - gamma (sum_i x_ij^2)^2) of L rotated by phi (a grid over
+// [0, pi/2), then a bounded refinement); signs make every column sum to a positive number.
+// EQUAMAX with two components has gamma = 2 / 2, the VARIMAX weight.
+TEST(Pcomps, TwoVariablesAreRotatedFromTheirStartingPoint) {
+  std::string data = "DATA LIST FREE / G Y1 Y2 Y3.\nBEGIN DATA\n";
+  for (const auto& r : DATA) {
+    std::ostringstream line;
+    line << r[0] << ' ' << r[1] << ' ' << r[2] << ' ' << r[3] << '\n';
+    data += line.str();
+  }
+  const Matrix want{{0.96901, 0.24703}, {0.24703, 0.96901}};
+  for (const char* method : {"VARIMAX", "EQUAMAX"}) {
+    SCOPED_TRACE(method);
+    const Result r = run(data + "END DATA\nMANOVA Y1 Y2 BY G(1,3) /PCOMPS=COR ROTATE(" + method +
+                         ").\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const Matrix L =
+        table(r, std::string(" ") + method + " rotated correlations between components", " Y1 ", 2, 2);
+    // The two columns have equal sums of squares, so either order is the rotation's.
+    const bool swapped = std::fabs(L(0, 0) - want(0, 0)) > 1e-3;
+    Matrix expected = want;
+    if (swapped) expected.col(0).swap(expected.col(1));
+    expect_near(L, expected);
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -67,6 +68,36 @@ TEST(PredictedMeans, CellMeansAgreeWithTheLeastSquaresFit) {
                          " /DESIGN=DIET SEX.\n");
   ASSERT_EQ(uni.status, 0) << uni.out;
   expect_rows(uni, kGainRows, std::size(kGainRows));
+}
+
+// The combined tables average the cells' adjusted means, unweighted, over the levels left out
+// of the table: numpy fits y = constant + DIET + SEX + b START, takes each cell's fit at the
+// unweighted average G of the cells' predicted START and averages those per level.
+TEST(PredictedMeans, CombinedTablesAverageTheAdjustedCellMeans) {
+  const Result r = run(std::string(kPigs) +
+                       "MANOVA GAIN FEED BY DIET(1,3) SEX(1,2) WITH START"
+                       " /PMEANS=TABLES(SEX DIET) /DESIGN=DIET SEX.\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  struct Table {
+    const char* title;
+    const char* variable;
+    std::vector<const char*> rows;
+  };
+  const Table tables[] = {
+      {"Combined Adjusted Means for SEX", "GAIN", {"10.93120", " 9.83308"}},
+      {"Combined Adjusted Means for SEX", "FEED", {"33.94802", "32.17141"}},
+      {"Combined Adjusted Means for DIET", "GAIN", {" 8.86729", "10.47833", "11.80080"}},
+      {"Combined Adjusted Means for DIET", "FEED", {"30.69105", "32.99674", "35.49136"}},
+  };
+  for (const Table& t : tables) {
+    std::string block = std::string(" Variable .. ") + t.variable + "\n";
+    block += std::strcmp(t.title + 28, "SEX") == 0 ? "           SEX\n" : "          DIET\n";
+    for (size_t l = 0; l < t.rows.size(); ++l)
+      block += "             " + std::to_string(l + 1) + "      UNWGT.    " + t.rows[l] + "\n";
+    const size_t at = r.out.find(t.title);
+    ASSERT_NE(at, std::string::npos) << t.title << "\n" << r.out;
+    EXPECT_NE(r.out.find(block, at), std::string::npos) << block << "\n" << r.out;
+  }
 }
 
 // Without a covariate the adjusted and the estimated means are both the model's cell mean;

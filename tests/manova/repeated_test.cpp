@@ -120,6 +120,8 @@ struct Case {
   const char* name;
   std::vector<std::vector<std::vector<double>>> scores;   // group, subject, time
 };
+// A test's name in the listing of tests is the design's, not a dump of these fields.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 // Everything the listing should show, worked out from the scores. Cells are of equal size.
 struct Expected {
@@ -189,7 +191,7 @@ std::string command(const Case& c) {
   for (size_t g = 0; g < c.scores.size(); ++g)
     for (const auto& subject : c.scores[g]) {
       s += std::to_string(g + 1);
-      for (double x : subject) s += " " + format("%g", x);
+      for (double x : subject) s.append(" ").append(format("%g", x));
       s += "\n";
     }
   s += "END DATA\nMANOVA" + names + " BY G(1," + std::to_string(c.scores.size()) +

@@ -113,8 +113,7 @@ TEST(TransformRun, SpecialMatricesThatCannotServeStopTheCommand) {
   };
   const Case cases[] = {
       {"TRANSFORM(Y1 Y2)=SPECIAL(1 1 1 1)", "Error 12265:"},
-      {"TRANSFORM(Y1 Y2)=BASIS SPECIAL(1 1 1 1)",
-       " The special contrast matrix for Transformation matrix is SINGULAR.\n"},
+      {"TRANSFORM(Y1 Y2)=BASIS SPECIAL(1 1 1 1)", "Error 12265:"},   // the same error either way
       {"TRANSFORM(Y1 Y2)=BASIS SPECIAL(1 -1 1 1)",
        " First row of special contrast matrix for Transformation matrix sums to zero.\n"},
   };
@@ -124,6 +123,7 @@ TEST(TransformRun, SpecialMatricesThatCannotServeStopTheCommand) {
     EXPECT_EQ(r.status, 1) << c.transform << "\n" << r.out;
     EXPECT_TRUE(r.has(c.shown)) << c.transform << "\n" << r.out;
     EXPECT_TRUE(r.has(" The analysis is terminated.") || r.has("12265")) << r.out;
+    EXPECT_FALSE(r.has("is SINGULAR.")) << c.transform;   // an unnumbered line in its place
     EXPECT_FALSE(r.has("Transformation Matrix")) << c.transform;
     EXPECT_FALSE(r.has("EFFECT ..")) << c.transform;
     expect_clean(r);

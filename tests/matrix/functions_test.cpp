@@ -116,3 +116,81 @@ TEST(MatrixFunctions, RunTimeErrorsEndTheExecution) {
     EXPECT_FALSE(r.has("\nY\n")) << "the statement after the error ran";
   }
 }
+
+// Every operator and function whose result can leave the range of real64 reports its own
+// error, and the statement stores nothing: the PRINT after it never runs.
+TEST(MatrixFunctions, ResultsBeyondTheRangeAreErrorsOfTheirOperator) {
+  const std::string big = "{1.5E308, 1E308; 1E308, 1.5E308}";
+  const struct {
+    std::string expression;
+    int message;
+  } cases[] = {
+      {"{1E308, 2} + {1E308, 1}", 14370},
+      {"1E308 + 1E308", 14370},
+      {"{1E308, 2} - {-1E308, 1}", 14371},
+      {"-1E308 - 1E308", 14371},
+      {"{1E308, 2} &* {10, 1}", 14372},
+      {"{1E308, 2} * 10", 14372},
+      {"1E308 * 10", 14372},
+      {"{1E308, 2} / {1E-10, 1}", 14373},
+      {"{1E308, 2} &/ {1E-10, 1}", 14373},
+      {"1E308 / 0.1", 14373},
+      {"{1E200, 1; 1, 1} * {1E200, 1; 1, 1}", 14374},
+      {"{1E200, 1; 1, 1} ** 2", 14375},
+      {"CSSQ({1E200; 1})", 14376},
+      {"CSUM({1E308; 1E308})", 14377},
+      {"MSSQ({1E200; 1})", 14378},
+      {"MSUM({1E308; 1E308})", 14379},
+      {"RSSQ({1E200, 1})", 14380},
+      {"RSUM({1E308, 1E308})", 14381},
+      {"EVAL(" + big + ")", 14387},
+      {"SVAL(" + big + ")", 14388},
+      {"SSCP({1E200, 1})", 14390},
+      {"KRONEKER({1E200}, {1E200})", 14392},
+      {"TRACE({1E308, 0; 0, 1E308})", 14393},
+      {"SWEEP({1E-308, 1E10; 1E10, 1}, 1)", 14394},
+      {"EXP(1000)", 12306},
+      {"1E308 &** 2", 12570},
+      {"DET({1E200, 0; 0, 1E200})", 12475},
+  };
+  for (const auto& c : cases) {
+    const koratest::Result r = koratest::run("MATRIX.\nCOMPUTE X = " + c.expression +
+                                             ".\nPRINT X.\nEND MATRIX.\n");
+    EXPECT_EQ(r.status, 1) << c.expression << "\n" << r.out;
+    EXPECT_EQ(koratest::numbers(r.out), std::vector<int>{c.message}) << c.expression << "\n"
+                                                                     << r.out;
+    EXPECT_FALSE(r.has("***")) << c.expression;
+  }
+  for (const char* call : {"CALL EIGEN(B, V, L).\nPRINT L.\n", "CALL SVD(B, U, Q, V).\nPRINT Q.\n"}) {
+    const koratest::Result r =
+        koratest::run("MATRIX.\nCOMPUTE B = " + big + ".\n" + call + "END MATRIX.\n");
+    EXPECT_EQ(koratest::numbers(r.out), std::vector<int>{call[5] == 'E' ? 14385 : 14386})
+        << r.out;
+  }
+}
+
+// Near the top of the range the decompositions still give the values: the symmetric matrix
+// 1E307 {15, 1; 1, 1.5} has the eigenvalues and singular values 1E307 (16.5 +- sqrt(186.25)) / 2.
+TEST(MatrixFunctions, DecompositionsOfVeryLargeMatrices) {
+  const koratest::Result r = koratest::run(
+      "MATRIX.\n"
+      "COMPUTE B = {1.5E308, 1E307; 1E307, 1.5E307}.\n"
+      "PRINT EVAL(B).\n"
+      "CALL EIGEN(B, V, L).\n"
+      "PRINT L.\n"
+      "PRINT SVAL(B).\n"
+      "PRINT RANK({1.5E308, 1E308; 1E308, 1.5E308}).\n"
+      "END MATRIX.\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  const double root = std::sqrt(186.25);
+  const std::vector<double> want = {(16.5 + root) / 20, (16.5 - root) / 20};
+  for (const char* title : {"EVAL(B)", "L", "SVAL(B)"}) {
+    // The values are printed under a common factor: "10 ** 308   X" on the line below the title.
+    size_t k = 0;
+    while (k < r.lines.size() && r.lines[k] != title) ++k;
+    ASSERT_LT(k + 3, r.lines.size()) << title << "\n" << r.out;
+    EXPECT_NE(r.lines[k + 1].find("10 ** 308"), std::string::npos) << r.out;
+    expect_near({std::stod(r.lines[k + 2]), std::stod(r.lines[k + 3])}, want, 1e-8);
+  }
+  expect_near(printed(r, "RANK({1.5E308,1E308;1E308,1.5E308})"), {2}, 0);
+}

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <cstdio>
 #include <iomanip>
 #include <iterator>
@@ -324,4 +328,67 @@ TEST(MatrixGet, ActiveFileCasesNeedTheirRoomInTheWorkArea) {
   const koratest::Result ample = koratest::run(data + "SET WORKSPACE=4096.\n" + program);
   EXPECT_EQ(ample.status, 0) << ample.out;
   EXPECT_EQ(printed(ample, "KEPT"), (std::vector<double>{5999, 5999, 5999, 5999})) << ample.out;
+}
+
+// A saved file holding an infinity (written with a finite value, then that value's 8 bytes
+// changed and the trailer's two check sums made again): GET refuses it, and the target keeps
+// its old value.
+TEST(MatrixGet, AnInfinityInASavedFileIsNotRead) {
+  char dir[] = "/tmp/kora_get_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/i.sav";
+  koratest::Result r = koratest::run("MATRIX.\nSAVE {1, 1.2345678901234567} /OUTFILE='" + file +
+                                     "'.\nEND MATRIX.\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const double finite = 1.2345678901234567, infinite = HUGE_VAL;
+  const std::string from(reinterpret_cast<const char*>(&finite), 8);
+  const size_t at = bytes.find(from);
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 8, reinterpret_cast<const char*>(&infinite), 8);
+  ASSERT_GE(bytes.size(), 24u);
+  uint64_t a = 0, b = 0;
+  for (size_t k = 0; k + 8 <= bytes.size() - 24; k += 8) {
+    uint64_t w;
+    std::memcpy(&w, bytes.data() + k, 8);
+    a += w;
+    b += a;
+  }
+  std::memcpy(bytes.data() + bytes.size() - 16, &a, 8);
+  std::memcpy(bytes.data() + bytes.size() - 8, &b, 8);
+  std::ofstream(file, std::ios::binary) << bytes;
+  r = koratest::run("MATRIX.\nCOMPUTE X = {7}.\nGET X /FILE='" + file +
+                    "'.\nEND MATRIX.\nMATRIX.\nGET Y /FILE='" + file + "' /MISSING=0.\n"
+                    "PRINT Y.\nEND MATRIX.\n");
+  std::remove(file.c_str());
+  ::rmdir(dir);
+  EXPECT_EQ(koratest::numbers(r.out), (std::vector<int>{14364, 14364})) << r.out;
+  EXPECT_FALSE(r.has("***")) << r.out;
+}
+
+// String variables read by ALL keep their 8 characters (PRINT /FORMAT=A8 shows them), and a
+// warning names them; the numbers beside them are read as they are.
+TEST(MatrixGet, StringVariablesAreNamedInAWarning) {
+  char dir[] = "/tmp/kora_get_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/s.csv";
+  std::ofstream(file) << "Len,Species,Kind,Width\r\n2.5,setosa,a,1\r\n3.5,virginica,b,2\r\n";
+  const koratest::Result r = koratest::run("GET FILE='" + file + "'.\nMATRIX.\n"
+                                           "GET X /VARIABLES=ALL.\n"
+                                           "PRINT X(:, 2) /FORMAT=A8.\n"
+                                           "PRINT CSUM(X(:, {1, 4})).\n"
+                                           "GET Y /VARIABLES=LEN, WIDTH.\n"
+                                           "END MATRIX.\n");
+  std::remove(file.c_str());
+  ::rmdir(dir);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(koratest::numbers(r.out), (std::vector<int>{223, 14366})) << r.out;
+  EXPECT_TRUE(r.has("String variables read as 8 characters: SPECIES KIND")) << r.out;
+  EXPECT_TRUE(r.has("setosa")) << r.out;
+  EXPECT_TRUE(r.has("virginic")) << r.out;
+  EXPECT_EQ(printed(r, "CSUM(X(:,{1,4}))"), (std::vector<double>{6, 3})) << r.out;
 }

@@ -207,3 +207,19 @@ TEST(MatrixTextFiles, HeldRecords) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(d.records("a.txt"), (std::vector<std::string>{"123456 234567", "3"}));
 }
+
+// A number too long for its fixed field is an error, not a field of "*", and the file keeps
+// what it held; so is a number in the FORMAT's narrower fields.
+TEST(MatrixTextFiles, NumberTooLongForItsFixedField) {
+  Folder d;
+  for (const char* write : {"WRITE {123456789012, 2} /OUTFILE='%s' /FIELD=1 TO 10 BY 5.\n",
+                            "WRITE {1, -2500} /OUTFILE='%s' /FIELD=1 TO 8 /FORMAT=F4.0.\n"}) {
+    d.write("a.txt", "kept\n");
+    char line[200];
+    std::snprintf(line, sizeof line, write, d.file("a.txt").c_str());
+    const koratest::Result r = koratest::run(program(line));
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(koratest::numbers(r.out), std::vector<int>{14360}) << r.out;
+    EXPECT_EQ(d.records("a.txt"), std::vector<std::string>{"kept"}) << write;
+  }
+}

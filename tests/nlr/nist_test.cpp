@@ -28,6 +28,8 @@ struct Problem {
   // residual sum of squares rest on that rounding and are checked only to 1 %.
   bool rounding = false;
 };
+// A test's name in the listing of tests is the problem's, not a dump of these fields.
+void PrintTo(const Problem& p, std::ostream* out) { *out << p.file; }
 
 const char* kDen = "(1+B5*X+B6*X**2+B7*X**3)";
 const char* kNum = "(B1+B2*X+B3*X**2+B4*X**3)";

@@ -62,7 +62,7 @@ TEST(SurvivalCommand, ATimeOnALimitStartsTheIntervalThere) {
                                  " /STATUS=s(1).\n");
     ASSERT_EQ(r.status, 0) << r.out;
     // Entering 1, withdrawn 0, exposed 1, one terminal event: in this row and no other.
-    EXPECT_TRUE(r.has("\n" + std::string(c.row) + "     0.0     1.0     1.0  1.0000"))
+    EXPECT_TRUE(r.has(std::string("\n").append(c.row).append("     0.0     1.0     1.0  1.0000")))
         << c.intervals << " " << c.time << "\n" << r.out;
     EXPECT_EQ(r.count("     1.0  1.0000  0.0000  0.0000"), 1) << r.out;
   }
@@ -378,6 +378,32 @@ TEST(SurvivalCommand, NoPageEndsWithATableHeadingAlone) {
       if (heading) break;
     }
   }
+}
+
+// Weighted counts of a hundred thousand or more fill their eight characters: each still
+// stands apart from the field before it. Entering, withdrawn, exposed (entering less half
+// the withdrawn) and terminal events are sums of the weights.
+TEST(SurvivalCommand, LargeCountsKeepABlankBeforeEachField) {
+  const auto r = koratest::run(
+      "DATA LIST FREE / t s w.\nBEGIN DATA\n"
+      "2 0 300000  3 1 200000  4 1 150000  5 0 100000  6 1 90000\nEND DATA.\n"
+      "WEIGHT BY w.\nSET CHARTS=OFF.\n"
+      "SURVIVAL TABLES=t /INTERVALS=THRU 6 BY 1 /STATUS=s(1).\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(r.has("\n   2.0  840000  300000  690000     0.0  0.0000  1.0000")) << r.out;
+  EXPECT_TRUE(r.has("\n   3.0  540000     0.0  540000  200000  0.3704  0.6296")) << r.out;
+  EXPECT_TRUE(r.has("\n   5.0  190000  100000  140000     0.0  0.0000")) << r.out;
+  EXPECT_TRUE(r.has("\n   6.0+  90000     0.0 90000.0 90000.0  1.0000")) << r.out;
+}
+
+// A STATUS variable that holds text stops the command: the run's status says it failed.
+TEST(SurvivalCommand, AStringStatusVariableFailsTheCommand) {
+  const auto r = koratest::run(
+      "DATA LIST FREE / t (F8.0) kind (A8).\nBEGIN DATA\n1 a  2 b  3 a\nEND DATA.\n"
+      "SET CHARTS=OFF.\nSURVIVAL TABLES=t /INTERVALS=THRU 3 BY 1 /STATUS=kind(1).\n");
+  EXPECT_TRUE(r.has("KIND     is an alphanumeric variable.")) << r.out;
+  EXPECT_FALSE(r.has("Life Table")) << r.out;
+  EXPECT_EQ(r.status, 1) << r.out;
 }
 
 }  // namespace

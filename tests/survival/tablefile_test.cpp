@@ -108,6 +108,9 @@ TEST(SurvivalFile, FieldsThatDoNotFitAreReported) {
       file.path + "'.\nSURVIVAL TABLES=t /INTERVALS=THRU 3000 BY 1000 /STATUS=s(1) /WRITE.\n");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.count("Warning 13171"), 1) << r.out;
+  // The message names the first value that did not fit: the start of the second interval.
+  EXPECT_TRUE(r.has("The first is an interval start, 1000, in record 30 of table 1 (columns 8 to 13)."))
+      << r.out;
   for (const std::string& line : file.records()) EXPECT_EQ(line.size(), 80u) << line;
 }
 
