@@ -127,7 +127,7 @@ bool run_procedure(const CommandText& cmd, const Session& s) {
   host::pass_end_call();
   // What the call wrote takes the place of its files only when the call succeeded.
   host::files_end_call(CMNGLB.ERRFLG == 0 && host::error_count() == 0 && !host::attention_seen());
-  const int32 leaked = host::work_call_end();
+  const int32 leaked = host::work_host_end() + host::work_call_end();
   host::unstack();
   const bool failed = CMNGLB.ERRFLG != 0 || leaked > 0;
   CMNGLB.NOEXEC = 0;

@@ -30,8 +30,10 @@ struct Run {
   double seconds = 0;      // wall time of the whole run
   double mb = 0;           // peak resident memory of the kora process
 };
+// option and value, when given, go to kora ahead of the command file (as "--workspace", "2G").
 inline Run run_kora(const char* argv0, const std::string& commands, const std::string& text,
-                    const std::string& listing) {
+                    const std::string& listing, const char* option = nullptr,
+                    const char* value = nullptr) {
   Run r;
   if (FILE* f = std::fopen(commands.c_str(), "w")) {
     std::fputs(text.c_str(), f);
@@ -41,8 +43,12 @@ inline Run run_kora(const char* argv0, const std::string& commands, const std::s
   const double start = now();
   const pid_t child = fork();
   if (child == 0) {
-    execl(kora.c_str(), kora.c_str(), "-o", listing.c_str(), commands.c_str(),
-          static_cast<char*>(nullptr));
+    if (option != nullptr && value != nullptr)
+      execl(kora.c_str(), kora.c_str(), option, value, "-o", listing.c_str(), commands.c_str(),
+            static_cast<char*>(nullptr));
+    else
+      execl(kora.c_str(), kora.c_str(), "-o", listing.c_str(), commands.c_str(),
+            static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;

@@ -2,7 +2,8 @@
 //  1. a two-factor (4 by 3) design with one covariate and 5 dependent variables on CASES cases
 //     read from CSV: the whole run, and MANOVA's own share (the run less the same read alone);
 //  2. a two-factor design with a 1,001-level factor, one case per cell: 2,002 design columns;
-//  3. a one-way design of 2,000 cells, 2 dependent variables, 100,000 cases.
+//  3. a one-way design of 2,000 cells, 2 dependent variables, 100,000 cases;
+//  4. a one-way design of 5,000 cells, 5 dependent variables, 200,000 cases, a 2G work area.
 //   bench_manova [CASES] [DIR]
 #include <cstdio>
 #include <cstdlib>
@@ -40,9 +41,25 @@ bool generate_oneway(const std::string& path) {
   return std::fclose(f) == 0;
 }
 
+// 200,000 cases spread over 5,000 groups, 40 a group, five dependent variables.
+bool generate_levels(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  std::mt19937_64 random(20260107);
+  std::normal_distribution<double> noise(0.0, 1.0);
+  std::fputs("G,Y1,Y2,Y3,Y4,Y5\n", f);
+  for (int c = 0; c < 200000; ++c) {
+    const int g = 1 + c % 5000;
+    std::fprintf(f, "%d", g);
+    for (int k = 1; k <= 5; ++k) std::fprintf(f, ",%.4f", 0.0002 * k * g + noise(random));
+    std::fputc('\n', f);
+  }
+  return std::fclose(f) == 0;
+}
+
 bool many_cells(const char* argv0, const std::string& dir, const std::string& name,
                 bool (*make)(const std::string&), const char* manova, const char* what,
-                double target) {
+                double target, const char* workspace = nullptr) {
   const std::string data = dir + "/" + name + ".csv", commands = dir + "/" + name + ".cmd";
   const std::string listing = dir + "/" + name + ".lst";
   if (!make(data)) {
@@ -50,7 +67,9 @@ bool many_cells(const char* argv0, const std::string& dir, const std::string& na
     return false;
   }
   const std::string text = "GET FILE='" + data + "'.\n" + manova + "\n";
-  const bench::Run run = bench::run_kora(argv0, commands, text, listing);
+  const bench::Run run = workspace ? bench::run_kora(argv0, commands, text, listing,
+                                                     "--workspace", workspace)
+                                   : bench::run_kora(argv0, commands, text, listing);
   std::printf("\n%s\n", what);
   bench::report(run, target, 0.0, listing);
   std::remove(data.c_str());
@@ -88,5 +107,9 @@ int main(int argc, char** argv) {
   const bool oneway = many_cells(argv[0], dir, "bench_manova_oneway", generate_oneway,
                                  "MANOVA Y1 Y2 BY G(1,2000).",
                                  "one-way, 2,000 cells, 2 dependent variables, 100,000 cases", 1.5);
-  return run.ran && read.ran && wide && oneway ? 0 : 1;
+  const bool levels = many_cells(argv[0], dir, "bench_manova_levels", generate_levels,
+                                 "MANOVA Y1 TO Y5 BY G(1,5000).",
+                                 "one-way, 5,000 cells, 5 dependent variables, 200,000 cases", 5.0,
+                                 "2G");
+  return run.ran && read.ran && wide && oneway && levels ? 0 : 1;
 }

@@ -43,6 +43,7 @@ struct Pass {
   std::vector<real64> key;  // the current group's split values, every slot
   std::unordered_set<std::string> seen;   // every group's split values in this pass
   bool unsorted = false;    // a group came back: reported once per pass
+  bool headings = true;     // the groups of this pass are headed in the listing
 
   // The active file's layout as last seen, refreshed when any of it changes under the pass.
   const ActiveFile* file = nullptr;
@@ -186,7 +187,7 @@ void start_group(const real64* row, void* W) {
     p.unsorted = true;
     host::report(308, 2, 2, "case " + std::to_string(p.next) + " starts a second group with the values of an earlier one");
   }
-  if (p.passes == 1 && !p.split.empty()) OBSPHD(W, CMNGLB.PAGWID, 0);
+  if (p.passes == 1 && p.headings && !p.split.empty()) OBSPHD(W, CMNGLB.PAGWID, 0);
 }
 
 void signal_end(bool data) {
@@ -285,6 +286,7 @@ void OBPINI(void* W) {
   ++p.passes;
   p.next = 0;
   p.ingroup = p.done = p.fast = false;
+  p.headings = true;
   p.seen.clear();
   p.unsorted = p.passes > 1 && p.unsorted;   // said once for the call
   CMNGLB.EODATA = CMNGLB.EOGRP = 0;
@@ -374,6 +376,8 @@ void OBMOVE(const real64* source, real64* destination, const int32& n) {
 }
 
 namespace host {
+
+void pass_without_headings() { g_pass.headings = false; }
 
 void case_layout_changed() { g_pass.fast = false; }
 

@@ -15,6 +15,10 @@ void missing_rules_changed();
 // A dictionary changed under the pass: the case layout is checked again at the next case.
 void case_layout_changed();
 
+// The pass just begun reads the file as a whole for a reader of its own: its groups get no
+// split-file heading, which the reader prints with the group it hands on.
+void pass_without_headings();
+
 // For tests: QLMISS tests two values at a time even where the processor has wider registers.
 void missing_tests_narrow(bool narrow);
 

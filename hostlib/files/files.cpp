@@ -227,6 +227,7 @@ void files_end_call(bool succeeded) {
   if (!keep && t.results_begun) t.results_written = false;
   t.results_begun = false;
   work_end_call();
+  matrix_input_end_call();
   dictionaries_end_call();
 }
 

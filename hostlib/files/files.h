@@ -57,6 +57,7 @@ void results_path(const std::string& path);   // SET RESULTS
 // the call succeeded; a failed call leaves them as they were.
 void files_end_call(bool succeeded = true);
 void work_end_call();                    // the work file alone
+void matrix_input_end_call();            // the matrix-format input and its record block
 void files_startup();                    // the host's own handles and CMNSYS.ACTHDL, SCRHDL
 
 }  // namespace host

@@ -12,6 +12,7 @@
 #include "host/ctl/dictionary.h"
 #include "host/ctl/files.h"
 #include "host/koracom.h"
+#include "hostlib/cases/casepass.h"
 #include "hostlib/files/files.h"
 #include "hostlib/memory/memory.h"
 #include "hostlib/messages/messages.h"
@@ -156,6 +157,12 @@ void hold_record() {
 }
 
 }  // namespace
+
+// A command that stops before the last record of its matrix input gives the record back here.
+void host::matrix_input_end_call() {
+  release_input();
+  CMNMTI.MTXEOF = 1;
+}
 
 void MTXINI() {
   release_input();
@@ -344,6 +351,7 @@ void MTXOPN(void* W, flag& failed) {
     const flag more = CMNGLB.MORPAS;
     CMNGLB.MORPAS = 1;
     OBPINI(W);
+    host::pass_without_headings();
     const size_t nvals = static_cast<size_t>(host::active().dict.nvals());
     while (!CMNGLB.ERRFLG) {
       OBSERV(W);

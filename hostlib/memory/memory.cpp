@@ -452,6 +452,22 @@ int32 work_call_end() {
   return count;
 }
 
+int32 work_host_end() {
+  int32 count = 0;
+  int64_t bytes = 0;
+  for (const int64_t offset : g_work.held.offsets()) {
+    auto block = g_work.held.find(offset);
+    if (!block->second.host || block->second.serial <= g_call_mark) continue;
+    ++count;
+    bytes += block->second.size;
+    give(g_work, block);
+  }
+  if (count > 0)
+    report(10, 1, 3, std::to_string(count) + (count == 1 ? " block, " : " blocks, ") +
+                         std::to_string(bytes) + " bytes");
+  return count;
+}
+
 int32 host_block(int64_t bytes) {
   if (g_work.base == nullptr || bytes < 0 || bytes > g_work.size) return 0;
   int64_t offset = take(g_work, round8(std::max<int64_t>(bytes, 8)), true);

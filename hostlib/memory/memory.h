@@ -19,6 +19,11 @@ int64_t work_size();               // bytes
 void work_call_begin();
 int32 work_call_end();
 
+// The host's own blocks obtained since work_call_begin and still held once the host's end of
+// the call has given back its own are left behind: reports message 10 for them, gives them back
+// and returns their number. Called before work_call_end.
+int32 work_host_end();
+
 // The host's own blocks (the case buffer): real64 locations, ignored by the leak check and
 // refused to FREMEM. host_block returns 0 when the block cannot be had.
 int32 host_block(int64_t bytes);

@@ -90,6 +90,7 @@ void DATPAS(real64* Wr, int32* Wi, real64* W, flag& done) {
   FREMEM(loc, 8, 4, count, W);
 
   if ((CMNGLB.EODATA && !CMNMTI.MTIACT) || done || MNVCTL.ABORT || CMNGLB.ERRFLG) return;
+  if (MNVCTL.NCELFD == 0) return;
 
   const int32 oldld = MNVCTL.MATIN ? MNVCTL.NCELMX : MNVCTL.NCELNE;
   // The cell code of each slot, to follow the cells into their final order below.
@@ -494,8 +495,10 @@ void CASERD(real64* ssres, real64* sswth, const int32& nvars, real64* cellm, rea
 
   // End of the group.
   if (C.NCELFD == 0) {
-    ERROR(12168, 1, 3);
-    C.ABORT = C.LTRUE;
+    // An empty group of a split file is passed over; without split groups nothing is left.
+    const bool split = CMNGLB.NSPLIT > 0;
+    ERROR(12168, 1, split ? 2 : 3);
+    if (!split) C.ABORT = C.LTRUE;
     return;
   }
   // Values so large that their cross-products overflow leave nothing to compute with.

@@ -68,8 +68,8 @@ void PASRST(real64* Wr, int32* Wi) {
     C.MATWID = -10;
     C.MATDEC = -3;
   }
-  const real64* xnobs = Wr + (K.IXNOBS - 1);
-  C.PLCELL = (C.PLCELL && !(C.NCELNE == 1 || xnobs[0] == 1.0)) ? yes : no;
+  // A single cell, of one case or more, has nothing to plot against.
+  C.PLCELL = (C.PLCELL && C.NCELNE != 1) ? yes : no;
   if (C.CELFIL) FRWIND(CMNGLB.WRKUNT);
 
   C.PMERRT = 0;

@@ -24,6 +24,7 @@ struct Run {
   void* W;
   flag done = 0;       // the matrix-format input is exhausted
   flag closeout = 0;   // matrix output is to be closed at the end
+  flag empty = 0;      // the group has no cell: it is passed over
 };
 
 bool failed() { return CMNGLB.ERRFLG || MNVCTL.ABORT; }
@@ -123,6 +124,8 @@ bool group(Run& run) {
   DATPAS(run.Wr, run.Wi, run.Wr, run.done);
   if (CMNGLB.EODATA && !CMNMTI.MTIACT) return false;   // no further group
   if (run.done || failed()) return false;
+  run.empty = MNVCTL.NCELFD == 0;
+  if (run.empty) return true;   // warned by the data pass; the next group follows
   if (!probe(run)) return false;
 
   int32 celpt = 0;
@@ -325,7 +328,7 @@ void finish(Run& run) {
 extern "C" KORA_EXPORT void MANOVA(int32* Wi, real64* Wr) {
   Run run{Wi, Wr, Wi};
   if (setup(run)) {
-    while (group(run) && designs(run)) {
+    while (group(run) && (run.empty || designs(run))) {
     }
   }
   finish(run);

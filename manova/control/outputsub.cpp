@@ -486,3 +486,12 @@ void PLTPRS(int32* Wi, real64* Wr) {
   if (c.MATIN) c.PLCELL = c.PLBOXP = c.PLNORM = c.PLCHI = c.PLPME = 0;
   c.PRDMNF = c.PRDMNF || c.PLPME;
 }
+
+void MTIDRP() {
+  MnvCtl& c = MNVCTL;
+  if (!c.MATIN) return;
+  c.PHBART = c.PHCOCH = c.PHBOXM = 0;
+  c.CELSRC = c.PCSSCP || c.PCCOV || c.PCCOR;
+  c.RSCASE = 0;
+  c.PLCELL = c.PLBOXP = c.PLNORM = c.PLCHI = c.PLPME = 0;
+}

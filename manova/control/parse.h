@@ -70,6 +70,9 @@ void PLTPRS(int32* Wi, real64* Wr);
 void MTXSUB(int32* Wi, real64* Wr, flag& mtingv);
 void MTIPRS(int32* Wi, real64* Wr);
 void MTOPRS(int32* Wi, real64* Wr);
+// Under matrix input there are no cases: the homogeneity tests, the casewise residuals and the
+// case plots asked for by a subcommand read before MATRIX are dropped as a later one would be.
+void MTIDRP();
 
 // ---- DESIGN and WSDESIGN effect lists
 void DSNTAB(int32* Wi, real64* Wr);

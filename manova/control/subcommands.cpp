@@ -182,6 +182,7 @@ void SUBCMD(int32* Wi, real64* Wr) {
               MISPRS(Wi);
             else
               MTXSUB(Wi, Wr, c.MTINGV);
+            MTIDRP();
             if (c.ABORT) {
               error_rule();
               break;

@@ -24,11 +24,16 @@ inline long row_start(long i, long p) { return (i - 1) * p - (i - 1) * (i - 2) /
 // pivot the rows' rotations are found first, in row order, from the pivot's diagonal; then they
 // are applied a stretch of the pivot row at a time, the stretch held while every row passes.
 // Every element meets the same operations in the same order as with one call of the host's
-// rotation routine a row, so the triangle comes out the same to the bit.
+// rotation routine a row, so the triangle comes out the same to the bit. A cell row of a
+// contrast basis is zero after a stretch, and so is each triangle row until such rows reach it:
+// the steps are applied only as far as either may hold a non-zero, beyond which they would
+// leave zeros as they are.
 class Fold {
  public:
-  Fold(int32 p, int32 q) : p_(p), q_(q), rows_(static_cast<size_t>(p) * (p + 1) / 2, 0.0) {
+  Fold(int32 p, int32 q)
+      : p_(p), q_(q), rows_(static_cast<size_t>(p) * (p + 1) / 2, 0.0), reach_(p + 1) {
     for (int32 i = 1; i <= p; ++i) rows_[row_start(i, p)] = 1.0;
+    for (long i = 1; i <= p; ++i) reach_[i] = i;
     x_.resize(static_cast<size_t>(kBatch) * p);
     y_.resize(static_cast<size_t>(kBatch) * q);
   }
@@ -36,6 +41,9 @@ class Fold {
   void add(const real64* x, const real64* y, real64 w, real64* d, real64* Z) {
     std::copy(x, x + p_, x_.begin() + static_cast<long>(count_) * p_);
     std::copy(y, y + q_, y_.begin() + static_cast<long>(count_) * q_);
+    long last = p_;
+    while (last > 0 && x[last - 1] == 0.0) --last;
+    reach_x_[count_] = last;
     w_[count_++] = w;
     if (count_ == kBatch) flush(d, Z);
   }
@@ -49,11 +57,13 @@ class Fold {
     // staying in cache while the block's pivot rows pass over it.
     for (long i0 = 1; i0 <= p_; i0 += kBlock) {
       const long i1 = std::min(p_, i0 + kBlock - 1);
+      long reach = i1;
       for (long i = i0; i <= i1; ++i) {
         counts_[i - i0] = rotations(i, &rows_[row_start(i, p_)], d, Z, block_[i - i0]);
-        apply(i0, i, i, i + 1, i1);
+        apply(i0, i, i, i + 1, std::min(i1, reach_[i]));
+        reach = std::max(reach, reach_[i]);
       }
-      apply(i0, i0, i1, i1 + 1, p_);
+      apply(i0, i0, i1, i1 + 1, std::min(p_, reach));
     }
     last_x_.assign(x_.begin() + static_cast<long>(count_ - 1) * p_,
                    x_.begin() + static_cast<long>(count_) * p_);
@@ -94,6 +104,7 @@ class Fold {
   // routine does, and notes each row's step for the rest of the pivot row; the number of steps.
   int32 rotations(long i, real64* row, real64* d, real64* Z, Step* steps) {
     int32 n = 0;
+    long& reach = reach_[i];
     for (int32 r = 0; r < count_; ++r) {
       if (!active_[r]) continue;
       const real64 weight = w_[r];
@@ -107,6 +118,9 @@ class Fold {
       Step& s = steps[n++];
       s = Step{};
       s.row = r;
+      // The pivot row takes in the row's non-zeros, and the row the pivot row's.
+      reach = std::max(reach, reach_x_[r]);
+      reach_x_[r] = reach;
       const bool ordinary = d[i - 1] == 1.0;
       real64 di;
       const real64 t = row[0];
@@ -238,6 +252,8 @@ class Fold {
 
   const long p_, q_;
   std::vector<real64> rows_, x_, y_, last_x_, last_y_;
+  std::vector<long> reach_;          // last column where each triangle row may not be zero
+  long reach_x_[kBatch] = {};        // the same for each row held
   real64 w_[kBatch] = {};
   bool active_[kBatch] = {};
   Step block_[kBlock][kBatch];

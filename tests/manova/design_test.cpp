@@ -96,6 +96,33 @@ TEST(DataPass, GroupsThatCannotBeAnalysedStopWithTheirMessage) {
   }
 }
 
+// A split group whose cases all fall out is passed over with a warning, wherever it stands;
+// the other groups are analysed. Group 1: cell means 1.5 and 4, within SS 2.5, A SS 6.25;
+// group 3: means 3 and 7.5, within SS 6.5, A SS 20.25.
+TEST(DataPass, AnEmptySplitGroupIsPassedOver) {
+  const char* g1 = "1 1 1  1 2 1  1 3 2  1 5 2\n";
+  const char* g3 = "3 2 1  3 4 1  3 6 2  3 9 2\n";
+  const char* empty = "2 . 1  2 7 3\n";   // a missing value and a level out of range
+  const std::string orders[] = {std::string(empty) + g1 + g3, std::string(g1) + empty + g3,
+                                std::string(g1) + g3 + empty};
+  for (const std::string& data : orders) {
+    const Result r = run("DATA LIST FREE / G Y A.\nBEGIN DATA\n" + data +
+                         "END DATA.\nSPLIT FILE BY G.\nMANOVA Y BY A(1,2) /DESIGN /DESIGN=A.\n");
+    SCOPED_TRACE(data);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.count("Warning 12168"), 1) << r.out;
+    EXPECT_FALSE(r.has("Error 12168")) << r.out;
+    EXPECT_EQ(r.count(" WITHIN CELLS               2.50       2      1.25"), 1) << r.out;
+    EXPECT_EQ(r.count(" WITHIN+RESIDUAL            2.50       2      1.25"), 1) << r.out;
+    EXPECT_EQ(r.count(" A                          6.25       1      6.25"), 2) << r.out;
+    EXPECT_EQ(r.count(" WITHIN CELLS               6.50       2      3.25"), 1) << r.out;
+    EXPECT_EQ(r.count(" WITHIN+RESIDUAL            6.50       2      3.25"), 1) << r.out;
+    EXPECT_EQ(r.count(" A                         20.25       1     20.25"), 2) << r.out;
+    EXPECT_TRUE(r.has("bytes of memory are needed for MANOVA execution")) << r.out;
+    expect_clean(r);
+  }
+}
+
 // Keeping cases of weight 0 out of the cells empties a level met only by them: the message
 // says so, and lists the level.
 TEST(DataPass, ALevelOfWeightZeroIsExplained) {

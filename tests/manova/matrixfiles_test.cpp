@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -290,6 +291,72 @@ TEST(ManovaMatrixFiles, ATruncatedFileIsRefused) {
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_FALSE(numbers(r.out).empty()) << r.out;
   EXPECT_FALSE(r.has("Tests of Significance")) << r.out;
+}
+
+// Under matrix input there are no cases to plot or test: what asks for them is dropped
+// whether it comes before MATRIX or after it, and the listing is that of the command without it.
+TEST(ManovaMatrixFiles, WhatNeedsTheCasesIsDroppedWhicheverComesFirst) {
+  const std::string data = matrix_input(kGood);
+  const Result plain = run(data + "MANOVA Y1 Y2 BY A(1,2) /MATRIX=IN(*) /DESIGN.\n");
+  ASSERT_EQ(plain.status, 0) << plain.out;
+  // PLOT=ALL keeps the error correlation plot and the predicted means of PMEANS.
+  const char* asks[] = {"/PLOT=CELLPLOTS NORMAL BOXPLOTS", "/PRINT=HOMOGENEITY(BARTLETT)",
+                        "/RESIDUALS=CASEWISE", "/PLOT=ALL"};
+  for (const char* ask : asks) {
+    std::string listing[2];
+    for (bool before : {true, false}) {
+      SCOPED_TRACE(std::string(ask) + (before ? " before MATRIX" : " after MATRIX"));
+      const std::string sub = std::string(" ") + ask + " ";
+      const std::string command = "MANOVA Y1 Y2 BY A(1,2)" + (before ? sub : std::string(" ")) +
+                                  "/MATRIX=IN(*)" + (before ? std::string(" ") : sub) +
+                                  "/DESIGN.\n";
+      const Result r = run(data + command);
+      EXPECT_EQ(r.status, 0) << r.out;
+      EXPECT_FALSE(r.has("Means VS Variances")) << r.out;
+      EXPECT_FALSE(r.has("Normal Plots")) << r.out;
+      EXPECT_FALSE(r.has("Box-Plots")) << r.out;
+      EXPECT_FALSE(r.has("Homogeneity")) << r.out;
+      if (std::string(ask) != "/PLOT=ALL") {
+        EXPECT_EQ(r.out, plain.out);
+      }
+      listing[before] = std::regex_replace(r.out, std::regex("column [0-9]+"), "column");
+    }
+    EXPECT_EQ(listing[0], listing[1]) << ask;
+  }
+}
+
+// Split groups of the active file read as matrix input: each group's heading once, before the
+// group's own output.
+TEST(ManovaMatrixFiles, EachSplitGroupIsHeadedBeforeItsOutput) {
+  const std::string rows =
+      "1 N 1 '' 4 4\n1 N 2 '' 6 6\n1 MEAN 1 '' 1.5 2\n1 MEAN 2 '' 3 2.5\n"
+      "1 STDDEV . '' 1.2 0.8\n1 CORR . Y1 1 0.3\n1 CORR . Y2 0.3 1\n"
+      "2 N 1 '' 5 5\n2 N 2 '' 6 6\n2 MEAN 1 '' 2.5 2\n2 MEAN 2 '' 3 3.5\n"
+      "2 STDDEV . '' 1.1 0.9\n2 CORR . Y1 1 0.2\n2 CORR . Y2 0.2 1\n";
+  const Result r =
+      run(matrix_input(rows, "G ROWTYPE_ (A8) A (F8.0) VARNAME_ (A8) Y1 (F8.2) Y2 (F8.2)") +
+          "SPLIT FILE BY G.\nMANOVA Y1 Y2 BY A(1,2) /MATRIX=IN(*) /DESIGN.\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.count("Split file: G = 1"), 1) << r.out;
+  EXPECT_EQ(r.count("Split file: G = 2"), 1) << r.out;
+  const size_t first = r.out.find("Split file: G = 1"), second = r.out.find("Split file: G = 2");
+  const size_t counted1 = r.out.find("10 cases accepted"), counted2 = r.out.find("11 cases accepted");
+  ASSERT_NE(counted1, std::string::npos) << r.out;
+  ASSERT_NE(counted2, std::string::npos) << r.out;
+  EXPECT_LT(first, counted1) << r.out;
+  EXPECT_LT(counted1, second) << r.out;
+  EXPECT_NE(r.out.find("EFFECT .. A", counted1), std::string::npos);
+  EXPECT_LT(r.out.find("EFFECT .. A", counted1), second) << r.out;
+  EXPECT_LT(second, counted2) << r.out;
+}
+
+// A command stopped by a malformed matrix input gives every block of the work area back: the
+// work area can then be set up again.
+TEST(ManovaMatrixFiles, AStoppedInputLeavesNoBlockBehind) {
+  const Result r = run(
+      matrix_input(replaced(kGood, "CORR . Y2 0.3 1\n", "MEAN 1 '' 1 1\nCORR . Y2 0.3 1\n")) +
+      "MANOVA Y1 Y2 BY A(1,2) /MATRIX=IN(*) /DESIGN.\nSET WORKSPACE=4096.\n");
+  EXPECT_EQ(numbers(r.out), (std::vector<int>{12126, 12300})) << r.out;
 }
 
 }  // namespace

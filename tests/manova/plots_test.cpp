@@ -154,6 +154,29 @@ TEST(ManovaPlots, HistogramBarsStandInsideTheFrame) {
   EXPECT_LT(bars_right, frame_right - 1) << svg;
 }
 
+// The cell plots are dropped for a group whose only cell holds one case, whatever the order of
+// the cases; a one-case cell among others keeps them.
+TEST(ManovaPlots, CellPlotsDependOnTheCellsNotOnTheFirstCase) {
+  struct Case {
+    const char* what;
+    const char* cases;
+    const char* factors;
+    bool plotted;
+  };
+  const Case cases[] = {
+      {"one-case cell first", "1 1\n4 2\n6 2\n5 3\n9 3\n", "BY a(1,3)", true},
+      {"one-case cell last", "4 2\n6 2\n5 3\n9 3\n1 1\n", "BY a(1,3)", true},
+      {"only cell of one case", "1 1\n", "BY a(1,3)", false},
+      {"only cell of three cases", "1 2\n3 2\n4 2\n", "BY a(1,3)", false},
+  };
+  for (const Case& c : cases) {
+    const auto r = koratest::run(std::string("DATA LIST FREE / y a.\nBEGIN DATA\n") + c.cases +
+                                 "END DATA.\nSET CHARTS=OFF.\nMANOVA y " + c.factors +
+                                 " /PLOT=CELLPLOTS /DESIGN.\n");
+    EXPECT_EQ(r.has("Means VS Variances for Y"), c.plotted) << c.what << "\n" << r.out;
+  }
+}
+
 TEST(ManovaPlots, SmallCellMeansArePrintedScaledWithTheirNote) {
   const auto r = koratest::run(
       "DATA LIST FREE / y a.\nBEGIN DATA\n0.011 1\n0.013 1\n0.021 2\n0.025 2\n0.040 3\n0.044 3\n"
