@@ -238,12 +238,13 @@ struct Pass {
 
 // The pass over one block of cases with the model program run by stretches of cases
 // (OBEXBK): the predictions, and for the derivatives the predictions at each perturbed
-// parameter, a stretch at a time; then the same sums and rows as case by case. Taken when
+// parameter, a stretch at a time; then the same sums as case by case, the rows folded a
+// stretch at a time (fold_block). Taken when
 // every derivative is a forward difference, the file is unweighted and there is no check;
 // false when the program cannot run by blocks (nothing is then done).
 bool NLRBLK(void* W, int32 first, int32 count, const real64* block, int32 n, real64* d,
-            int32 ld, real64* R, const real64* b, real64* qtf, real64* row, const real64* bh,
-            bool wantder, Pass& pass) {
+            int32 ld, real64* R, const real64* b, real64* qtf, const real64* bh, bool wantder,
+            Pass& pass) {
   NlrCtl& c = NLRCTL;
   const real64 sys = CMNGLB.SYSMVL;
   real64* cs = casev(W);
@@ -256,35 +257,10 @@ bool NLRBLK(void* W, int32 first, int32 count, const real64* block, int32 n, rea
   std::vector<real64> h(n);
   for (int32 i = 0; i < n; ++i) h[i] = bh[i] - b[i];
   cs[c.PRDIDX - 1] = sys;
-  // The cases go in turn to kStreams factors, the first the caller's, so that the chains of
-  // divisions of one case's rotations do not wait on those of the case before; the others
-  // are folded into the first at the end, each row of theirs a case with its scale as weight.
-  constexpr int32 kStreams = 4;
-  std::vector<real64> sd(static_cast<size_t>(kStreams - 1) * n, 1.0);
-  std::vector<real64> sR(static_cast<size_t>(kStreams - 1) * n * n, 0.0);
-  std::vector<real64> sq(static_cast<size_t>(kStreams - 1) * n, 0.0);
-  int32 stream = 0;
-  auto fold = [&](real64* x, real64 r) {
-    if (stream == 0) {
-      nlr::givens(1.0, n, x, 1, &r, d, ld, R, qtf);
-    } else {
-      const size_t s = static_cast<size_t>(stream - 1);
-      nlr::givens(1.0, n, x, 1, &r, sd.data() + s * n, n, sR.data() + s * n * n,
-                  sq.data() + s * n);
-    }
-    stream = stream + 1 == kStreams ? 0 : stream + 1;
-  };
-  auto merge = [&]() {
-    std::vector<real64> x(n);
-    for (int32 s = 0; s < kStreams - 1; ++s) {
-      const real64* Rs = sR.data() + static_cast<size_t>(s) * n * n;
-      for (int32 j = 0; j < n; ++j) {
-        for (int32 i = 0; i < n; ++i) x[i] = i < j ? 0.0 : Rs[static_cast<int64_t>(i) * n + j];
-        real64 y = sq[static_cast<size_t>(s) * n + j];
-        nlr::givens(sd[static_cast<size_t>(s) * n + j], n, x.data(), 1, &y, d, ld, R, qtf);
-      }
-    }
-  };
+  // The rows of a stretch's complete cases, column by column, the residuals last: they are
+  // folded into the factor a stretch at a time.
+  std::vector<real64> rows(wantder ? static_cast<size_t>(n + 1) * kChunk : 0);
+  auto at = [&](int32 j, int32 k) -> real64& { return rows[static_cast<size_t>(j) * kChunk + k]; };
   for (int32 k0 = 0; k0 < count; k0 += kChunk) {
     const int32 m = std::min(kChunk, count - k0);
     const real64* recs = block + static_cast<int64_t>(k0) * reclen;
@@ -294,12 +270,10 @@ bool NLRBLK(void* W, int32 first, int32 count, const real64* block, int32 n, rea
            nvary, CMNMDL.PARFST, bh, values.data(), ok);
     if (!ok) return false;   // only at the first stretch: the program is the same for all
     const real64* pred = values.data();
+    int32 folded = 0;
     for (int32 k = 0; k < m; ++k) {
       ATNJMP(W);
-      if (CMNGLB.ERRFLG) {
-        merge();
-        return true;
-      }
+      if (CMNGLB.ERRFLG) return true;
       ++CMNOBV.OBCASE;
       ++c.NPOSWT;
       const real64 y = recs[static_cast<int64_t>(k) * reclen + 1];
@@ -318,12 +292,14 @@ bool NLRBLK(void* W, int32 first, int32 count, const real64* block, int32 n, rea
       for (int32 i = 0; i < n && complete; ++i) {
         const real64 v = values[static_cast<size_t>(i + 1) * m + k];
         if (undefined(v)) complete = false;
-        else row[i] = (v - p) / h[i];
+        else at(i, folded) = (v - p) / h[i];
       }
-      if (complete) fold(row, p - y);
+      if (!complete) continue;
+      at(n, folded) = p - y;
+      ++folded;
     }
+    if (folded > 0) nlr::fold_block(folded, n, rows.data(), kChunk, nullptr, d, ld, R, qtf);
   }
-  merge();
   (void)first;
   return true;
 }
@@ -353,7 +329,7 @@ void NLRCAS(void* W, int32 first, int32 count, const real64* block, int32 ndone,
   bool numerical = true;
   for (int32 i = 0; i < n; ++i) numerical = numerical && derloc[i] == 0;
   if (numerical && wgt == 0 && !check && c.LOSIDX == 0 &&
-      NLRBLK(W, first, count, block, n, d, ld, R, b, qtf, row, bh, wantder, pass))
+      NLRBLK(W, first, count, block, n, d, ld, R, b, qtf, bh, wantder, pass))
     return;
   for (int32 k = 0; k < count; ++k) {
     ATNJMP(W);

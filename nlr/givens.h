@@ -1,5 +1,6 @@
 // The Givens row update of NLR's case store, inline so that the evaluation pass can fold
-// its rows without a call per case; GIVUPD is the same routine for every other caller.
+// its rows without a call per case; GIVUPD is the same routine for every other caller. The
+// block fold triangularises many rows at once and merges only the triangle.
 #pragma once
 #include <cstdint>
 #include "host/koratypes.h"
@@ -73,5 +74,11 @@ inline void givens(real64 weight, int32 n, real64* x, int32 nrhs, real64* y, rea
     }
   }
 }
+
+// Folds m rows into the factor as givens() would, a block at a time: A is column-major with
+// leading dimension lda, n columns of the rows then their right-hand values; weights, when
+// not null, weigh the rows (rows of weight 0 or less add nothing). A is overwritten.
+void fold_block(int32 m, int32 n, real64* A, int32 lda, const real64* weights, real64* d,
+                int32 ld, real64* R, real64* qtf);
 
 }  // namespace nlr
