@@ -264,40 +264,49 @@ bool NLRBLK(void* W, int32 first, int32 count, const real64* block, int32 n, rea
   for (int32 k0 = 0; k0 < count; k0 += kChunk) {
     const int32 m = std::min(kChunk, count - k0);
     const real64* recs = block + static_cast<int64_t>(k0) * reclen;
+    // The user's stop is looked for once a stretch.
+    ATNJMP(W);
+    if (CMNGLB.ERRFLG) return true;
     flag ok = 0;
     const int32 nvary = wantder ? n : 0;
     OBEXBD(10, m, nvars, columns.vars.data(), columns.offsets.data(), recs, reclen, c.PRDIDX,
            nvary, CMNMDL.PARFST, bh, values.data(), ok);
     if (!ok) return false;   // only at the first stretch: the program is the same for all
     const real64* pred = values.data();
-    int32 folded = 0;
+    int32 folded = 0, used = 0;
+    // The running sums stay in registers: the loop calls nothing and stores only rows.
+    real64 wsum = c.WGTSUM, mean = c.YMEAN, css = c.YCSS, sse = pass.sse;
+    auto none = [sys](real64 x) { return x == sys || x != x; };
     for (int32 k = 0; k < m; ++k) {
-      ATNJMP(W);
-      if (CMNGLB.ERRFLG) return true;
-      ++CMNOBV.OBCASE;
-      ++c.NPOSWT;
       const real64 y = recs[static_cast<int64_t>(k) * reclen + 1];
       const real64 p = pred[k];
-      if (undefined(p)) continue;
-      const real64 total = c.WGTSUM + 1.0;
+      if (none(p)) continue;
+      const real64 total = wsum + 1.0;
       // The reciprocal of the count does not wait on the running mean.
-      const real64 delta = (y - c.YMEAN) * (1.0 / total);
-      c.YCSS += c.WGTSUM * delta * (y - c.YMEAN);
-      c.YMEAN += delta;
-      c.WGTSUM = total;
-      pass.sse += (p - y) * (p - y);
-      ++c.NUSED;
+      const real64 delta = (y - mean) * (1.0 / total);
+      css += wsum * delta * (y - mean);
+      mean += delta;
+      wsum = total;
+      sse += (p - y) * (p - y);
+      ++used;
       if (!wantder) continue;
       bool complete = true;
       for (int32 i = 0; i < n && complete; ++i) {
         const real64 v = values[static_cast<size_t>(i + 1) * m + k];
-        if (undefined(v)) complete = false;
+        if (none(v)) complete = false;
         else at(i, folded) = (v - p) / h[i];
       }
       if (!complete) continue;
       at(n, folded) = p - y;
       ++folded;
     }
+    c.WGTSUM = wsum;
+    c.YMEAN = mean;
+    c.YCSS = css;
+    pass.sse = sse;
+    c.NUSED += used;
+    c.NPOSWT += m;
+    CMNOBV.OBCASE += m;
     if (folded > 0) nlr::fold_block(folded, n, rows.data(), kChunk, nullptr, d, ld, R, qtf);
   }
   (void)first;
