@@ -273,14 +273,18 @@ bool NLRBLK(void* W, int32 first, int32 count, const real64* block, int32 n, rea
            nvary, CMNMDL.PARFST, bh, values.data(), ok);
     if (!ok) return false;   // only at the first stretch: the program is the same for all
     const real64* pred = values.data();
-    int32 folded = 0, used = 0;
-    // The running sums stay in registers: the loop calls nothing and stores only rows.
+    int32 used = 0;
+    bool whole = true;   // every case of the stretch has its row
+    // The running sums stay in registers: the loop calls nothing and stores nothing.
     real64 wsum = c.WGTSUM, mean = c.YMEAN, css = c.YCSS, sse = pass.sse;
     auto none = [sys](real64 x) { return x == sys || x != x; };
     for (int32 k = 0; k < m; ++k) {
       const real64 y = recs[static_cast<int64_t>(k) * reclen + 1];
       const real64 p = pred[k];
-      if (none(p)) continue;
+      if (none(p)) {
+        whole = false;
+        continue;
+      }
       const real64 total = wsum + 1.0;
       // The reciprocal of the count does not wait on the running mean.
       const real64 delta = (y - mean) * (1.0 / total);
@@ -289,16 +293,33 @@ bool NLRBLK(void* W, int32 first, int32 count, const real64* block, int32 n, rea
       wsum = total;
       sse += (p - y) * (p - y);
       ++used;
-      if (!wantder) continue;
-      bool complete = true;
-      for (int32 i = 0; i < n && complete; ++i) {
-        const real64 v = values[static_cast<size_t>(i + 1) * m + k];
-        if (none(v)) complete = false;
-        else at(i, folded) = (v - p) / h[i];
+      for (int32 i = 0; i < n && wantder && whole; ++i)
+        whole = !none(values[static_cast<size_t>(i + 1) * m + k]);
+    }
+    if (wantder) {
+      // The rows column by column, so that the divisions go two or four at a time; then,
+      // when a case has no row, the rows of those that have one closed up.
+      for (int32 i = 0; i < n; ++i) {
+        const real64* v = values.data() + static_cast<size_t>(i + 1) * m;
+        real64* col = &at(i, 0);
+        const real64 hi = h[i];
+        for (int32 k = 0; k < m; ++k) col[k] = (v[k] - pred[k]) / hi;
       }
-      if (!complete) continue;
-      at(n, folded) = p - y;
-      ++folded;
+      real64* res = &at(n, 0);
+      for (int32 k = 0; k < m; ++k) res[k] = pred[k] - recs[static_cast<int64_t>(k) * reclen + 1];
+      int32 folded = m;
+      if (!whole) {
+        folded = 0;
+        for (int32 k = 0; k < m; ++k) {
+          bool complete = !none(pred[k]);
+          for (int32 i = 0; i < n && complete; ++i)
+            complete = !none(values[static_cast<size_t>(i + 1) * m + k]);
+          if (!complete) continue;
+          for (int32 i = 0; i <= n; ++i) at(i, folded) = at(i, k);
+          ++folded;
+        }
+      }
+      if (folded > 0) nlr::fold_block(folded, n, rows.data(), kChunk, nullptr, d, ld, R, qtf);
     }
     c.WGTSUM = wsum;
     c.YMEAN = mean;
@@ -307,7 +328,6 @@ bool NLRBLK(void* W, int32 first, int32 count, const real64* block, int32 n, rea
     c.NUSED += used;
     c.NPOSWT += m;
     CMNOBV.OBCASE += m;
-    if (folded > 0) nlr::fold_block(folded, n, rows.data(), kChunk, nullptr, d, ld, R, qtf);
   }
   (void)first;
   return true;
