@@ -13,6 +13,7 @@
 #include "app/startup.h"
 #include "host/koracom.h"
 #include "hostlib/files/files.h"
+#include "hostlib/files/output.h"
 #include "hostlib/listing/listing.h"
 #include "hostlib/charts/svg.h"
 #include "hostlib/memory/memory.h"
@@ -85,13 +86,17 @@ const HostCommand* host_command(const CommandText& cmd) {
   return nullptr;
 }
 
-// A word in column 1 that starts a command: a host command's first word or a procedure;
-// inside a MATRIX program any word, since its statements are one to a line.
-bool command_word(const std::string& word) {
-  if (host::mx_reading()) return true;
+// A host command's first word or a procedure.
+bool host_command_word(const std::string& word) {
   for (const HostCommand& h : kCommands)
     if (word == h.first) return true;
   return is_procedure(word);
+}
+
+// A word in column 1 that starts a command; inside a MATRIX program any word, since its
+// statements are one to a line.
+bool command_word(const std::string& word) {
+  return host::mx_reading() || host_command_word(word);
 }
 
 std::string command_name(const CommandText& cmd, const HostCommand* h) {
@@ -251,7 +256,7 @@ class Runner {
       if (!n.error.empty() && n.cmd.errnum == 0) n.cmd.errnum = host::LEX_STRING;
       next = std::move(n.cmd);
       return true;
-    });
+    }, host_command_word);
     const bool ok = run_procedure(cmd, session_);
     CommandText unread;
     if (host::mx_end(unread)) {
@@ -391,23 +396,36 @@ int main(int argc, char** argv) {
       return usage_error("cannot read '" + input + "'" + host::folder_note(input) + ": " + why);
     }
   }
+  // The command file is read while the run writes: no output may replace it.
+  host::input_begin(have_input ? input : std::string("-"), "the command file");
   std::FILE* out = nullptr;
+  host::OutputFile listing_out;
+  bool listing_regular = true;
   if (!listing.empty()) {
-    out = std::fopen(listing.c_str(), "w");
-    if (!out) {
+    host::SaveFileError error;
+    if (!listing_out.open(listing, error) || (out = listing_out.stream()) == nullptr) {
+      if (error.number == 0) error = {202, listing + ": " + std::strerror(errno)};
+      if (error.number != 202)
+        return usage_error("Error " + std::to_string(error.number) + ": " +
+                           host::message_text(error.number) + " (" + error.detail + ")");
       const std::string why = std::strerror(errno);
       return usage_error("cannot write '" + listing + "'" + host::folder_note(listing) + ": " + why);
     }
+    host::listing_file(listing);
+    listing_regular = !listing_out.direct();
     host::listing_open(out);
     host::listing_copies(true);
     // The procedures' text output file goes beside the listing unless SET RESULTS names one.
     const size_t slash = listing.find_last_of('/');
     const size_t dot = listing.find_last_of('.');
     const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-    host::results_default((has_ext ? listing.substr(0, dot) : listing) + "-results.txt");
+    if (listing_regular)
+      host::results_default((has_ext ? listing.substr(0, dot) : listing) + "-results.txt");
   }
 
-  chart_output(how.charts, listing, have_input ? input : std::string("-"));
+  // A listing that is not a regular file (a device, a FIFO) has no folder to share.
+  chart_output(how.charts, listing_regular ? listing : std::string(),
+               have_input ? input : std::string("-"));
   koracom_start();
   host::page_settings(59, 132);
   host::attention_install();
@@ -429,7 +447,15 @@ int main(int argc, char** argv) {
     errno = 0;
     const bool bad = std::fflush(out) != 0 || host::listing_failed();
     host::listing_open(nullptr);
-    if (std::fclose(out) != 0 || bad) {
+    host::SaveFileError error;
+    // A listing a command wanted to read as data is left as it was.
+    if (host::listing_read()) {
+      listing_out.abandon();
+      std::fprintf(stderr, "kora: the listing is not written to '%s': the run reads it as data\n",
+                   listing.c_str());
+      if (status == 0) status = kExitFailed;
+    } else if (bad || !listing_out.commit(error)) {
+      listing_out.abandon();
       std::fprintf(stderr, "kora: cannot write the listing '%s': %s\n", listing.c_str(),
                    std::strerror(errno != 0 ? errno : EIO));
       if (status == 0) status = kExitFailed;

@@ -125,7 +125,8 @@ bool run_procedure(const CommandText& cmd, const Session& s) {
   if (model) host::model_call_end();
   // Whatever the procedure left behind is closed and given back here.
   host::pass_end_call();
-  host::files_end_call();
+  // What the call wrote takes the place of its files only when the call succeeded.
+  host::files_end_call(CMNGLB.ERRFLG == 0 && host::error_count() == 0 && !host::attention_seen());
   const int32 leaked = host::work_call_end();
   host::unstack();
   const bool failed = CMNGLB.ERRFLG != 0 || leaked > 0;

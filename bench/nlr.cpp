@@ -1,7 +1,7 @@
 // NLR of a three-parameter exponential model, A*EXP(-B*X)+C, on 100,000 cases read from CSV,
 // numerical derivatives and default criteria, run through kora as a user would: the target
 // is 0.25 s wall for the whole run.
-//   bench_nlr [CASES] [DIR]
+//   bench_nlr [CASES] [DIR] [keep]   (keep: leave the CSV in DIR for a reference fit)
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,6 +23,6 @@ int main(int argc, char** argv) {
   const bench::Run run = bench::run_kora(argv[0], commands, text, listing);
   std::printf("cases           %ld (A*EXP(-B*X)+C, numerical derivatives)\n", cases);
   bench::report(run, 0.25, 0, listing);
-  std::remove(data.c_str());
+  if (argc <= 3) std::remove(data.c_str());   // a third argument keeps the data
   return run.ran ? 0 : 1;
 }

@@ -256,6 +256,35 @@ bool NLRBLK(void* W, int32 first, int32 count, const real64* block, int32 n, rea
   std::vector<real64> h(n);
   for (int32 i = 0; i < n; ++i) h[i] = bh[i] - b[i];
   cs[c.PRDIDX - 1] = sys;
+  // The cases go in turn to kStreams factors, the first the caller's, so that the chains of
+  // divisions of one case's rotations do not wait on those of the case before; the others
+  // are folded into the first at the end, each row of theirs a case with its scale as weight.
+  constexpr int32 kStreams = 4;
+  std::vector<real64> sd(static_cast<size_t>(kStreams - 1) * n, 1.0);
+  std::vector<real64> sR(static_cast<size_t>(kStreams - 1) * n * n, 0.0);
+  std::vector<real64> sq(static_cast<size_t>(kStreams - 1) * n, 0.0);
+  int32 stream = 0;
+  auto fold = [&](real64* x, real64 r) {
+    if (stream == 0) {
+      nlr::givens(1.0, n, x, 1, &r, d, ld, R, qtf);
+    } else {
+      const size_t s = static_cast<size_t>(stream - 1);
+      nlr::givens(1.0, n, x, 1, &r, sd.data() + s * n, n, sR.data() + s * n * n,
+                  sq.data() + s * n);
+    }
+    stream = stream + 1 == kStreams ? 0 : stream + 1;
+  };
+  auto merge = [&]() {
+    std::vector<real64> x(n);
+    for (int32 s = 0; s < kStreams - 1; ++s) {
+      const real64* Rs = sR.data() + static_cast<size_t>(s) * n * n;
+      for (int32 j = 0; j < n; ++j) {
+        for (int32 i = 0; i < n; ++i) x[i] = i < j ? 0.0 : Rs[static_cast<int64_t>(i) * n + j];
+        real64 y = sq[static_cast<size_t>(s) * n + j];
+        nlr::givens(sd[static_cast<size_t>(s) * n + j], n, x.data(), 1, &y, d, ld, R, qtf);
+      }
+    }
+  };
   for (int32 k0 = 0; k0 < count; k0 += kChunk) {
     const int32 m = std::min(kChunk, count - k0);
     const real64* recs = block + static_cast<int64_t>(k0) * reclen;
@@ -267,14 +296,18 @@ bool NLRBLK(void* W, int32 first, int32 count, const real64* block, int32 n, rea
     const real64* pred = values.data();
     for (int32 k = 0; k < m; ++k) {
       ATNJMP(W);
-      if (CMNGLB.ERRFLG) return true;
+      if (CMNGLB.ERRFLG) {
+        merge();
+        return true;
+      }
       ++CMNOBV.OBCASE;
       ++c.NPOSWT;
       const real64 y = recs[static_cast<int64_t>(k) * reclen + 1];
       const real64 p = pred[k];
       if (undefined(p)) continue;
       const real64 total = c.WGTSUM + 1.0;
-      const real64 delta = (y - c.YMEAN) / total;
+      // The reciprocal of the count does not wait on the running mean.
+      const real64 delta = (y - c.YMEAN) * (1.0 / total);
       c.YCSS += c.WGTSUM * delta * (y - c.YMEAN);
       c.YMEAN += delta;
       c.WGTSUM = total;
@@ -287,12 +320,10 @@ bool NLRBLK(void* W, int32 first, int32 count, const real64* block, int32 n, rea
         if (undefined(v)) complete = false;
         else row[i] = (v - p) / h[i];
       }
-      if (complete) {
-        real64 r = p - y;
-        nlr::givens(1.0, n, row, 1, &r, d, ld, R, qtf);
-      }
+      if (complete) fold(row, p - y);
     }
   }
+  merge();
   (void)first;
   return true;
 }

@@ -33,8 +33,11 @@ inline void givens(real64 weight, int32 n, real64* x, int32 nrhs, real64* y, rea
     }
     const real64 m = x[i];
     const real64 rho = givens_at(R, ld, i, i);
+    // One reciprocal for a and b and one for the new weights: each division waits on the one
+    // before it, the multiplications do not.
     if (w * m * m <= d[i] * rho * rho) {
-      const real64 a = w * m / (d[i] * rho), b = m / rho;
+      const real64 u = 1 / (d[i] * rho);
+      const real64 a = w * m * u, b = m * d[i] * u;
       for (int32 j = i; j < n; ++j) {
         const real64 old = x[j];
         x[j] = old - b * givens_at(R, ld, i, j);
@@ -46,11 +49,12 @@ inline void givens(real64 weight, int32 n, real64* x, int32 nrhs, real64* y, rea
         y[r] = old - b * q;
         q += a * old;
       }
-      const real64 t = 1 + a * b;
-      d[i] /= t;
-      w /= t;
+      const real64 v = 1 / (1 + a * b);
+      d[i] *= v;
+      w *= v;
     } else {
-      const real64 a = d[i] * rho / (w * m), b = rho / m;
+      const real64 u = 1 / (w * m);
+      const real64 a = d[i] * rho * u, b = rho * w * u;
       for (int32 j = i; j < n; ++j) {
         const real64 old = x[j];
         x[j] = b * old - givens_at(R, ld, i, j);
@@ -62,10 +66,10 @@ inline void givens(real64 weight, int32 n, real64* x, int32 nrhs, real64* y, rea
         y[r] = b * old - q;
         q = a * q + old;
       }
-      const real64 t = 1 + a * b;
+      const real64 v = 1 / (1 + a * b);
       const real64 dold = d[i];
-      d[i] = w / t;
-      w = dold / t;
+      d[i] = w * v;
+      w = dold * v;
     }
   }
 }

@@ -207,7 +207,9 @@ extern "C" KORA_EXPORT void PBTCTL(void* W) {
   PbtBlk& b = PBTBLK;
   PBINIT(W);
   if (!b.PBERR) PBPARS(W);
-  bool ok = !b.PBERR && !CMNGLB.ERRFLG && !CMNGLB.NOEXEC;
+  // A check-only run makes the counting pass too: what the command needs depends on the cases
+  // per level, and it reports that before it stops.
+  bool ok = !b.PBERR && !CMNGLB.ERRFLG;
   bool charts = false;
   if (ok) {
     OBINIT(W);
@@ -239,7 +241,7 @@ extern "C" KORA_EXPORT void PBTCTL(void* W) {
     passOpen = false;
     b.PBNXTR = b.PBNCOV + (b.PBNRES ? 1 : 0);
     plan(W);
-    ok = !stopped();
+    ok = !stopped() && !CMNGLB.NOEXEC;
   }
   if (ok) {
     PBALOC(W);

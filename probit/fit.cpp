@@ -299,6 +299,89 @@ extern "C" KORA_EXPORT void PBEOBJ(int32& MODE, const int32& N, real64* X, real6
          pbreal(W, b.PBFRSL), b.PBFLGT, b.PBFNRS, X, OBJF, OBJGRD, pbreal(W, b.PBFWKL));
 }
 
+namespace {
+
+// The observed information of the fit in progress at X (the second derivatives of the
+// objective, as PBINFM takes them at the estimates), the curvature the optimiser steps on:
+// its Newton steps then need no differences of the gradient. Built a block of cases at a
+// time, over the columns' extents, as the likelihood is.
+void information(int32& MODE, const int32& N, const real64* X, real64* H, const int32& LDH,
+                 void* W) {
+  (void)MODE;
+  const PbtBlk& bk = PBTBLK;
+  const int32 R = bk.PBFROW, m = bk.PBFNCS, k = bk.PBFNPR;
+  const real64* design = pbreal(W, bk.PBFDSL);
+  const real64* subjects = pbreal(W, bk.PBFSBL);
+  const real64* responses = pbreal(W, bk.PBFRSL);
+  real64* F = pbreal(W, bk.PBFWKL);
+  real64* f = F + m;
+  real64* P = F + 2 * m;
+  const real64 c = X[k];
+  for (int32 j = 0; j < N; ++j)
+    for (int32 i = 0; i < N; ++i) H[static_cast<int64_t>(j) * LDH + i] = 0;
+  auto at = [&](int32 i, int32 j) -> real64& { return H[static_cast<int64_t>(j) * LDH + i]; };
+  const bool known = extents.fits(design, R, m, k);
+  const int32* lo = known ? extents.lo.data() : nullptr;
+  const int32* hi = known ? extents.hi.data() : nullptr;
+  real64 rr = 0;
+  real64 eta[kBlock], wc[kBlock], wr[kBlock], v[kBlock];
+  for (int32 first = 0; first < m; first += kBlock) {
+    const int32 rows = std::min(kBlock, m - first);
+    auto range = [&](int32 s, int32& a, int32& b) {
+      a = first;
+      b = first + rows;
+      if (known) {
+        a = std::max(lo[s], a);
+        b = std::min(hi[s] + 1, b);
+      }
+    };
+    for (int32 i = 0; i < rows; ++i) eta[i] = 0;
+    for (int32 s = 0; s < k; ++s) {
+      int32 a, b;
+      range(s, a, b);
+      const real64* col = design + static_cast<int64_t>(s) * R;
+      for (int32 i = a; i < b; ++i) eta[i - first] += X[s] * col[i];
+    }
+    caseBlock(R, first, rows, k, design, bk.PBFLGT, X, F, f, P, lo, hi);
+    for (int32 i = 0; i < rows; ++i) {
+      const int32 ci = first + i;
+      const real64 p = P[ci], r = responses[ci], n = subjects[ci];
+      if (!(p > 0 && p < 1)) {   // such a case adds nothing
+        wc[i] = wr[i] = 0;
+        continue;
+      }
+      const real64 w = (r - n * p) / p / (1 - p);
+      const real64 U = w / (1 - p) - r / (p * p) / (1 - p);
+      const real64 F2 = bk.PBFLGT ? F[ci] * (1 - F[ci]) * (1 - 2 * F[ci]) : -eta[i] * f[ci];
+      wc[i] = -(1 - c) * ((1 - c) * U * f[ci] * f[ci] + w * F2);
+      wr[i] = -f[ci] * ((1 - c) * (1 - F[ci]) * U - w);
+      rr -= U * (1 - F[ci]) * (1 - F[ci]);
+    }
+    for (int32 s = 0; s < k; ++s) {
+      int32 a, b;
+      range(s, a, b);
+      if (b <= a) continue;
+      const real64* xs = design + static_cast<int64_t>(s) * R;
+      for (int32 i = a; i < b; ++i) v[i - first] = wc[i - first] * xs[i];
+      for (int32 t = 0; t <= s; ++t) {
+        int32 ta, tb;
+        range(t, ta, tb);
+        ta = std::max(ta, a);
+        tb = std::min(tb, b);
+        if (tb > ta)
+          at(s, t) += dot4(tb - ta, v + (ta - first), design + static_cast<int64_t>(t) * R + ta);
+      }
+      at(k, s) += dot4(b - a, wr + (a - first), xs + a);
+    }
+  }
+  for (int32 s = 0; s < k; ++s)
+    for (int32 t = 0; t < s; ++t) at(t, s) = at(s, t);
+  for (int32 s = 0; s < k; ++s) at(s, k) = at(k, s);
+  at(k, k) = rr;
+}
+
+}  // namespace
+
 extern "C" KORA_EXPORT void PBECON(int32& MODE, const int32& NCNLN, const int32& N,
                                    const int32& NROWJ, int32* NEEDC, real64* X, real64* C,
                                    real64* CJAC, const int32& NSTATE, void* W) {
@@ -382,9 +465,9 @@ void PBFIT(const int32& R, const int32& m, const int32& k, const int32& desloc,
     const int32 nclin = 0, ncnln = 0, one = 1, leniw = 3 * N, lenw = 20 * N, zero = 0;
     real64 A[1] = {0}, C[1] = {0}, CJAC[1] = {0}, objf = 0;
     measure(pbreal(W, desloc), R, m, k);
-    NPSOL(N, nclin, ncnln, one, one, N, A, BL, BU, PBECON, PBEOBJ, inform, iter,
-          pbint(W, istate), C, CJAC, pbreal(W, clamda), objf, pbreal(W, grd), pbreal(W, rr), X,
-          pbint(W, iw), leniw, pbreal(W, w), lenw, zero, zero, zero, W);
+    NPSOLH(N, nclin, ncnln, one, one, N, A, BL, BU, PBECON, PBEOBJ, inform, iter,
+           pbint(W, istate), C, CJAC, pbreal(W, clamda), objf, pbreal(W, grd), pbreal(W, rr), X,
+           pbint(W, iw), leniw, pbreal(W, w), lenw, zero, zero, zero, information, W);
     extents = Extents{};
     if (report) {
       if (inform == 0) {

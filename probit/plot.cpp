@@ -187,7 +187,8 @@ void text(int32 number, int32 line) {
 }
 
 void PBCHRT(void* W, real64 xmin, real64 xmax, real64 ymin, real64 ymax, const int32* counts,
-            int32 nlev, const char* name, bool logit, real64 natural) {
+            int32 nlev, const char* name, bool logit, real64 natural, const char* off,
+            int32 offlen) {
   PbtBlk& b = PBTBLK;
   int32& id = CMNXY.CHRTID;
   id = 0;
@@ -209,6 +210,7 @@ void PBCHRT(void* W, real64 xmin, real64 xmax, real64 ymin, real64 ymax, const i
   }
   text(logit ? 61904 : 61902, 2);
   XYTITL(id, CMNPRL.TXTBUF[1], CMNPRC.TXTLEN[1], 110);
+  if (offlen > 0) XYTITL(id, off, offlen, 120);
   XYFLOM(id, CMNPRL.TXTBUF[2], CMNPRC.TXTLEN[2], W);
   XYSINS(id, 2, 550);
   int32 total = 0, nser = 0;
@@ -310,6 +312,7 @@ void PBPLOT(void* W, const int32& nmax, const int32& nlev, const real64* X, cons
                                                                     : b.PBNRAT;
   real64 xmin = 0, xmax = 0, ymin = 0, ymax = 0;
   bool anyY = false;
+  int32 off = 0;   // groups whose response lies at an infinite probit or logit
   for (int32 i = 0; i < b.PBNACC; ++i) {
     const real64 p = (R[i] / N[i] - c) / (1 - c);
     Y[i] = -10.0;
@@ -321,6 +324,8 @@ void PBPLOT(void* W, const int32& nmax, const int32& nlev, const real64* X, cons
       ymin = anyY ? std::min(ymin, Y[i]) : Y[i];
       ymax = anyY ? std::max(ymax, Y[i]) : Y[i];
       anyY = true;
+    } else {
+      ++off;
     }
   }
   if (!anyY) {
@@ -356,7 +361,18 @@ void PBPLOT(void* W, const int32& nmax, const int32& nlev, const real64* X, cons
       PBFRAM(fr, size, static_cast<real32>(xmin), static_cast<real32>(xmax),
              static_cast<real32>(ymin), static_cast<real32>(ymax), ncols, nrows, axis, alen,
              model, 6, title, b.PBPPOS) == 0;
-  PBCHRT(W, xmin, xmax, ymin, ymax, counts, nlev, name, logit, c);
+  // How many groups are not drawn, said in the chart and under the plot.
+  char note[256];
+  int32 notelen = 0;
+  if (off > 0) {
+    char count[16];
+    int32 width = 0;
+    ENCODL(off, count, 1, width);
+    std::memset(note, ' ', sizeof note);
+    GETTXS(c != 0 ? 61912 : 61911, count, width, 1, note, 85, notelen);
+    notelen = std::clamp(notelen, 0, 85);
+  }
+  PBCHRT(W, xmin, xmax, ymin, ymax, counts, nlev, name, logit, c, note, notelen);
   int32 scratch = 0;
   const bool print = QXYLOR(CMNXY.CHRTID, scratch, W) && ready;
   PBPNTS(fr, ready, X, Y, counts, nlev);
@@ -364,5 +380,12 @@ void PBPLOT(void* W, const int32& nmax, const int32& nlev, const real64* X, cons
   XYENDC(CMNXY.CHRTID, W);
   if (XYOKHI(CMNXY.CHRTID, W) >= 0) XYPROM(CMNXY.CHRTID, 1, 0, W);
   if (print) PBPRPL(W, fr, 1);
+  if (notelen > 0) {
+    pbstart();
+    pbtext(" ");
+    pbtext(note, notelen);
+    pbprint();
+    PBPAGE(1);
+  }
   FREMEM(loc, 4, 4, size, W);
 }

@@ -598,6 +598,13 @@ void SRPARS(void* W, int32& /*ncol*/, int32& /*nobx*/, int32& nrow) {
   }
   SSETPT(W, p.pos, 1);
   next(p);
+  // Without data every variable named would fail as well: the one cause is said alone.
+  if (CMNDIC.CURDIC == 0) {
+    ERROR(4096, 1, 3);
+    c.SRABRT = 1;
+    SSDELS(W, p.pos);
+    return;
+  }
   int state = 1;
   bool given[5] = {};
   for (;;) {

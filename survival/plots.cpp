@@ -152,7 +152,9 @@ void SRGRID(const real64* x, const real64* y, int32 n, int32 print, const char* 
   show(1, at);
 }
 
-void SRCHRT(void* W, int32& chart, int32 nser, const real64* frame, int type) {
+// The chart's time axis ends where its curves end, at the end of the interval that holds the
+// largest time (xhigh); the character plot keeps its rounded scale of ten ticks.
+void SRCHRT(void* W, int32& chart, int32 nser, const real64* frame, int type, real64 xhigh) {
   SrvCtl& c = SRVCTL;
   SrvWka& k = SRVWKA;
   XYIDN2(chart, 27, 1, 4, W);
@@ -206,7 +208,7 @@ void SRCHRT(void* W, int32& chart, int32 nser, const real64* frame, int type) {
     }
   }
   XYCONS(chart, 0, -1, 6, k.PLXMIN, 230);
-  XYCONS(chart, 0, -2, 7, k.PLXMAX, 230);
+  XYCONS(chart, 0, -2, 7, xhigh > k.PLXMIN && xhigh < k.PLXMAX ? xhigh : k.PLXMAX, 230);
   if (k.PLLOGY) {
     XYCONS(chart, 0, -3, 6, 0.0, 240);
     XYCONS(chart, 0, -4, 7, 1.0, 240);
@@ -359,6 +361,12 @@ void SRPLOT(const real64* starts, void* W, real64* pltwrk, const real64* cntarr,
       SRGRID(nullptr, nullptr, 0, 0, " ", frames[type], false, 0, 0, unused, W);
     }
     k.PLLOGY = 0;
+    real64 xhigh = X[nrow - 1];
+    for (int32 i = 0; i < nrow; ++i)
+      if (X[i] >= T) {
+        xhigh = X[i];
+        break;
+      }
     XYICIB(W);
     int32 chart[5] = {}, count[5] = {};
     bool data = false;
@@ -374,13 +382,13 @@ void SRPLOT(const real64* starts, void* W, real64* pltwrk, const real64* cntarr,
         if (type <= 2) {
           // The curve starts at 1 and shows the proportion surviving at the end of every
           // interval of the table that has an end: all but the open-ended last one.
-          if (chart[type] == 0) SRCHRT(W, chart[type], nser, frames[type], type);
+          if (chart[type] == 0) SRCHRT(W, chart[type], nser, frames[type], type, xhigh);
           const int32 n = std::min(r, nrow - 1);
           xs[0] = X[0], ys[0] = 1.0;
           for (int32 i = 1; i <= n; ++i) xs[i] = X[i], ys[i] = column(5, i);
           SRGRID(xs.data(), ys.data(), n + 1, 0, symbol, frames[type], true, g, chart[type], count[type], W);
         } else {
-          if (chart[type] == 0) SRCHRT(W, chart[type], nser, frames[type], type);
+          if (chart[type] == 0) SRCHRT(W, chart[type], nser, frames[type], type, xhigh);
           const int32 n = std::min(r, c.INTTOT);
           for (int32 i = 1; i <= n; ++i) xs[i - 1] = X[i - 1], ys[i - 1] = column(type == 3 ? 6 : 7, i);
           SRGRID(xs.data(), ys.data(), n, 0, symbol, frames[type], true, g, chart[type], count[type], W);

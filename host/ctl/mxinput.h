@@ -11,5 +11,8 @@ void SSNXT2(const flag& mode, void* W);
 // Reads on: the rest of the current statement is dropped (in statement mode, while waiting
 // for a line, the next statement becomes current).
 void SSCONC(void* W);
+// True when the current statement is the program's first whose word is a host command's:
+// the END MATRIX before it is missing.
+flag SSHCMD();
 // Echoes the current input line on the listing.
 void PRCARD();

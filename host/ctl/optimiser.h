@@ -15,6 +15,12 @@ using NpObjFun = void (*)(int32& MODE, const int32& N, real64* X, real64& OBJF, 
 using NpConFun = void (*)(int32& MODE, const int32& NCNLN, const int32& N, const int32& NROWJ,
                           int32* NEEDC, real64* X, real64* C, real64* CJAC, const int32& NSTATE,
                           void* W);
+// Curvature callback: H (N by N, leading dimension LDH, by columns) the second derivatives of
+// the objective at X, or a positive semi-definite stand-in for them such as a likelihood's
+// information matrix. MODE set negative says there is none at X: the curvature is then taken
+// from differences of the gradient as without a callback.
+using NpCurFun = void (*)(int32& MODE, const int32& N, const real64* X, real64* H,
+                          const int32& LDH, void* W);
 
 // Minimises OBJFUN subject to BL <= (X, A X, C(X)) <= BU. BL and BU hold N + NCLIN + NCNLN
 // values; A is NROWA by N and CJAC NROWJ by N, both stored by columns. A bound at or beyond
@@ -60,3 +66,14 @@ void NPSOL(const int32& N, const int32& NCLIN, const int32& NCNLN, const int32& 
            int32* ISTATE, real64* C, real64* CJAC, real64* CLAMDA, real64& OBJF, real64* OBJGRD,
            real64* R, real64* X, int32* IW, const int32& LENIW, real64* W, const int32& LENW,
            const int32& HOST1, const int32& HOST2, const int32& HOST3, void* work);
+
+// NPSOL with the caller's curvature: CURFUN stands wherever the curvature would be taken from
+// differences of the gradient (the scales and the Newton steps with bounds alone, which
+// become scoring steps on an information matrix). A null CURFUN is NPSOL itself.
+void NPSOLH(const int32& N, const int32& NCLIN, const int32& NCNLN, const int32& NROWA,
+            const int32& NROWJ, const int32& NROWR, const real64* A, const real64* BL,
+            const real64* BU, NpConFun CONFUN, NpObjFun OBJFUN, int32& INFORM, int32& ITER,
+            int32* ISTATE, real64* C, real64* CJAC, real64* CLAMDA, real64& OBJF,
+            real64* OBJGRD, real64* R, real64* X, int32* IW, const int32& LENIW, real64* W,
+            const int32& LENW, const int32& HOST1, const int32& HOST2, const int32& HOST3,
+            NpCurFun CURFUN, void* work);

@@ -13,6 +13,7 @@
 #include "hostlib/messages/messages.h"
 #include "hostlib/dictionary/state.h"
 #include "hostlib/charts/svg.h"
+#include "hostlib/files/output.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ struct Output {
   bool svg = true, text = true;
   int32 written = 0;
   std::vector<std::string> paths;
+  bool nofolder = false;   // the folder could not be made: said once, no chart is written
 };
 Output output;
 host::ChartDrawing last;   // the chart produced last, as drawn
@@ -109,7 +111,10 @@ void note(const std::string& text) { DSPLST(1, 1, text.data(), static_cast<int32
 
 namespace host {
 
-void charts_folder(const std::string& dir) { output.folder = dir; }
+void charts_folder(const std::string& dir) {
+  output.folder = dir;
+  output.nofolder = false;
+}
 void charts_prefix(const std::string& prefix) { output.prefix = prefix.empty() ? "kora" : prefix; }
 void charts_enable(bool svg) { output.svg = svg; }
 void textplots_enable(bool on) { output.text = on; }
@@ -330,15 +335,19 @@ int32 XYOKHI(const int32& id, void* /*W*/) {
   return c->points > 0 ? 0 : -1;
 }
 
-// The chart folder and the folders above it, made when missing; a failure shows when the
-// chart is written.
-static void make_folder(const std::string& dir) {
+// The chart folder and the folders above it, made when missing; 0, or why the folder is not
+// there: the cause of the first step that failed.
+static int make_folder(const std::string& dir) {
   for (size_t at = 1; !dir.empty(); ++at) {
     at = dir.find('/', at);
     const std::string part = dir.substr(0, at);
-    ::mkdir(part.c_str(), 0777);
+    struct stat info;
+    if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return errno;
+    if (::stat(part.c_str(), &info) != 0) return errno;
+    if (!S_ISDIR(info.st_mode)) return ENOTDIR;
     if (at == std::string::npos) break;
   }
+  return 0;
 }
 
 void XYPROM(const int32& id, const int32& /*first*/, const int32& /*zero*/, void* W) {
@@ -353,19 +362,36 @@ void XYPROM(const int32& id, const int32& /*first*/, const int32& /*zero*/, void
   if (c->footnote_titles && c->drawing.title.empty()) std::swap(c->drawing.title, c->drawing.footnote);
   last = c->drawing;
   const std::string svg = host::svg_chart(c->drawing);
-  make_folder(output.folder);
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  bool ok = f && std::fwrite(svg.data(), 1, svg.size(), f) == svg.size();
-  int cause = ok ? 0 : errno;
-  if (f && std::fclose(f) != 0 && ok) ok = false, cause = errno;
+  if (output.nofolder) {
+    --output.written;
+    charting.charts.erase(id);
+    return;
+  }
+  if (const int why = make_folder(output.folder); why != 0) {
+    output.nofolder = true;
+    --output.written;
+    host::report(202, 2, 2, output.folder + ": the folder for the charts cannot be made: " +
+                                std::strerror(why) + "; no chart is written");
+    charting.charts.erase(id);
+    return;
+  }
+  host::OutputFile out;
+  host::SaveFileError error;
+  bool ok = out.open(path, error) && out.stream() != nullptr;
+  if (ok && std::fwrite(svg.data(), 1, svg.size(), out.stream()) != svg.size()) {
+    error = {202, path + ": " + std::strerror(errno != 0 ? errno : EIO)};
+    ok = false;
+  }
+  if (ok) ok = out.commit(error);
+  else if (error.number == 0) error = {202, path + ": " + std::strerror(errno != 0 ? errno : EIO)};
   if (ok) {
     output.paths.push_back(path);
     note("Chart written to " + path);
   } else {
+    out.abandon();
     --output.written;
-    std::remove(path.c_str());
     // A chart that cannot be written is a warning: the listing's results stand without it.
-    host::report(202, 2, 2, path + ": " + std::strerror(cause ? cause : EIO));
+    host::report(error.number, 2, 2, error.detail);
   }
   charting.charts.erase(id);   // produced once; the identifier is not reused
 }

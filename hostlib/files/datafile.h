@@ -19,17 +19,24 @@
 
 namespace host {
 
+class OutputFile;
+
 // Whether the file begins as a saved data file of the host's own format does.
 bool is_datafile(const std::string& path);
 
 // GET FILE: a saved data file of the host's own format, else CSV from another tool.
+// A saved file's infinity or NaN is system-missing, counted in a note; with `as_read` it is
+// left for the caller to refuse.
 bool read_datafile(const std::string& path, ActiveFile& file, SaveFileError& error,
-                   std::vector<SaveFileError>* notes = nullptr);
+                   std::vector<SaveFileError>* notes = nullptr, bool as_read = false);
 
-// SAVE OUTFILE: a saved data file, or CSV when the name ends in ".csv". The file is written
-// under a temporary name in the same folder and renamed when complete, so a failure leaves
-// the file of that name as it was. A file without a date gets today's.
+// SAVE OUTFILE: a saved data file, or CSV when the name ends in ".csv", written as
+// OutputFile writes (a failure leaves the file of that name as it was). A file without a
+// date gets today's.
 bool write_datafile(const std::string& path, const ActiveFile& file, SaveFileError& error);
+// The same written into `out` and finished, not yet committed: the caller commits it.
+bool write_datafile(OutputFile& out, const std::string& path, const ActiveFile& file,
+                    SaveFileError& error);
 
 // Whether the path names a file that could be made or replaced (the folder takes a new file).
 bool datafile_writable(const std::string& path, SaveFileError& error);

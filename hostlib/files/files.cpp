@@ -3,6 +3,7 @@
 // Handles are defined for the run (one per path); what is open is closed when a call ends.
 #include "host/ctl/files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +38,7 @@ struct Table {
   std::string results;                  // SET RESULTS
   std::string results_default = "kora-results.txt";
   bool results_written = false;         // later opens append to what this run wrote
+  bool results_begun = false;           // the call made the first results of the run
 };
 
 Table& table() {
@@ -81,10 +83,17 @@ void fail_once(HandleFile& f, int32 number, const std::string& what) {
 
 // The cases written to the active file's handle wait for OBNEWF unless the call ends.
 void close_file(HandleFile& f, bool ending = false) {
-  bool wrote = f.mode == WRITE;
   if (f.kind == SAVED) host::saved_close(f);
-  if (f.fp != nullptr && std::fclose(f.fp) != 0 && wrote && !f.failed)
-    host::report(202, 1, 3, f.path + ": " + std::strerror(errno));
+  if (f.out) {
+    // Text written waits for the end of the call to take the file's place.
+    host::SaveFileError error;
+    if (f.out->finish(error)) host::output_hold(std::move(f.out));
+    else if (!f.failed) host::report(error.number, 1, 3, error.detail);
+    f.out.reset();
+  } else if (f.fp != nullptr) {
+    std::fclose(f.fp);
+    if (f.kind == TEXT && f.mode == READ) host::input_end(f.path);
+  }
   f.fp = nullptr;
   f.kind = NOT_OPEN;
   f.mode = 0;
@@ -108,17 +117,50 @@ std::string name_of_path(const std::string& path) {
 }
 
 void open_text(HandleFile& f, int32 mode, int32& status) {
-  const bool append = f.handle == kResultsHandle && table().results_written;
-  errno = 0;
-  f.fp = std::fopen(f.path.c_str(), mode == READ ? "rb" : (append ? "ab" : "wb"));
-  if (f.fp == nullptr) {
-    const std::string why = std::strerror(errno);
-    host::pending_detail(mode == READ ? 200 : 202, f.path + host::folder_note(f.path) + ": " + why);
-    status = mode == READ ? 200 : 202;
+  f.reclen = CMNIO.IORECL > 0 ? CMNIO.IORECL : kTextRecord;
+  if (mode == READ) {
+    errno = 0;
+    f.fp = std::fopen(f.path.c_str(), "rb");
+    // A folder opens for reading but gives no record: it is refused as it is named.
+    struct stat info;
+    if (f.fp != nullptr && ::fstat(::fileno(f.fp), &info) == 0 && S_ISDIR(info.st_mode)) {
+      std::fclose(f.fp);
+      f.fp = nullptr;
+      errno = EISDIR;
+    }
+    if (f.fp == nullptr) {
+      const std::string why = std::strerror(errno);
+      host::pending_detail(200, f.path + host::folder_note(f.path) + ": " + why);
+      status = 200;
+      return;
+    }
+    host::input_begin(f.path, "open for reading");
     return;
   }
-  if (f.handle == kResultsHandle) table().results_written = true;
-  f.reclen = CMNIO.IORECL > 0 ? CMNIO.IORECL : kTextRecord;
+  Table& t = table();
+  host::SaveFileError error;
+  // Written again in the same call: on after what the call wrote before.
+  f.out = host::output_take(f.path);
+  bool ok;
+  if (f.out) {
+    ok = f.out->resume(error);
+  } else {
+    f.out = std::make_unique<host::OutputFile>();
+    const bool append = f.handle == kResultsHandle && t.results_written;
+    ok = f.out->open(f.path, error, append);
+  }
+  if (ok && f.out->stream() == nullptr) {
+    error = {202, f.path + ": " + std::strerror(errno)};
+    ok = false;
+  }
+  if (!ok) {
+    f.out.reset();
+    host::pending_detail(error.number, error.detail);
+    status = error.number;
+    return;
+  }
+  f.fp = f.out->stream();
+  if (f.handle == kResultsHandle && !t.results_written) t.results_written = t.results_begun = true;
 }
 
 void open_scratch(HandleFile& f, int32 kind, int32& status) {
@@ -173,9 +215,17 @@ bool is_saved_handle(int32 handle) {
 void results_default(const std::string& path) { table().results_default = path; }
 void results_path(const std::string& path) { table().results = path; }
 
-void files_end_call() {
-  for (auto& [handle, f] : table().files)
+void files_end_call(bool succeeded) {
+  Table& t = table();
+  const int32 errors = error_count();
+  for (auto& [handle, f] : t.files)
     if (f.kind != NOT_OPEN || !f.values.empty()) close_file(f, true);
+  // An error reported while closing fails the call too.
+  const bool keep = succeeded && error_count() == errors;
+  outputs_end_call(keep);
+  // Results abandoned: the run's next results begin the file again.
+  if (!keep && t.results_begun) t.results_written = false;
+  t.results_begun = false;
   work_end_call();
   dictionaries_end_call();
 }
@@ -256,6 +306,7 @@ void FVERFY(const int32& handle, flag& ok) {
     ok = f->mode == READ ? 1 : 0;
     return;
   }
+  host::output_settle(f->path);   // what the call wrote is what a read would find
   ok = ::access(f->path.c_str(), R_OK) == 0 ? 1 : 0;
 }
 
@@ -290,11 +341,14 @@ void FOPEN2(const int32& handle, const int32& mode, int32& status) {
     return;
   }
   f->failed = false;
+  // What the call wrote to the file is read back as written.
+  if (mode == READ) host::output_settle(f->path);
   if (kind == TEXT) open_text(*f, mode, status);
   else if (kind == SAVED) host::saved_open(*f, mode, status);
   else open_scratch(*f, kind, status);
   if (status != 0) {
-    if (f->fp != nullptr) std::fclose(f->fp);
+    if (f->out) f->out.reset();
+    else if (f->fp != nullptr) std::fclose(f->fp);
     f->fp = nullptr;
     f->kind = NOT_OPEN;
     f->mode = 0;

@@ -2,10 +2,12 @@
 // see them: one table of handles for the run, every file closed when a call ends.
 #pragma once
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 #include "host/koratypes.h"
 #include "hostlib/dictionary/state.h"
+#include "hostlib/files/output.h"
 
 namespace host {
 
@@ -22,6 +24,7 @@ struct HandleFile {
   int32 reclen = 0;          // text: record length; scratch: block length in bytes
   bool failed = false;       // an I/O failure was reported; no further report
   std::FILE* fp = nullptr;
+  std::unique_ptr<OutputFile> out;   // text written: where fp's bytes go until the call ends
   // Text reading: where each record read began, so FCBSP can step back over several.
   std::vector<int64_t> starts;
   // Saved data: read, the file's cases; written, the dictionary (SVDIC) and every value
@@ -50,8 +53,9 @@ void results_default(const std::string& path);
 void results_path(const std::string& path);   // SET RESULTS
 
 // Closes every file the procedure left open (the work file among them) and drops its
-// scratch dictionaries.
-void files_end_call();
+// scratch dictionaries. What the call wrote takes the place of the files it names only when
+// the call succeeded; a failed call leaves them as they were.
+void files_end_call(bool succeeded = true);
 void work_end_call();                    // the work file alone
 void files_startup();                    // the host's own handles and CMNSYS.ACTHDL, SCRHDL
 

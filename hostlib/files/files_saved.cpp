@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "host/ctl/messages.h"
@@ -71,7 +72,8 @@ void saved_open(HandleFile& f, int32 mode, int32& status) {
       return;
     }
     SaveFileError error;
-    if (!read_datafile(f.path, f.saved, error)) {
+    // An infinity is left in the values: the matrix language refuses it.
+    if (!read_datafile(f.path, f.saved, error, nullptr, true)) {
       const bool named = error.detail.compare(0, f.path.size(), f.path) == 0;
       pending_detail(error.number, named ? error.detail : f.path + ": " + error.detail);
       status = error.number;
@@ -115,8 +117,11 @@ bool saved_close(HandleFile& f) {
   f.values.resize(static_cast<size_t>(f.saved.ncases) * nvals);
   f.saved.data.swap(f.values);
   SaveFileError error;
-  bool ok = write_datafile(f.path, f.saved, error);
-  if (!ok) report(error.number, 1, 3, error.detail);
+  // The file takes its new contents when the call has succeeded (files_end_call).
+  auto out = std::make_unique<OutputFile>();
+  bool ok = write_datafile(*out, f.path, f.saved, error);
+  if (ok) output_hold(std::move(out));
+  else report(error.number, 1, 3, error.detail);
   if (!whole) {
     report(210, 1, 3, f.path + ": the last case is incomplete and was left out");
     ok = false;

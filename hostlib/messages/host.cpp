@@ -34,7 +34,11 @@ constexpr host::MessageText HOST_TEXTS[] = {
     {200, "The file cannot be opened."},
     {201, "The file is not a valid saved data file."},
     {202, "The file cannot be written."},
-    {212, "The file looks semicolon-separated: the fields of a saved data file are separated by commas."},
+    {212, "The file looks semicolon-separated: the fields of a CSV file are separated by commas; write it with commas."},
+    {215, "A CSV file holds at most 32767 columns."},
+    {216, "A line read from a pipe or a device is longer than the reader takes."},
+    {217, "The file needs more memory than the program can have."},
+    {218, "Values that are not finite numbers were read as system-missing."},
     {220, "A column of row labels (under an empty first header cell) was passed over."},
     {221, "Column names were made into valid, unique names of at most 8 characters."},
     {222, "Cells that hold no number were read as system-missing."},
@@ -49,7 +53,7 @@ constexpr host::MessageText HOST_TEXTS[] = {
     {304, "SPLIT FILE takes at most 8 variables."},
     {305, "The SET command is not valid."},
     {306, "The LIST command is not valid."},
-    {308, "The cases are not sorted by the split variables: a group that comes back is analysed in pieces. Sort the file by them first."},
+    {308, "The cases are not sorted by the split variables: a group that comes back is analysed in pieces. Sort the data by them before kora reads it."},
     {701, "A variable named in the command is not in the dictionary."},
     {702, "A variable name was expected."},
     {703, "The first variable of a TO range comes after the last one in the dictionary."},
@@ -70,6 +74,11 @@ constexpr host::MessageText HOST_TEXTS[] = {
     {213, "The saved data file is damaged or cut short: its size, case count or check sums do not match what it holds."},
     {214, "The saved data file is of a later format version than this program reads."},
     {211, "The file cannot be read."},
+    {245, "The output is not written: its file is one this run reads (the command file or a "
+          "file open for reading) or the run's listing, and writing would destroy it. Name "
+          "another file for the output."},
+    {246, "The file is not read: it is this run's listing (-o). It is kept as it is and the "
+          "listing is not written to it. Give the listing or the data file another name."},
 
     // Message texts of the matrix-format file routines.
     {230, "The matrix-format output is not described as its rows need."},

@@ -137,6 +137,7 @@ namespace {
 constexpr int32 kNoActiveFile = 4096;
 constexpr int32 kStringNotAllowed = 705;
 constexpr int32 kNotInDictionary = 701;
+constexpr int32 kReservedWord = 12040;   // MANOVA: the word is in the entry's name
 }  // namespace
 
 void ERROR(const int32& number, const int32& cls, const int32& level) {
@@ -147,6 +148,10 @@ void ERROR(const int32& number, const int32& cls, const int32& level) {
     const int32 n = host::trimmed(CMADIC.VARNAM, 8);
     if (number == kStringNotAllowed && n > 0)
       detail = std::string("variable ").append(CMADIC.VARNAM, static_cast<size_t>(n));
+  }
+  if (number == kReservedWord) {
+    const int32 n = host::trimmed(CMADIC.VARNAM, 8);
+    detail = std::string(CMADIC.VARNAM, static_cast<size_t>(n)).append("; rename the variable");
   }
   // A procedure that looked the current word up itself: the word is the unknown name.
   if (number == kNotInDictionary && CMNSYM.TOKCLS == TK_WORD)

@@ -54,6 +54,8 @@ const host::MessageText TEXTS[] = {
     {61908, "Natural log of %s"},
     {61909, "Responses corrected for the natural response rate %s, as normal deviates."},
     {61910, "Responses corrected for the natural response rate %s, as log odds."},
+    {61911, "Dose groups not drawn (none or all of the subjects responded): %s"},
+    {61912, "Dose groups not drawn (responses at or below the natural rate, or all): %s"},
 };
 }  // namespace
 

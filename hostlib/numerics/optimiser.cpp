@@ -69,6 +69,7 @@ struct Problem {
   const real64* A;
   NpConFun confun;
   NpObjFun objfun;
+  NpCurFun curfun = nullptr;       // the caller's curvature, when it hands one
   void* work;
   Options opt;
   std::vector<real64> lo, hi;      // bounds of the variables, infinite as +-HUGE_VAL
@@ -381,6 +382,7 @@ real64 finish(Problem& p, int32* ISTATE, real64* CLAMDA, int32& violated) {
 struct Curvature {
   Eigen::MatrixXd H;   // free by free
   bool ok = false;
+  bool given = false;  // the caller's own, exact where differences are not
 };
 
 // Gradient at p.x + h e_j into gj; p.x and the cached values at p.x are kept.
@@ -401,10 +403,29 @@ bool gradientAt(Problem& p, int32 j, real64 h, std::vector<real64>& gj) {
   return ok;
 }
 
+// The caller's curvature at p.x over the free variables; false when it has none there.
+bool givenCurvature(Problem& p, Curvature& c) {
+  const Eigen::Index nf = static_cast<Eigen::Index>(p.free.size());
+  std::vector<real64> H(static_cast<size_t>(p.n) * p.n, kNaN);
+  int32 mode = 0;
+  p.curfun(mode, p.n, p.x.data(), H.data(), p.n, p.work);
+  if (mode < 0) return false;
+  for (Eigen::Index a = 0; a < nf; ++a)
+    for (Eigen::Index b = 0; b < nf; ++b)
+      c.H(b, a) = H[static_cast<size_t>(p.free[a]) * p.n + p.free[b]];
+  if (!c.H.allFinite()) return false;
+  c.H = 0.5 * (c.H + c.H.transpose()).eval();
+  c.ok = c.given = true;
+  return true;
+}
+
 bool curvature(Problem& p, Curvature& c, bool central = false) {
   const Eigen::Index nf = static_cast<Eigen::Index>(p.free.size());
   c.H = Eigen::MatrixXd::Zero(nf, nf);
-  c.ok = false;
+  c.ok = c.given = false;
+  // A curvature the caller knows spares a pass over the gradient per free variable.
+  if (p.curfun && givenCurvature(p, c)) return true;
+  c.H = Eigen::MatrixXd::Zero(nf, nf);
   std::vector<real64> gj, gd;
   for (Eigen::Index a = 0; a < nf; ++a) {
     const int32 j = p.free[a];
@@ -572,8 +593,11 @@ bool refine(Problem& p, Stationarity& at) {
               const real64 size = std::max(std::fabs(x0[j]), 1e-300);
               moved = std::max(moved, std::fabs(p.x[j] - x0[j]) / size);
             }
+            // On the caller's curvature a step from the gradient holds digits the objective
+            // no longer resolves: one within its rounding is taken.
+            const real64 slack = c.given ? p.opt.fprec * std::fabs(f0) : 0.0;
             const bool valued = evalObj(p, false) && std::isfinite(p.f);
-            const bool better = valued && p.f <= f0 && evalObj(p, true);
+            const bool better = valued && p.f <= f0 + slack && evalObj(p, true);
             if (p.stop) return false;
             p.noValue = false;
             if (!better) {
@@ -588,7 +612,7 @@ bool refine(Problem& p, Stationarity& at) {
             if (!g.allFinite()) break;
             step = -llt.solve(g);
             // A decrease below the objective's own precision is nothing to go after.
-            if (-g.dot(step) <= p.opt.fprec * std::fabs(p.f)) break;
+            if (!c.given && -g.dot(step) <= p.opt.fprec * std::fabs(p.f)) break;
           }
           // A curvature taken afresh at the polished point goes on from there.
           if (crawls && retakes < 5) {
@@ -745,6 +769,18 @@ void NPSOL(const int32& N, const int32& NCLIN, const int32& NCNLN, const int32& 
            int32* ISTATE, real64* C, real64* CJAC, real64* CLAMDA, real64& OBJF, real64* OBJGRD,
            real64* R, real64* X, int32* IW, const int32& LENIW, real64* W, const int32& LENW,
            const int32& HOST1, const int32& HOST2, const int32& HOST3, void* work) {
+  NPSOLH(N, NCLIN, NCNLN, NROWA, NROWJ, NROWR, A, BL, BU, CONFUN, OBJFUN, INFORM, ITER, ISTATE,
+         C, CJAC, CLAMDA, OBJF, OBJGRD, R, X, IW, LENIW, W, LENW, HOST1, HOST2, HOST3, nullptr,
+         work);
+}
+
+void NPSOLH(const int32& N, const int32& NCLIN, const int32& NCNLN, const int32& NROWA,
+            const int32& NROWJ, const int32& NROWR, const real64* A, const real64* BL,
+            const real64* BU, NpConFun CONFUN, NpObjFun OBJFUN, int32& INFORM, int32& ITER,
+            int32* ISTATE, real64* C, real64* CJAC, real64* CLAMDA, real64& OBJF,
+            real64* OBJGRD, real64* R, real64* X, int32* IW, const int32& LENIW, real64* W,
+            const int32& LENW, const int32& HOST1, const int32& HOST2, const int32& HOST3,
+            NpCurFun CURFUN, void* work) {
   (void)IW; (void)W; (void)HOST1; (void)HOST2; (void)HOST3;
   ITER = 0;
   INFORM = checkArguments(N, NCLIN, NCNLN, NROWA, NROWJ, NROWR, LENIW, LENW, BL, BU, X);
@@ -755,7 +791,7 @@ void NPSOL(const int32& N, const int32& NCLIN, const int32& NCNLN, const int32& 
 
   Problem p{};
   p.n = N; p.nclin = NCLIN; p.ncnln = NCNLN; p.nrowa = NROWA; p.nrowj = NROWJ;
-  p.A = A; p.confun = CONFUN; p.objfun = OBJFUN; p.work = work;
+  p.A = A; p.confun = CONFUN; p.objfun = OBJFUN; p.curfun = CURFUN; p.work = work;
   p.opt = readOptions(N, NCLIN, NCNLN);
   auto lower = [&](real64 v) { return v <= -p.opt.bigbnd ? -HUGE_VAL : v; };
   auto upper = [&](real64 v) { return v >= p.opt.bigbnd ? HUGE_VAL : v; };

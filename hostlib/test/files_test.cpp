@@ -179,6 +179,7 @@ TEST_F(Files, TextRecordsRoundTripAndStepBack) {
   FCPMV(h, "1 2 3", 5);
   FCPMV(h, "four", 4);
   FICLOS(h);
+  host::output_settle(dir + "/t.txt");              // what a call wrote, as its end leaves it
   EXPECT_EQ(slurp(dir + "/t.txt"), "1 2 3\nfour\n");
 
   flag ok = 0;
@@ -316,6 +317,7 @@ TEST_F(Files, SavedFileRoundTripWithCasesInPieces) {
     FBWRIT(h, y, 1, 8, 1);
   }
   FICLOS(h);
+  host::output_settle(path);
   EXPECT_EQ(slurp(path), "X,S,Y\r\n7.5,\"a,b\"\"c\",\r\n7.5,\"a,b\"\"c\",\r\n");
   EXPECT_EQ(CMNGLB.ERRFLG, 0);
 
@@ -379,6 +381,7 @@ TEST_F(Files, SavedFileErrors) {
   FBWRIT(h, v, 4, 8, 1);
   FICLOS(h);
   EXPECT_TRUE(reported(210));
+  host::output_settle(dir + "/part.csv");
   EXPECT_EQ(slurp(dir + "/part.csv"), "X,S,Y\r\n1,\"x\",2\r\n");
 
   // A file that is not a saved data file: the status is the message, with the file named.
@@ -515,12 +518,14 @@ TEST_F(Files, ResultsFileIsWrittenThenAppended) {
   ASSERT_GT(CMNGLB.WRTUNT, 0);
   FCPMV(CMNGLB.WRTUNT, "10 first", 8);
   BCD2X();
+  host::files_end_call();
   BCD2IN(W);                                        // a later command of the run adds to it
   FCPMV(CMNGLB.WRTUNT, "40", 2);
   char name[8];
   FINFO2(CMNGLB.WRTUNT, name);
   EXPECT_EQ(std::string(CMNIO.IONAME, (dir + "/tables.txt").size()), dir + "/tables.txt");
   BCD2X();
+  host::files_end_call();
   EXPECT_EQ(slurp(dir + "/tables.txt"), "10 first\n40\n");
   host::results_path("");
 }

@@ -297,6 +297,7 @@ TEST_F(MtxFiles, NamedFileRoundTripByGroups) {
   MTXMEA(W, 1, cell2);
   values({-4, 7});
   MTXCLS(W);
+  host::output_settle(path);   // as the end of the call leaves it
   ASSERT_EQ(CMNGLB.ERRFLG, 0) << file_text(listing);
   EXPECT_EQ(slurp(path),
             "G,ROWTYPE_,A,VARNAME_,X,Y\r\n"
@@ -548,6 +549,7 @@ TEST_F(MtxFiles, OutputErrors) {
   MTXWRT(W);
   MTXWRT(W);                              // a row is written once
   MTXCLS(W);
+  host::output_settle(path);   // as the end of the call leaves it
   const std::string written = "ROWTYPE_,A,VARNAME_,X,Y\r\n\"MEAN\",1,\"\",10,20\r\n";
   EXPECT_EQ(slurp(path), written);
 
@@ -591,6 +593,7 @@ TEST_F(MtxFiles, LongStringSplitVariable) {
   MTXVOB(1.25, W);
   MTXWRT(W);
   MTXCLS(W);
+  host::output_settle(path);   // as the end of the call leaves it
   ASSERT_EQ(CMNGLB.ERRFLG, 0) << file_text(listing);
   EXPECT_EQ(slurp(path), "REGION,ROWTYPE_,VARNAME_,X\r\n\"northern\",\"MEAN\",\"\",1.25\r\n");
   ASSERT_TRUE(open_input(path));
@@ -685,6 +688,7 @@ TEST_F(MtxFiles, FilesOfTheMatrixLanguage) {
   MTXVOB(1, W);
   MTXWRT(W);
   MTXCLS(W);
+  host::output_settle(path);   // as the end of the call leaves it
   ASSERT_EQ(CMNGLB.ERRFLG, 0) << file_text(listing);
   const koratest::Result g = koratest::run("MATRIX.\nMGET /FILE='" + path +
                                            "'.\nPRINT MNF1S1.\nPRINT CRF2S1.\nEND MATRIX.\n");

@@ -358,3 +358,118 @@ TEST(OptimiserTest, ShortWorkArraysAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A caller's curvature: the objective's second derivatives, or none (MODE -1) to see the
+// optimiser fall back to differences of the gradient.
+struct Curved {
+  Spec spec;
+  std::function<void(const real64*, real64*)> hessian;   // n by n by columns
+  bool refuse = false;
+  int calls = 0;
+};
+
+void curfun(int32& MODE, const int32& N, const real64* X, real64* H, const int32& LDH,
+            void* W) {
+  Curved& c = *static_cast<Curved*>(W);
+  ++c.calls;
+  if (c.refuse) {
+    MODE = -1;
+    return;
+  }
+  std::vector<real64> h(static_cast<size_t>(N) * N);
+  c.hessian(X, h.data());
+  for (int32 j = 0; j < N; ++j)
+    for (int32 i = 0; i < N; ++i) H[j * LDH + i] = h[j * N + i];
+}
+
+// Curved's first member is its Spec: the objective callback finds it at the same address.
+Result solveCurved(Curved& c) {
+  Spec& s = c.spec;
+  const int32 n = s.n, zero = 0, one = 1;
+  std::vector<real64> r(n * n), cjac(1), cc(1), A(1);
+  std::vector<int32> iw(3 * n);
+  std::vector<real64> w(20 * n);
+  Result res;
+  res.x = s.x0;
+  res.clamda.assign(n, 0);
+  res.istate.assign(n, 0);
+  res.objgrd.assign(n, 0);
+  NPSOLH(n, zero, zero, one, one, n, A.data(), s.bl.data(), s.bu.data(), refusingConfun, objfun,
+         res.inform, res.iter, res.istate.data(), cc.data(), cjac.data(), res.clamda.data(),
+         res.objf, res.objgrd.data(), r.data(), res.x.data(), iw.data(), 3 * n, w.data(),
+         20 * n, zero, zero, zero, curfun, &c);
+  return res;
+}
+
+// 1E8 + sum (i+1) d_i^2 + d_i^4 + d_0 d_1 + 5 d_0 (x_8 - 1/2), d_i = x_i - a_i, a_i = (i+1)/3,
+// with x_8 fixed at 1/2: the minimum is a. The objective carries only about 1E-7 in
+// absolute terms, far coarser than the digits of a.
+Curved coarse() {
+  Curved c;
+  Spec& s = c.spec;
+  s.n = 9;
+  auto a = [](int32 i) { return (i + 1) / 3.0; };
+  s.f = [a](const real64* x) {
+    real64 f = 0;
+    for (int32 i = 0; i < 8; ++i) {
+      const real64 d = x[i] - a(i);
+      f += (i + 1) * d * d + d * d * d * d;
+    }
+    return 1e8 + f + (x[0] - a(0)) * (x[1] - a(1)) + 5 * (x[0] - a(0)) * (x[8] - 0.5);
+  };
+  s.grad = [a](const real64* x, real64* g) {
+    for (int32 i = 0; i < 8; ++i) {
+      const real64 d = x[i] - a(i);
+      g[i] = 2 * (i + 1) * d + 4 * d * d * d;
+    }
+    g[0] += (x[1] - a(1)) + 5 * (x[8] - 0.5);
+    g[1] += x[0] - a(0);
+    g[8] = 5 * (x[0] - a(0));
+  };
+  c.hessian = [a](const real64* x, real64* h) {
+    for (int32 k = 0; k < 81; ++k) h[k] = 0;
+    for (int32 i = 0; i < 8; ++i) {
+      const real64 d = x[i] - a(i);
+      h[i * 9 + i] = 2 * (i + 1) + 12 * d * d;
+    }
+    h[1] = h[9] = 1;
+    h[8] = h[72] = 5;
+  };
+  s.bl.assign(9, -kInf);
+  s.bu.assign(9, kInf);
+  s.bl[8] = s.bu[8] = 0.5;
+  s.x0.assign(9, 0.0);
+  return c;
+}
+
+// On the caller's curvature no pass of the gradient per variable is taken, and its Newton
+// steps settle the estimates to digits the objective cannot resolve; a caller without a
+// curvature at a point leaves it to differences, as without the callback.
+TEST(OptimiserTest, CallersCurvatureStandsForDifferences) {
+  struct Case {
+    const char* what;
+    bool refuse;
+    real64 tol;      // relative error of the estimates
+    int maxCalls;    // objective calls
+  } cases[] = {
+      {"curvature given", false, 1e-12, 24},
+      {"curvature refused", true, 1e-10, 1 << 30},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    keepDefaults();
+    Curved c = coarse();
+    c.refuse = k.refuse;
+    const Result r = solveCurved(c);
+    EXPECT_EQ(r.inform, 0);
+    EXPECT_GE(c.calls, 1);
+    EXPECT_LE(c.spec.objCalls, k.maxCalls);
+    for (int32 i = 0; i < 8; ++i)
+      EXPECT_NEAR(r.x[i], (i + 1) / 3.0, k.tol * (i + 1) / 3.0) << "x" << i;
+    EXPECT_EQ(r.x[8], 0.5);
+  }
+}
+
+}  // namespace

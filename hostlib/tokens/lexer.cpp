@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "host/koracom.h"
@@ -114,7 +115,8 @@ int32 word_code(const std::string& w) {
 // Scans one command's text. `end` excludes the period that ends the command.
 class Scanner {
  public:
-  Scanner(const std::string& text, int32 firstline) : s_(text), line_(firstline) {
+  Scanner(const std::string& text, int32 firstline, bool wide = false)
+      : s_(text), line_(firstline), wide_(wide) {
     end_ = s_.size();
     while (end_ > 0 && (blank(s_[end_ - 1]) || s_[end_ - 1] == '\n')) --end_;
     if (end_ > 0 && s_[end_ - 1] == '.') --end_;
@@ -151,6 +153,7 @@ class Scanner {
   const std::string& s_;
   size_t i_ = 0, end_ = 0, linestart_ = 0;
   int32 line_;
+  bool wide_;                    // a well-formed number beyond the real range is a token
   int32 errnum_ = 0;
   std::string bad_;
 
@@ -214,7 +217,9 @@ class Scanner {
     if (*first == '-' || *first == '+') ++first;
     double value = 0;
     auto [ptr, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || ptr != last) return fail(LEX_NUMBER, start);
+    const bool range = wide_ && ec == std::errc::result_out_of_range && ptr == last;
+    if (range) value = HUGE_VAL;   // no real: the reader converts the text and reports it
+    else if (ec != std::errc() || ptr != last) return fail(LEX_NUMBER, start);
     t.val = negative ? -value : value;
     return true;
   }
@@ -282,6 +287,11 @@ class Scanner {
 std::vector<Token> tokenize(const std::string& text, int32 firstline, std::string& error,
                             int32& errnum) {
   return Scanner(text, firstline).run(error, errnum);
+}
+
+std::vector<Token> tokenize_wide(const std::string& text, int32 firstline, std::string& error,
+                                 int32& errnum) {
+  return Scanner(text, firstline, true).run(error, errnum);
 }
 
 std::vector<Token> tokenize(const std::string& text, int32 firstline, std::string& error) {

@@ -65,5 +65,9 @@ class CommandReader {
 std::vector<Token> tokenize(const std::string& text, int32 firstline, std::string& error);
 std::vector<Token> tokenize(const std::string& text, int32 firstline, std::string& error,
                             int32& errnum);
+// As tokenize, for a reader that converts numbers itself: a number of valid form whose value
+// lies beyond the real range is a number token of infinite value, not an error.
+std::vector<Token> tokenize_wide(const std::string& text, int32 firstline, std::string& error,
+                                 int32& errnum);
 
 }  // namespace host

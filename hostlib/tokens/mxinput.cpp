@@ -31,6 +31,8 @@ struct Input {
   int32 wordstart = 0;          // 0-based column of the command word in the first line
   bool started = false;         // the procedure has read the program
   bool lexreported = false;     // cur's lexical error was reported
+  CommandNames commands = nullptr;
+  int32 hostline = 0;           // line of the first statement that is a host command
 };
 Input& input() {
   static Input state;
@@ -116,7 +118,9 @@ void tokenize_rest(Input& in) {
   const size_t from = static_cast<size_t>(std::clamp(CMNSTK.CMWLEN, 0, static_cast<int32>(in.cur.text.size())));
   std::string error;
   int32 errnum = 0;
-  in.toks = tokenize(in.cur.text.substr(from), in.cur.line, error, errnum);
+  in.toks = tokenize_wide(in.cur.text.substr(from), in.cur.line, error, errnum);
+  // The language converts its numbers itself: one beyond the real range is its error.
+  tokenize_wide(in.cur.text, in.cur.line, error, in.cur.errnum);
   for (Token& t : in.toks)
     if (t.line == in.cur.line) t.col += static_cast<int32>(from);
 }
@@ -142,10 +146,11 @@ void deliver_end(int32 line) {
 
 }  // namespace
 
-void mx_begin(const CommandText& matrix, CommandSource source) {
+void mx_begin(const CommandText& matrix, CommandSource source, CommandNames commands) {
   Input& in = input();
   in = Input();
   in.source = std::move(source);
+  in.commands = commands;
   in.cur = matrix;
   in.have = true;
   show(in);
@@ -251,6 +256,15 @@ void SSNXT2(const flag& mode, void* W) {
   } else {
     host::load_next(in);
   }
+}
+
+flag SSHCMD() {
+  host::Input& in = input();
+  if (!in.have || !in.commands || in.cur.tokens.empty() || in.cur.tokens[0].cls != TK_WORD ||
+      !in.commands(in.cur.tokens[0].text))
+    return 0;
+  if (in.hostline == 0) in.hostline = in.cur.line;
+  return in.hostline == in.cur.line ? 1 : 0;
 }
 
 void SSCONC(void* W) {

@@ -10,7 +10,8 @@ namespace host {
 using CommandSource = std::function<bool(CommandText&)>;
 
 // Before the call of MATRIX: the MATRIX command itself and where the next commands come from.
-void mx_begin(const CommandText& matrix, CommandSource source);
+// `commands` tells the host's command words, for a program that reaches one (SSHCMD).
+void mx_begin(const CommandText& matrix, CommandSource source, CommandNames commands = nullptr);
 // After the call: true with the command to run next when the program ended on a command it
 // did not read past.
 bool mx_end(CommandText& unread);

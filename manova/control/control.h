@@ -91,6 +91,10 @@ void EFFNAM(const int32& k, const void* unused, void* W, const flag& prefix);
 int32 BITCNT(const int32& m);
 void CELLEV(const int32& c, int32* levels, const flag& values);
 void RESWRD(const void* names, const int32& n, flag& stop);
+// The first reserved word of DESIGN among n 8-character names, nullptr when none.
+const char* reserved_word(const void* names, int32 n);
+// Message 12040 naming the word, at the current token.
+void refuse_reserved(const char* word);
 // Row k of the partition size and start tables (20 rows, columns 0 to MAXLEV, element (k, j)
 // at [k - 1 + 20 j]); the last argument is not read.
 void CONDEF(int32* size, int32* start, const real64* sizes, const int32& n, const int32& k,

@@ -156,17 +156,26 @@ void CELLEV(const int32& c, int32* levels, const flag& values) {
   }
 }
 
-void RESWRD(const void* names, const int32& n, flag& stop) {
+const char* reserved_word(const void* names, int32 n) {
   static constexpr char RESERVED[15][9] = {"AGAINST ", "CONSPLUS", "CONSTANT", "CONTIN  ",
                                            "MUPLUS  ", "MWITHIN ", "POOL    ", "R       ",
                                            "RESIDUAL", "RW      ", "VERSUS  ", "VS      ",
                                            "W       ", "WITHIN  ", "WR      "};
-  for (const auto& word : RESERVED) {
-    if (QMTQI8(word, names, n)) {
-      ERROR(12040, 1, 3);
-      stop = 1;
-      return;
-    }
+  for (const auto& word : RESERVED)
+    if (QMTQI8(word, names, n)) return word;
+  return nullptr;
+}
+
+void refuse_reserved(const char* word) {
+  std::memcpy(CMADIC.VARNAM, word, 8);   // the message names the word
+  ERROR(12040, 3, 3);
+}
+
+// The name read last is the one refused: the message points at the current token.
+void RESWRD(const void* names, const int32& n, flag& stop) {
+  if (const char* word = reserved_word(names, n)) {
+    refuse_reserved(word);
+    stop = 1;
   }
 }
 

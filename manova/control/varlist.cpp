@@ -213,8 +213,17 @@ void read_list(int32* Wi, real64* Wr, int32& idtemp) {
 
   // Name checks; any failure ends the reading.
   flag stop = 0;
-  RESWRD(name_at(Wi, w.IFACNM, 1), c.NFACT, stop);
-  if (!stop) RESWRD(name_at(Wi, w.IDEPNM, 1), c.NDEP, stop);
+  // A reserved word is named at its place in the list.
+  struct Names { int32 loc, count; };
+  for (const Names& l : {Names{w.IFACNM, c.NFACT}, Names{w.IDEPNM, c.NDEP}}) {
+    const char* word = reserved_word(name_at(Wi, l.loc, 1), l.count);
+    if (!word) continue;
+    std::memcpy(CMADIC.VARNAM, word, 8);
+    point_at_variable(Wi, list_start, w.TOKSTA);
+    refuse_reserved(word);
+    stop = 1;
+    break;
+  }
   if (!stop) BOTHCK(name_at(Wi, w.IFACNM, 1), c.NFACT, name_at(Wi, w.IDEPNM, 1), c.NDEP, stop);
   if (!stop) {
     int32 left = 0;

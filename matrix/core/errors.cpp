@@ -42,8 +42,8 @@ void ERRLIN(const int32& n, const int32& level, void* W) {
   MXCMN.ERLWRD = line;
   char buf[133];
   LBCLR(buf);
-  // A warning (level below 3) lets the statement go on: its heading must not say error.
-  if (level >= 3) LBSTR(buf, ">Error encountered in source line #");
+  // The heading says what the host will call the message: levels 3, -4 and 5 are errors.
+  if (level == 3 || level == -4 || level == 5) LBSTR(buf, ">Error encountered in source line #");
   else LBSTR(buf, ">Warning encountered in source line #");
   LBINT(buf, line, 6);
   DSPLCK(2, 1);

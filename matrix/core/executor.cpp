@@ -1,6 +1,8 @@
 // The executor: runs the instruction list once, or once per split-file group, interpreting the
 // fourteen instruction types and handing every operator to the class dispatch.
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include "matrix/core/groups.h"
 #include "matrix/core/runtime.h"
 #include "support/linebuf.h"
@@ -37,7 +39,8 @@ void halt(void* W) {
   char line[133];
   LBCLR(line);
   LBSTR(line, "Error code is ");
-  LBINT(line, code, 4);
+  // Right-justified in 4 columns, wider for a code that needs more.
+  LBINT(line, code, std::max(4, static_cast<int32>(std::to_string(code).size())));
   DSPLCK(2, 1);
   LBPRT(2, 1, line);
 }

@@ -4,6 +4,7 @@
 // parallel int32 columns in work-area blocks, entry k of a column at element location + k.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include "host/koractl.h"
 #include "matrix/core/tables.h"
 
@@ -120,6 +121,9 @@ int32 GTWLOC(const int32& rec, void* W);
 void FREEWS(const int32& rec, void* W);
 void DALCWS(const int32& rec, void* W);
 int32 MEMAVL(void* W);
+// A request the workspace cannot hold at all (past the int32 range of locations): the
+// "Number of locations" lines and user error 177.
+void WSSHRT(int64_t requested, void* W);
 void GETPWS(int32& loc, const int32& n, void* W);
 int32 GETFR(void* W);
 void ARFREE(const int32& r, void* W);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include "host/koractl.h"
 #include "matrix/core/compiler.h"
+#include "support/linebuf.h"
 
 namespace mtc {
 namespace {
@@ -98,6 +99,19 @@ void report_plain(int32 e) {
 
 int32 word_length() { return ICHWDC(CMASYS.CMDWRD, 1, 15, ' '); }
 
+// A host command among the statements: the program's text went on past its end.
+void missing_end(const char* word) {
+  char line[133];
+  LBCLR(line);
+  LBSTR(line, "END MATRIX is missing before the command ");
+  LBSTR(line, CText(word, word_length()));
+  LBSTR(line, " at line ");
+  LBINT(line, CMNSYS.LINCNT, 0);
+  LBSTR(line, ".");
+  DSPLCK(2, 1);
+  LBPRT(2, 1, line);
+}
+
 // The keyword at the start of a statement, from the command word.
 void classify_statement(void* W) {
   MxCmn& m = MXCMN;
@@ -133,6 +147,7 @@ void classify_statement(void* W) {
   }
   const int32 k = IABNDX(CText(word, 8), STATEMENTS, 18);
   if (k == 0) {
+    if (SSHCMD()) missing_end(word);
     report_with_line(IABNDX(CText(word, 8), HOSTWORDS, 5) > 0 ? 178 : 246, pos);
     return;
   }

@@ -1,6 +1,8 @@
 // Workspace allocation records: resident in the work area or paged out to the scratch file,
 // least recently used first. A record is handed out as r + 200; 1..200 are scratch-area slots.
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include "matrix/core/runtime.h"
 #include "support/linebuf.h"
 
@@ -25,17 +27,19 @@ void* scratch_area(void* W) {
   return WLOC(W, ARLOC(W, r));
 }
 
-void shortage(int32 requested, int32 available, void* W) {
+// A request may pass the int32 range: the counts are printed from 64 bits.
+void shortage(int64_t requested, int64_t available, void* W) {
   char line[133];
   DSPLCK(2, 2);
-  LBCLR(line);
-  LBSTR(line, "Number of locations requested = ");
-  LBINT(line, requested, 0);
-  LBPRT(2, 1, line);
-  LBCLR(line);
-  LBSTR(line, "Number of locations available = ");
-  LBINT(line, available, 0);
-  LBPRT(2, 1, line);
+  const int64_t counts[2] = {requested, available};
+  const char* heads[2] = {"Number of locations requested = ", "Number of locations available = "};
+  for (int32 i = 0; i < 2; ++i) {
+    const std::string count = std::to_string(counts[i]);
+    LBCLR(line);
+    LBSTR(line, CText(heads[i], static_cast<int32>(std::strlen(heads[i]))));
+    LBSTR(line, CText(count.data(), static_cast<int32>(count.size())));
+    LBPRT(2, 1, line);
+  }
   ERRLIN(177, 3, W);
 }
 
@@ -160,6 +164,8 @@ void DALCWS(const int32& rec, void* W) {
     inter1("DALCWS: RECORD TYPE IS FREE - VALUE=", r);
   }
 }
+
+void WSSHRT(int64_t requested, void* W) { shortage(requested, MEMAVL(W), W); }
 
 int32 MEMAVL(void* W) {
   const int32 bytes = MEMUNS(static_cast<int32*>(W)[1], 4);
@@ -340,7 +346,7 @@ flag MKROOM(const int32& n, void* W) {
     }
   }
   if (sum < n) {
-    shortage(n, static_cast<int32>(std::min<int64_t>(sum, INT32_MAX)), W);
+    shortage(n, sum, W);
     return 0;
   }
   if (last != 0 && ARLEN(W, last) >= n) {

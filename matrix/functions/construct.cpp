@@ -13,6 +13,11 @@ using namespace mtc;
 
 namespace {
 
+// Locations of a rows by cols result, held at the int64 limit instead of wrapping.
+int64_t locations(int64_t rows, int64_t cols) {
+  return cols > 0 && rows > INT64_MAX / cols ? INT64_MAX : rows * cols;
+}
+
 // The values of n 1 by 1 operands from `first` on; false (nothing reported) when one of them
 // is not a direct 1 by 1 matrix.
 bool scalars(int32 first, int32 n, real64* values, void* W) {
@@ -119,7 +124,7 @@ void XQTIDN(real64* W, int32* IW) {
     return;
   }
   if (rows > INT32_MAX || cols > INT32_MAX) {
-    error(177, W);
+    WSSHRT(locations(rows, cols), W);
     pop_undefined(k, W);
     return;
   }
@@ -188,7 +193,7 @@ void XQTUNF(real64* W, int32* IW) {
     return;
   }
   if (rows > INT32_MAX || cols > INT32_MAX) {
-    error(177, W);
+    WSSHRT(locations(rows, cols), W);
     return;
   }
   const int32 rec = obtain(rows * cols, W);
@@ -289,7 +294,7 @@ void XQTMAG(real64* W, int32* IW) {
     return;
   }
   if (n > 46340) {
-    error(177, W);
+    WSSHRT(locations(n, n), W);
     return;
   }
   const int32 rec = obtain(n * n, W);
@@ -318,7 +323,7 @@ void XQTMDG(real64* W, int32* IW) {
     return;
   }
   if (n > 46340) {
-    error(177, W);
+    WSSHRT(locations(n, n), W);
     return;
   }
   real64* out = nullptr;
@@ -356,7 +361,7 @@ void XQTBLK(real64* W) {
     cols += cols_of(ods[i], W);
   }
   if (rows > INT32_MAX || cols > INT32_MAX) {
-    error(177, W);
+    WSSHRT(locations(rows, cols), W);
     return;
   }
   real64* out = nullptr;
@@ -403,7 +408,7 @@ void XQTKRN(real64* W, int32* IW) {
     return;
   }
   if (rows > INT32_MAX || cols > INT32_MAX) {
-    error(177, W);
+    WSSHRT(locations(rows, cols), W);
     return;
   }
   const int32 rec = obtain(rows * cols, W);

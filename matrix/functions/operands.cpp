@@ -33,7 +33,7 @@ void release(int32 rec, void* W) {
 int32 obtain(int64_t n, void* W) {
   if (n < 1) n = 1;
   if (n > INT32_MAX) {
-    error(177, W);
+    WSSHRT(n, W);
     return 0;
   }
   const int32 count = static_cast<int32>(n);

@@ -563,7 +563,7 @@ void GETWHL(void* W) {
   int32 rec = 0;
   if (GETSAV(s, W)) {
     if (s.n > INT32_MAX) {
-      error(177, W);
+      WSSHRT(s.n * static_cast<int64_t>(s.list.size()), W);
     } else {
       s.share.give_back();   // the record takes the rows' room
       rec = GETACT(s, W);

@@ -196,20 +196,19 @@ void XQTRED(real64* W, int32* IW) {
   char name[8];
   FINFO2(file, name);
   if (CMNIO.FKIND == -1) return error(202, W);
-  flag ok = 0;
-  FVERFY(file, ok);
-  if (!ok) return error(203, W);
-  if (CMNIO.FKIND <= 0) {
+  if (CMNIO.FKIND > 0) {
+    flag ok = 0;
+    FVERFY(file, ok);
+    if (!ok) return error(203, W);
+  } else {
     if (o.OBRRD) return error(207, W);
     CMNIO.FKIND = 1;
     int32 status = 0;
     const int32 read = 1;
+    // The open names the file, the folder and the reason when it fails.
     FOPEN2(file, read, status);
     if (status == 0) FCLCHN(W, file, status);
-    if (status != 0) {
-      ERROR(status, 1, 3);
-      return;
-    }
+    if (status != 0) return error(status - 12300, W);
   }
   FINFO2(file, name);
   const int32 L = std::min(CMNIO.IORECL > 0 ? CMNIO.IORECL : 256, 256);

@@ -45,7 +45,8 @@ const Case kErrors[] = {
     {"CALL EIGEN(A, B).\n", {12314}},
     {"COMPUTE A = B(1,2,3).\n", {12310}},
     {"COMPUTE A(1,2,3) = 0.\n", {12304}},
-    {"COMPUTE A = 1e999.\n", {3, 12548}},              // the host's tokeniser refuses it
+    {"COMPUTE A = 1e999.\n", {12378}},                 // beyond the real range
+    {"COMPUTE A = {1, 1.8E308}.\n", {12378}},
     {"COMPUTE A(1)) = 2.\n", {12308}},
     {"COMPUTE ABCDEFGHIJ = 2.\n", {12309}},
     {"RELEASE A, 3, B.\n", {12320}},

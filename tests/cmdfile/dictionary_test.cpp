@@ -173,6 +173,9 @@ TEST(SplitFile, GroupsThatComeBackAreReportedOnce) {
   EXPECT_EQ(r.status, 0) << r.listing;
   EXPECT_EQ(r.messages(), std::vector<int>{308}) << r.listing;
   EXPECT_TRUE(r.has("case 4 starts a second group")) << r.listing;
+  // kora has no command that sorts: the data are sorted before they are read
+  EXPECT_TRUE(r.has("Sort the data by them before kora reads it")) << r.listing;
+  EXPECT_FALSE(r.has("Sort the file")) << r.listing;
   EXPECT_TRUE(r.has("Group 4 cases 1")) << r.listing;   // still analysed as the data run
 
   Result sorted = w.run("DATA LIST FREE / G X.\nBEGIN DATA\n1 1  1 2  2 3\nEND DATA\n"

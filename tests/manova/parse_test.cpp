@@ -203,6 +203,35 @@ TEST(ParseErrors, AFactorThatIsAlsoAVariable) {
   EXPECT_EQ(r.status, 1);
 }
 
+// A factor, a variable or a new name that is a reserved word of DESIGN is named, with its
+// place, and the user is told to rename the variable.
+TEST(ParseErrors, AReservedWordIsNamedAtItsPlace) {
+  struct Reserved {
+    const char* data;      // the variables of DATA LIST
+    const char* command;
+    const char* word;
+    const char* place;
+  };
+  const Reserved kReserved[] = {
+      {"Y W", "MANOVA Y BY W(1,2).", "W", "line 6, column 13, near \"W\""},
+      {"Y X R", "MANOVA Y X BY R(1,2).", "R", "line 6, column 15, near \"R\""},
+      {"WR Y A", "MANOVA Y WR BY A(1,2).", "WR", "line 6, column 10, near \"WR\""},
+      {"POOL A", "MANOVA POOL BY A(1,2).", "POOL", "line 6, column 8, near \"POOL\""},
+      {"MUPLUS A", "MANOVA MUPLUS BY A(1,2).", "MUPLUS", "line 6, column 8, near \"MUPLUS\""},
+      {"Y X A", "MANOVA Y X BY A(1,2) /RENAME=B WITHIN.", "WITHIN", "line 6, column 32"},
+  };
+  for (const Reserved& c : kReserved) {
+    SCOPED_TRACE(c.command);
+    const Result r = run(std::string("DATA LIST FREE / ") + c.data +
+                         ".\nBEGIN DATA\n1 1 1\n2 2 2\nEND DATA.\n" + c.command + "\n");
+    EXPECT_EQ(numbers(r.out), std::vector<int>{12040}) << r.out;
+    EXPECT_TRUE(r.has(std::string("reserved word of the DESIGN subcommand: ") + c.word +
+                      "; rename the variable\n  in MANOVA at " + c.place))
+        << r.out;
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
 // Notes and warnings: the command goes on.
 TEST(ParseNotes, CommandsThatRunOnAfterANote) {
   const Case cases[] = {

@@ -86,7 +86,8 @@ TEST(MatrixFiles, MsaveLayoutChecks) {
                                              d.file() + ".\n" + c.second + "END MATRIX.\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.has("Error " + std::to_string(c.message) + ":")) << r.out;
-    EXPECT_EQ(d.lines().size(), 2u) << "the second MSAVE wrote nothing";
+    // The program failed: the file it named is left as it was (here, not made at all).
+    EXPECT_TRUE(d.lines().empty()) << "a failed program wrote its file";
   }
 }
 

@@ -283,4 +283,43 @@ TEST(ProbitPlots, ChartPointsStandClearOfTheFrame) {
   EXPECT_EQ(points, 10);   // all 20 males die at dose 32 and no female at 1: no logit
 }
 
+// Groups with a response of none or all (or, with a natural rate, at or below it) lie at an
+// infinite probit or logit: the chart and the listing say how many were not drawn.
+TEST(ProbitPlots, GroupsOffTheScaleAreCounted) {
+  struct Case {
+    std::string commands;
+    const char* note;   // nullptr: every group is drawn
+  };
+  const std::string natural =
+      "DATA LIST FREE / dose n r.\nBEGIN DATA\n1 10 2\n2 10 3\n3 10 5\n4 10 7\n5 10 10\n"
+      "END DATA.\nPROBIT r OF n WITH dose /LOG NONE /NATRESP 0.2 /PRINT NONE.\n";
+  const Case cases[] = {
+      {std::string(probittest::kBudworm) +
+           "PROBIT r OF n BY sex(1 2) WITH dose /LOG 2 /MODEL LOGIT /PRINT NONE.\n",
+       "Dose groups not drawn (none or all of the subjects responded): 2"},
+      {natural, "Dose groups not drawn (responses at or below the natural rate, or all): 2"},
+      {std::string(probittest::kRotenone) + "PROBIT r OF n WITH dose /PRINT NONE.\n", nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.commands);
+    Folder folder;
+    const auto r = probittest::run(k.commands, "--charts " + folder.path);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto names = written(r);
+    ASSERT_EQ(names.size(), 1u) << r.out;
+    const std::string svg = svg_of(names[0]);
+    if (k.note) {
+      EXPECT_TRUE(r.has(k.note)) << r.out;
+      EXPECT_NE(svg.find(k.note), std::string::npos);
+    } else {
+      EXPECT_FALSE(r.has("not drawn")) << r.out;
+      EXPECT_EQ(svg.find("not drawn"), std::string::npos);
+    }
+    if (koratest::svg_renderer_present()) {
+      std::string why;
+      EXPECT_TRUE(koratest::svg_renders(names[0], why)) << why;
+    }
+  }
+}
+
 }  // namespace

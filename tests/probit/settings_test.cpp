@@ -97,12 +97,23 @@ TEST(ProbitSettings, MissingIncludeMakesUserMissingValuesValid) {
   EXPECT_TRUE(included.has("0 cases rejected because of missing data."));
 }
 
-TEST(ProbitSettings, CheckOnlyRunParsesWithoutAPass) {
-  const auto r = probittest::run(std::string(probittest::kRotenone) +
-                               "PROBIT r OF n WITH dose.\n", "--check");
+// A check-only run reports what the command needs, as the full run does, and analyses
+// nothing; a command in error reports only its error.
+TEST(ProbitSettings, CheckOnlyRunReportsWhatItNeeds) {
+  const std::string command = std::string(probittest::kRotenone) + "PROBIT r OF n WITH dose.\n";
+  const auto full = probittest::run(command);
+  const auto r = probittest::run(command, "--check");
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_FALSE(r.has("needs"));
+  const size_t at = full.out.find("PROBIT needs ");
+  ASSERT_NE(at, std::string::npos) << full.out;
+  const std::string line = full.out.substr(at, full.out.find('\n', at) - at);
+  EXPECT_TRUE(r.has(line)) << r.out;
   EXPECT_FALSE(r.has("DATA  Information"));
+  EXPECT_FALSE(r.has("Parameter estimates"));
+  const auto bad = probittest::run(std::string(probittest::kRotenone) +
+                                   "PROBIT r OF n WITH dose /MODEL SIDEWAYS.\n", "--check");
+  EXPECT_NE(bad.status, 0) << bad.out;
+  EXPECT_FALSE(bad.has("needs")) << bad.out;
 }
 
 }  // namespace

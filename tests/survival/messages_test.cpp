@@ -162,4 +162,20 @@ TEST(SurvivalMessages, ObservationsThatDoNotFit) {
   EXPECT_FALSE(exact.has("did not give back"));
 }
 
+// Before any data the missing active file is the one message: the variables it would have
+// held are not reported one by one.
+TEST(SurvivalMessages, NoActiveFileIsTheOnlyMessage) {
+  const char* commands[] = {
+      "SURVIVAL TABLES=t /INTERVALS=THRU 6 BY 1 /STATUS=s(1).\n",
+      "SURVIVAL TABLES=t BY g(1,2) /STATUS=s(1) /INTERVALS=THRU 6 BY 1.\n",
+      "SURVIVAL TABLES=t.\n",
+  };
+  for (const char* command : commands) {
+    const auto r = koratest::run(command);
+    EXPECT_EQ(koratest::numbers(r.out), std::vector<int>{4096}) << command << r.out;
+    EXPECT_EQ(r.status, 1) << command << r.out;
+    EXPECT_FALSE(r.has("did not give back")) << command;
+  }
+}
+
 }  // namespace

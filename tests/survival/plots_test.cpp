@@ -87,6 +87,18 @@ TEST(SurvivalPlots, ChartsAreNamedAfterTheCommandFileAndTheirFolderIsMade) {
                folder.path + "/*.lst").c_str());
 }
 
+// A chart folder that cannot be made (a file stands where a folder would go) is said once,
+// with the reason, for all the charts of the run.
+TEST(SurvivalPlots, AFolderThatCannotBeMadeIsSaidOnce) {
+  const koratest::Result r = koratest::run(std::string(kData) + kCommand, "--charts run.cmd/sub");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(koratest::numbers(r.out), std::vector<int>{202}) << r.out;
+  EXPECT_TRUE(r.has("Warning 202: The file cannot be written: run.cmd/sub: the folder for the "
+                    "charts cannot be made: Not a directory; no chart is written"))
+      << r.out;
+  EXPECT_TRUE(written(r).empty()) << r.out;
+}
+
 TEST(SurvivalPlots, FourPlotsWithTheirChartsAndEveryChartRenders) {
   Folder folder;
   ASSERT_FALSE(folder.path.empty());
@@ -254,6 +266,7 @@ namespace {
 struct Curves {
   std::vector<std::vector<std::pair<double, double>>> series;
   double frame_top = 0, top_curve = 1e9;   // pixels: the frame's upper edge, the highest line
+  double xmax = 0;                          // the time axis's last tick
 };
 
 Curves read_curves(const std::string& svg) {
@@ -267,8 +280,13 @@ Curves read_curves(const std::string& svg) {
   static const std::regex kFrame("<rect x=\"84.00\" y=\"([0-9.]+)\"[^>]*fill=\"none\"");
   std::smatch f;
   if (std::regex_search(svg, f, kFrame)) c.frame_top = std::stod(f[1]);
-  if (!xt.count("0") || !xt.count("40") || !yt.count("0") || !yt.count("1")) return c;
-  const double x0 = xt["0"], x40 = xt["40"], y0 = yt["0"], y1 = yt["1"];
+  if (!xt.count("0") || xt.size() < 2 || !yt.count("0") || !yt.count("1")) return c;
+  // The last tick of the time axis gives its scale with the tick at 0.
+  double last = 0, xlast = 0;
+  for (const auto& [label, pixel] : xt)
+    if (std::stod(label) > last) last = std::stod(label), xlast = pixel;
+  c.xmax = last;
+  const double x0 = xt["0"], y0 = yt["0"], y1 = yt["1"];
   static const std::regex kPath("<path d=\"([^\"]*)\"");
   for (std::sregex_iterator it(svg.begin(), svg.end(), kPath), end; it != end; ++it) {
     std::istringstream in((*it)[1].str());
@@ -281,7 +299,7 @@ Curves read_curves(const std::string& svg) {
       else if (op[0] == 'H') { px = std::stod(op.substr(1)); continue; }
       else if (op[0] == 'V') py = std::stod(op.substr(1));
       c.top_curve = std::min(c.top_curve, py);
-      corners.push_back({(px - x0) / (x40 - x0) * 40, (py - y0) / (y1 - y0)});
+      corners.push_back({(px - x0) / (xlast - x0) * last, (py - y0) / (y1 - y0)});
     }
     c.series.push_back(corners);
   }
@@ -316,8 +334,11 @@ TEST(SurvivalPlots, CurvesShowEveryIntervalEndAndAGroupThatEndsInTheFirst) {
       EXPECT_NEAR(c.series[s][i].second, want[s][i].second, 0.002) << s << " " << i;
     }
   }
-  // The lines at 1 stand inside the frame, not on it.
+  // The lines at 1 stand inside the frame, not on it; the time axis ends where the curves do,
+  // at the end of the interval holding the largest time (21), not at the rounded 40 of the
+  // character plot's scale.
   EXPECT_GT(c.top_curve, c.frame_top + 2);
+  EXPECT_EQ(c.xmax, 25) << file_text(names[0]);
   if (koratest::svg_renderer_present()) {
     std::string why;
     EXPECT_TRUE(koratest::svg_renders(names[0], why)) << why;
