@@ -1,7 +1,8 @@
 // GET FILE and one pass over the cases: 1,000,000 cases of 8 numeric variables (about
 // 110 MB of CSV) against the targets of 0.5 s wall in all, GET FILE at the rate of 0.4 s for
-// 5,000,000 cases, and 1.3 x the data as reals plus the work area touched; then GET FILE of
-// the same cases from a saved data file against 0.05 s for 1,000,000 cases.
+// 5,000,000 cases, and 1.1 x the data as reals plus 4 MB and the work area touched; then GET FILE of
+// the same cases from a saved data file against 0.05 s for 1,000,000 cases; SAVE of them to
+// a saved data file and to CSV.
 //   bench_getfile [CASES] [DIR]     (bench_getfile 5000000 for the large file)
 // A DIR given keeps the CSV there for the next run, which reads it as it stands.
 #include <sys/resource.h>
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
 
   const double data_mb = static_cast<double>(cases) * kVars * 8 / 1e6;
   const double grown_mb = (peak_rss_kb() - before) * 1024.0 / 1e6;
-  const double limit_mb = 1.3 * data_mb + touched / 1e6;
+  const double limit_mb = 1.1 * data_mb + 4 + touched / 1e6;   // a fixed 4 MB, whatever the cores
   const double get_target = kGetSeconds * static_cast<double>(cases) / 5e6;
   std::printf("file            %.1f MB, %ld cases x %d variables (%ld passed, sum of V1 %.6g)\n",
               megabytes, cases, kVars, seen, sum);
@@ -144,7 +145,7 @@ int main(int argc, char** argv) {
   std::printf("OBSERV pass     %.3f s\n", t2 - t1);
   std::printf("total           %.3f s   target %.1f s   %s\n", t2 - t0, kTargetSeconds,
               t2 - t0 < kTargetSeconds ? "met" : "MISSED");
-  std::printf("peak RSS        %.1f MB, %.1f MB above the start   target %.1f MB (1.3 x %.0f MB + "
+  std::printf("peak RSS        %.1f MB, %.1f MB above the start   target %.1f MB (1.1 x %.0f MB + 4 MB + "
               "%.1f kB of work area touched)   %s\n",
               peak_rss_kb() * 1024.0 / 1e6, grown_mb, limit_mb, data_mb, touched / 1e3,
               grown_mb < limit_mb ? "met" : "MISSED");
@@ -152,10 +153,21 @@ int main(int argc, char** argv) {
 
   // The same cases from a saved data file of the host's own format: the median of 5 reads.
   const std::string saved = dir + "/cases.sav";
+  const double w0 = now();
   if (!host::write_datafile(saved, host::active(), error)) {
     std::fprintf(stderr, "SAVE OUTFILE failed: %d %s\n", error.number, error.detail.c_str());
     return 1;
   }
+  const double w1 = now();
+  const std::string written = dir + "/written.csv";
+  if (!host::write_datafile(written, host::active(), error)) {
+    std::fprintf(stderr, "SAVE OUTFILE failed: %d %s\n", error.number, error.detail.c_str());
+    return 1;
+  }
+  const double w2 = now();
+  std::remove(written.c_str());
+  std::printf("SAVE saved      %.4f s\n", w1 - w0);
+  std::printf("SAVE CSV        %.4f s\n", w2 - w1);
   std::vector<double> times;
   for (int run = 0; run < 5; ++run) {
     host::active().reset();

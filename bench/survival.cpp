@@ -2,7 +2,8 @@
 // 20 intervals and the one beyond, the life tables and the exact Gehan comparison of the
 // groups, run through kora as a user would. The targets are 1.0 s wall (0.4 s with 2 groups)
 // and 300 MB peak memory for the whole run.
-//   bench_survival [CASES] [DIR] [GROUPS]
+// The work area is 64 MB, or KB kilobytes; 0 leaves the default (10,000,000 cases need it).
+//   bench_survival [CASES] [DIR] [GROUPS] [KB]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
   const long cases = argc > 1 ? std::atol(argv[1]) : 1000000;
   const std::string dir = argc > 2 ? argv[2] : "/tmp";
   const int groups = argc > 3 ? std::max(2, std::min(9, std::atoi(argv[3]))) : 4;
+  const long kilobytes = argc > 4 ? std::atol(argv[4]) : 65536;
   const std::string data = dir + "/bench_survival.csv", commands = dir + "/bench_survival.cmd";
   const std::string listing = dir + "/bench_survival.lst";
   if (!generate(data, cases, groups)) {
@@ -44,11 +46,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   // The exact comparison keeps one row of 3 values per case: 24 MB for 1,000,000 cases.
+  char workspace[64] = "";
+  if (kilobytes > 0) std::snprintf(workspace, sizeof workspace, "SET WORKSPACE=%ld.\n", kilobytes);
   char text[1024];
-  std::snprintf(text, sizeof text, "SET WORKSPACE=65536.\nGET FILE='%s'.\n"
+  std::snprintf(text, sizeof text, "%sGET FILE='%s'.\n"
                  "SURVIVAL TABLES=TIME BY GROUP(1,%d) /INTERVALS=THRU 100 BY 5 /STATUS=STATUS(1)\n"
                  "  /COMPARE /CALCULATE=EXACT.\n",
-                 data.c_str(), groups);
+                 workspace, data.c_str(), groups);
   const bench::Run run = bench::run_kora(argv[0], commands, text, listing);
   std::printf("cases           %ld (%d groups, 21 intervals, exact Gehan comparison)\n", cases,
               groups);

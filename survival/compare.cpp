@@ -231,7 +231,7 @@ inline uint64_t sort_key(real64 x) {
 
 inline bool before(real64 x, real64 y) { return sort_key(x) < sort_key(y); }
 
-// Without room for the keys: a heap sort of the rows in place, moved through `scratch`.
+// A heap sort of the rows in place, moved through `scratch`: the introsort's last resort.
 void heap_sort_rows(real64* data, int32 ncols, int32 nrows, int32 keycol, real64* scratch) {
   const size_t w = static_cast<size_t>(ncols);
   const size_t bytes = sizeof(real64) * w;
@@ -257,6 +257,71 @@ void heap_sort_rows(real64* data, int32 ncols, int32 nrows, int32 keycol, real64
     std::memmove(row(0), row(n), bytes);
     std::memcpy(row(n), scratch, bytes);
     sift(0, n);
+  }
+}
+
+inline void copy_row(real64* to, const real64* from, size_t w) {
+  for (size_t k = 0; k < w; ++k) to[k] = from[k];
+}
+
+// Without room for the keys: an introsort of the rows in place, moved through `scratch`.
+// The partitions scan the rows in order; short runs are finished by insertion, and a range
+// whose splits go badly by the heap sort, so that the time stays n log n.
+void sort_rows_in_place(real64* data, int32 ncols, int64_t nrows, int32 keycol, real64* scratch) {
+  const size_t w = static_cast<size_t>(ncols);
+  auto row = [&](int64_t r) { return data + static_cast<size_t>(r) * w; };
+  auto key = [&](int64_t r) { return sort_key(row(r)[keycol - 1]); };
+  auto swap_rows = [&](int64_t a, int64_t b) {
+    copy_row(scratch, row(a), w);
+    copy_row(row(a), row(b), w);
+    copy_row(row(b), scratch, w);
+  };
+  constexpr int64_t kShort = 16;
+  int depth = 0;
+  for (int64_t n = nrows; n > 1; n >>= 1) depth += 2;
+  struct Range {
+    int64_t lo, hi;   // rows lo to hi - 1
+    int depth;
+  };
+  std::vector<Range> pending{{0, nrows, depth}};
+  while (!pending.empty()) {
+    Range r = pending.back();
+    pending.pop_back();
+    while (r.hi - r.lo > kShort) {
+      if (r.depth-- == 0) {
+        heap_sort_rows(row(r.lo), ncols, static_cast<int32>(r.hi - r.lo), keycol, scratch);
+        r.hi = r.lo;
+        break;
+      }
+      // The median of the first, middle and last keys goes first and is the pivot.
+      const int64_t mid = r.lo + (r.hi - r.lo) / 2, last = r.hi - 1;
+      if (key(mid) < key(r.lo)) swap_rows(mid, r.lo);
+      if (key(last) < key(r.lo)) swap_rows(last, r.lo);
+      if (key(last) < key(mid)) swap_rows(last, mid);
+      swap_rows(r.lo, mid);
+      const uint64_t pivot = key(r.lo);
+      int64_t i = r.lo - 1, j = r.hi;
+      for (;;) {
+        do ++i; while (key(i) < pivot);
+        do --j; while (key(j) > pivot);
+        if (i >= j) break;
+        swap_rows(i, j);
+      }
+      // Rows lo to j hold keys up to the pivot, j + 1 to hi - 1 keys from it: the shorter
+      // side waits, the longer goes on here, so that the list of waiting ranges stays short.
+      Range left{r.lo, j + 1, r.depth}, right{j + 1, r.hi, r.depth};
+      if (left.hi - left.lo < right.hi - right.lo) std::swap(left, right);
+      pending.push_back(right);
+      r = left;
+    }
+    for (int64_t k = r.lo + 1; k < r.hi; ++k) {
+      const uint64_t kk = key(k);
+      if (!(kk < key(k - 1))) continue;
+      copy_row(scratch, row(k), w);
+      int64_t to = k;
+      for (; to > r.lo && kk < key(to - 1); --to) copy_row(row(to), row(to - 1), w);
+      copy_row(row(to), scratch, w);
+    }
   }
 }
 
@@ -287,10 +352,6 @@ Pair* radix_sort(Pair* pairs, Pair* spare, int64_t n) {
   return pairs;
 }
 
-inline void copy_row(real64* to, const real64* from, size_t w) {
-  for (size_t k = 0; k < w; ++k) to[k] = from[k];
-}
-
 }  // namespace
 
 void SRSORT(real64* data, int32 ncols, int32 nrows, int32 keycol, real64* scratch, int64_t room) {
@@ -305,7 +366,7 @@ void SRSORT(real64* data, int32 ncols, int32 nrows, int32 keycol, real64* scratc
   // The keys with their rows, sorted side by side, take two reals a row of the room left
   // after the rows; without it the rows are sorted where they are.
   static_assert(sizeof(Pair) == 2 * sizeof(real64));
-  if (room < 2 * n) return heap_sort_rows(data, ncols, nrows, keycol, scratch);
+  if (room < 2 * n) return sort_rows_in_place(data, ncols, nrows, keycol, scratch);
   real64* tail = data + static_cast<size_t>(n) * w;
   Pair* pairs = reinterpret_cast<Pair*>(tail);
   for (int64_t r = 0; r < n; ++r)

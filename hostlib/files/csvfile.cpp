@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -38,7 +39,7 @@ constexpr int32 kMaxDecimals = 16;        // print decimals of a column read fro
 constexpr int32 kMaxWholeDigits = 15;     // larger values print in exponent form
 constexpr int32 kMaxPrintWidth = 40;
 constexpr size_t kPieceBytes = 4u << 20;  // the least text worth a piece of its own
-constexpr size_t kWindow = 2u << 20;     // mapped text made present at once, given back after
+constexpr size_t kWindow = 256u << 10;   // mapped text made present at once, given back after
 
 std::string os_error() { return std::strerror(errno); }
 
@@ -51,6 +52,10 @@ class Text {
   ~Text() {
     if (map_ != nullptr) ::munmap(map_, size_);
     if (fd_ >= 0) ::close(fd_);
+  }
+  bool adopt(int fd, const std::string& path, SaveFileError& error) {
+    fd_ = fd;
+    return take(fd_, path, error);
   }
   bool open(const std::string& path, SaveFileError& error) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -100,7 +105,6 @@ class Text {
   void* map_ = nullptr;
   const char* data_ = "";
   size_t size_ = 0;
-  std::vector<char> copy_;
 
   bool take(int fd, const std::string& path, SaveFileError& error) {
     struct stat st {};
@@ -112,36 +116,21 @@ class Text {
       if (S_ISREG(st.st_mode)) {
         if (st.st_size == 0) return true;
         void* m = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (m != MAP_FAILED) {
-          map_ = m;
-          data_ = static_cast<const char*>(m);
-          size_ = static_cast<size_t>(st.st_size);
-          return true;
+        if (m == MAP_FAILED) {
+          error = {200, path + ": " + os_error()};
+          return false;
         }
+        map_ = m;
+        data_ = static_cast<const char*>(m);
+        size_ = static_cast<size_t>(st.st_size);
+        return true;
       }
     }
-    // A pipe or a device: read to its end.
-    size_t used = 0;
-    copy_.resize(1u << 20);
-    for (;;) {
-      if (used == copy_.size()) copy_.resize(copy_.size() * 2);
-      if (attention_pending()) {   // the stop key: the reading ends, the caller reports it
-        error = {kStopped, path + ", reading was stopped"};
-        return false;
-      }
-      const ssize_t got = ::read(fd, copy_.data() + used, copy_.size() - used);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        error = {200, path + ", read error: " + os_error()};
-        return false;
-      }
-      if (got == 0) break;
-      used += static_cast<size_t>(got);
-    }
-    copy_.resize(used);
-    data_ = copy_.data();
-    size_ = used;
-    return true;
+    // A pipe or a device: copied in pieces to a file of its own, then mapped.
+    const int spool = spool_stream(fd, std::string(), path, true, error);
+    fd_ = spool;
+    if (spool < 0) return false;
+    return take(spool, path, error);
   }
 };
 
@@ -1086,11 +1075,11 @@ bool valid_name(const std::string& name) {
   return !reserved_word(upper);
 }
 
-bool read_csvfile(const std::string& path, ActiveFile& file, SaveFileError& error,
-                   std::vector<SaveFileError>* notes) {
+namespace {
+
+bool read_text(const Text& text, const std::string& path, ActiveFile& file, SaveFileError& error,
+               std::vector<SaveFileError>* notes) {
   file.reset();
-  Text text;
-  if (!text.open(path, error)) return false;
   const char* begin = text.begin();
   const char* const end = text.end();
   if (utf16(begin, static_cast<size_t>(end - begin))) {
@@ -1121,12 +1110,13 @@ bool read_csvfile(const std::string& path, ActiveFile& file, SaveFileError& erro
     error = {201, path + ": not a text file"};
     return false;
   }
-  if (head.overflow) {
-    error = {203, path + ": more than 32767 columns"};
-    return false;
-  }
   std::vector<std::string> cells;
   for (const Field& f : head.fields) cells.emplace_back(head.text(f), f.n);
+  // The row-label column, under an empty first cell, is not one of them.
+  if (head.overflow || (cells.size() > static_cast<size_t>(kMaxColumns) && !cells[0].empty())) {
+    error = {215, path + ": more than 32767 columns"};
+    return false;
+  }
   if (cells.size() == 1 && cells[0].find(';') != std::string::npos) {
     error = {212, path + ": the header row \"" + cells[0].substr(0, 60) +
                       "\" is one field with semicolons in it"};
@@ -1206,7 +1196,11 @@ bool read_csvfile(const std::string& path, ActiveFile& file, SaveFileError& erro
   for (size_t j = 0; j < ncols; ++j) {
     Variable v;
     name8(names[j], v.name);
-    if (cells[j].size() > 8) v.longname = cells[j];   // the name it goes on answering to
+    // A name made to fit keeps the cell it was made from: the name it goes on answering to
+    // when longer than 8, and the one a CSV file is written with.
+    std::string upper = cells[j];
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!cells[j].empty() && upper != names[j]) v.longname = cells[j];
     const Column& col = columns[j];
     if (col.text) {
       v.width = std::max(1, col.width);
@@ -1279,6 +1273,16 @@ bool read_csvfile(const std::string& path, ActiveFile& file, SaveFileError& erro
   return true;
 }
 
+}  // namespace
+
+bool read_csvfile(const std::string& path, ActiveFile& file, SaveFileError& error,
+                  std::vector<SaveFileError>* notes) {
+  file.reset();
+  Text text;
+  if (!text.open(path, error)) return false;
+  return read_text(text, path, file, error, notes);
+}
+
 namespace {
 
 // Buffered writer that remembers the first failure.
@@ -1307,11 +1311,28 @@ class Writer {
 
 bool write_csvfile(FILE* f, const std::string& path, const ActiveFile& file,
                    SaveFileError& error) {
+  if (file.dict.vars.size() > static_cast<size_t>(kMaxColumns)) {   // GET could not read it back
+    error = {215, path + ": the active file has " + std::to_string(file.dict.vars.size()) +
+                      " variables, more than 32767 columns"};
+    return false;
+  }
   Writer out(f);
   const auto& vars = file.dict.vars;
+  // A column keeps the name it was read under; quoted when it holds what ends a cell.
   for (size_t j = 0; j < vars.size(); ++j) {
     if (j) out.put(',');
-    out.put(vars[j].trimmed());
+    const std::string& name = vars[j].longname.empty() ? vars[j].trimmed() : vars[j].longname;
+    if (name.find_first_of(",\"\r\n") == std::string::npos && name.front() != ' ' &&
+        name.front() != '\t' && name.back() != ' ' && name.back() != '\t') {
+      out.put(name);
+      continue;
+    }
+    out.put('"');
+    for (char c : name) {
+      if (c == '"') out.put('"');
+      out.put(c);
+    }
+    out.put('"');
   }
   out.put("\r\n", 2);
   const int32 nvals = file.dict.nvals();
@@ -1353,6 +1374,71 @@ bool write_csvfile(FILE* f, const std::string& path, const ActiveFile& file,
     return false;
   }
   return true;
+}
+
+int spool_stream(int fd, const std::string& lead, const std::string& path, bool text,
+                 SaveFileError& error) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string dir = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  int spool = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (spool < 0) {   // a folder without unnamed files: a named one, removed at once
+    std::string name = dir + "/kora-read-XXXXXX";
+    spool = ::mkostemp(name.data(), O_CLOEXEC);
+    if (spool >= 0) ::unlink(name.c_str());
+  }
+  auto failed = [&](SaveFileError e) {
+    error = std::move(e);
+    if (spool >= 0) ::close(spool);
+    ::close(fd);
+    return -1;
+  };
+  if (spool < 0)
+    return failed({200, path + ": no temporary file in " + dir + " to read it into: " + os_error()});
+  std::vector<char> buffer(1u << 20);
+  std::memcpy(buffer.data(), lead.data(), std::min(lead.size(), buffer.size()));
+  size_t used = std::min(lead.size(), buffer.size());
+  size_t line = 0;            // bytes of the line that runs on
+  bool first = true, wide = false;
+  for (bool end = false; !end;) {
+    if (attention_pending()) return failed({kStopped, path + ", reading was stopped"});
+    const ssize_t got = ::read(fd, buffer.data() + used, buffer.size() - used);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return failed({200, path + ", read error: " + os_error()});
+    used += static_cast<size_t>(got);
+    end = got == 0;
+    if (used < buffer.size() && !end) continue;
+    if (text) {
+      if (first) wide = utf16(buffer.data(), used);
+      first = false;
+      if (!wide && std::memchr(buffer.data(), '\0', used) != nullptr)
+        return failed({201, path + ": not a text file"});
+      const void* nl = ::memrchr(buffer.data(), '\n', used);
+      const void* cr = ::memrchr(buffer.data(), '\r', used);
+      const char* last = std::max(static_cast<const char*>(nl), static_cast<const char*>(cr));
+      line = last == nullptr ? line + used : static_cast<size_t>(buffer.data() + used - last - 1);
+      if (line > kStreamLine) {
+        return failed({216, path + ": a line longer than " + std::to_string(kStreamLine >> 20) +
+                                " MiB, the most the reader takes from a pipe or a device"});
+      }
+    }
+    for (size_t at = 0; at < used;) {
+      const ssize_t put = ::write(spool, buffer.data() + at, used - at);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0)
+        return failed({200, path + ": no room in " + dir + " to read it into: " + os_error()});
+      at += static_cast<size_t>(put);
+    }
+    used = 0;
+  }
+  ::close(fd);
+  return spool;
+}
+
+bool read_csvfile(int fd, const std::string& path, ActiveFile& file, SaveFileError& error,
+                  std::vector<SaveFileError>* notes) {
+  Text text;
+  if (!text.adopt(fd, path, error)) return false;
+  return read_text(text, path, file, error, notes);
 }
 
 }  // namespace host

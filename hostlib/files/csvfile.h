@@ -23,6 +23,18 @@ struct SaveFileError {
 // Names longer than 8 characters or holding other characters are made valid and unique.
 bool read_csvfile(const std::string& path, ActiveFile& file, SaveFileError& error,
                    std::vector<SaveFileError>* notes = nullptr);
+// The same from `fd`, a regular file open for reading at `path`, which it closes.
+bool read_csvfile(int fd, const std::string& path, ActiveFile& file, SaveFileError& error,
+                  std::vector<SaveFileError>* notes = nullptr);
+
+// Most bytes of one line taken from a pipe or a device.
+constexpr size_t kStreamLine = size_t{16} << 20;
+
+// A pipe or a device, `fd`, copied to an unnamed temporary file in pieces, `lead` (its
+// bytes read already) first: the file, -1 with `error` filled. As `text`, a line longer than
+// kStreamLine, or a NUL byte in text that is not UTF-16, ends it. Closes `fd`.
+int spool_stream(int fd, const std::string& lead, const std::string& path, bool text,
+                 SaveFileError& error);
 
 // Writes the active file's names and values into `f` (the caller opens and closes it; `path`
 // names it in messages). False with `error` filled on failure.

@@ -12,9 +12,11 @@
 #include <bit>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <unordered_set>
 
 #include "host/ctl/clock.h"
@@ -56,7 +58,24 @@ struct Checksum {
     a = x;
     b = y;
   }
+  // The same over values read, telling whether any has the exponent of an infinity or NaN.
+  bool add_values(const real64* p, size_t n) {
+    constexpr uint64_t kExponent = 0x7FF0000000000000;
+    uint64_t x = a, y = b, odd = 0;
+    for (size_t i = 0; i < n; ++i) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      x += w;
+      y += x;
+      odd |= (w & kExponent) == kExponent;
+    }
+    a = x;
+    b = y;
+    return odd != 0;
+  }
 };
+
+
 
 size_t padded(size_t n) { return (n + 7) / 8 * 8; }
 
@@ -251,6 +270,18 @@ bool plain_name(const char name[8]) {
   return true;
 }
 
+// Whether a numeric variable's missing values, range and labelled values are numbers; a
+// string's hold text bitwise.
+bool finite_values(const Variable& v) {
+  if (v.width > 0) return true;
+  for (int32 k = 0; k < v.nmiss; ++k)
+    if (!std::isfinite(v.miss[k])) return false;
+  if (v.hasrange && !(std::isfinite(v.lo) && std::isfinite(v.hi))) return false;
+  for (const ValueLabel& l : v.vlabels)
+    if (!std::isfinite(l.value)) return false;
+  return true;
+}
+
 // The dictionary from its bytes; false when it does not hold together.
 bool parse_dictionary(const std::string& bytes, ActiveFile& file, std::string& why) {
   Reader r(bytes.data(), bytes.size());
@@ -295,7 +326,7 @@ bool parse_dictionary(const std::string& bytes, ActiveFile& file, std::string& w
     const std::string name(v.name, 8);
     if (!plain_name(v.name) || !names.insert(name).second || v.width < 0 || v.width > kMaxWidth ||
         v.fmtw < 1 || v.fmtw > kMaxWidth || v.fmtd < 0 || v.fmtd > 40 || v.nmiss < 0 ||
-        v.nmiss > 3 || (v.width > 0 && v.hasrange)) {
+        v.nmiss > 3 || (v.width > 0 && v.hasrange) || !finite_values(v)) {
       why = "variable " + std::to_string(j + 1) + " of the dictionary is not valid";
       return false;
     }
@@ -329,7 +360,7 @@ void large_pages(void* p, size_t bytes) {
 }
 
 bool read_binary(int fd, int64_t size, const std::string& path, ActiveFile& file,
-                 SaveFileError& error) {
+                 SaveFileError& error, std::vector<SaveFileError>* notes, bool as_read) {
   const uint64_t usize = static_cast<uint64_t>(size);
   unsigned char head[kHeader];
   if (usize < kHeader + 8 + kTrailer || !read_all(fd, head, kHeader))
@@ -371,6 +402,7 @@ bool read_binary(int fd, int64_t size, const std::string& path, ActiveFile& file
   file.data.reserve(total);
   large_pages(file.data.data(), total * sizeof(real64));
   file.data.resize(total);
+  std::vector<int64_t> nonfinite(file.dict.vars.size());
   for (size_t at = 0; at < total; at += kChunk) {
     if (attention_pending()) {
       error = {kStopped, "reading was stopped"};
@@ -381,7 +413,16 @@ bool read_binary(int fd, int64_t size, const std::string& path, ActiveFile& file
       error = {200, path + ": read error: " + os_error()};
       return false;
     }
-    sum.add(file.data.data() + at, n);
+    // An infinity or NaN is never taken into the cases: the sums hold the bytes as written.
+    if (sum.add_values(file.data.data() + at, n) && !as_read) {
+      for (size_t i = at; i < at + n; ++i) {
+        const int32 var = file.dict.slotvar[i % nvals];
+        if (var < 0 || file.dict.vars[static_cast<size_t>(var)].width > 0) continue;
+        if (std::isfinite(file.data[i])) continue;
+        file.data[i] = CMNGLB.SYSMVL;
+        ++nonfinite[static_cast<size_t>(var)];
+      }
+    }
   }
   uint64_t tail[3] = {0, 0, 0};
   if (!read_all(fd, tail, sizeof tail)) return damaged(error, path, "the file is cut short");
@@ -391,6 +432,17 @@ bool read_binary(int fd, int64_t size, const std::string& path, ActiveFile& file
     return damaged(error, path, "the check sums do not match what the file holds");
   file.ncases = static_cast<int64_t>(ncases);
   file.defined = true;
+  int64_t count = 0;
+  std::string which;
+  for (size_t j = 0; j < nonfinite.size(); ++j) {
+    if (nonfinite[j] == 0) continue;
+    count += nonfinite[j];
+    which += (which.empty() ? "" : ", ") + file.dict.vars[j].trimmed() + " " +
+             std::to_string(nonfinite[j]);
+  }
+  if (count > 0 && notes != nullptr)
+    notes->push_back({218, std::to_string(count) + (count == 1 ? " value" : " values") + " of " +
+                               path + ", infinite or NaN: " + which});
   return true;
 }
 
@@ -409,27 +461,70 @@ bool is_datafile(const std::string& path) {
   return ours;
 }
 
-bool read_datafile(const std::string& path, ActiveFile& file, SaveFileError& error,
-                   std::vector<SaveFileError>* notes) {
-  file.reset();
-  if (reads_listing(path, error)) return false;   // the listing replaces it at the end
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+// Up to n bytes from fd, fewer only at its end.
+size_t read_some(int fd, char* p, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t k = ::read(fd, p + got, n - got);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) break;
+    got += static_cast<size_t>(k);
+  }
+  return got;
+}
+
+bool read_any(const std::string& path, ActiveFile& file, SaveFileError& error,
+              std::vector<SaveFileError>* notes, bool as_read) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     const std::string why = os_error();
     error = {200, path + folder_note(path) + ": " + why};
     return false;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || !has_magic(fd)) {
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
-    return read_csvfile(path, file, error, notes);   // CSV, and what the CSV reader refuses
+    return read_csvfile(path, file, error, notes);   // what the CSV reader refuses
   }
-  const bool ok = ::lseek(fd, 0, SEEK_SET) == 0 && read_binary(fd, st.st_size, path, file, error);
+  bool ours;
+  if (!S_ISREG(st.st_mode)) {
+    // A pipe or a device is read once: the bytes that tell the kind go on with the rest.
+    std::string lead(sizeof kMagic, '\0');
+    lead.resize(read_some(fd, lead.data(), lead.size()));
+    ours = lead.size() == sizeof kMagic && std::memcmp(lead.data(), kMagic, sizeof kMagic) == 0;
+    fd = spool_stream(fd, lead, path, !ours, error);
+    if (fd < 0) return false;
+    if (!ours) return read_csvfile(fd, path, file, error, notes);
+    if (::fstat(fd, &st) != 0) {
+      error = {200, path + ": " + os_error()};
+      ::close(fd);
+      return false;
+    }
+  } else {
+    ours = has_magic(fd);
+    if (!ours) return read_csvfile(fd, path, file, error, notes);
+  }
+  const bool ok = ::lseek(fd, 0, SEEK_SET) == 0 && read_binary(fd, st.st_size, path, file, error, notes, as_read);
   ::close(fd);
-  if (!ok) {
-    if (error.number == 0) error = {200, path + ": " + os_error()};
-    file.reset();
+  if (!ok && error.number == 0) error = {200, path + ": " + os_error()};
+  return ok;
+}
+
+}  // namespace
+
+bool read_datafile(const std::string& path, ActiveFile& file, SaveFileError& error,
+                   std::vector<SaveFileError>* notes, bool as_read) {
+  file.reset();
+  if (reads_listing(path, error)) return false;   // the listing replaces it at the end
+  bool ok = false;
+  try {
+    ok = read_any(path, file, error, notes, as_read);
+  } catch (const std::bad_alloc&) {
+    error = {217, path + ": its cases need more memory than the program can have"};
   }
+  if (!ok) file.reset();
   return ok;
 }
 

@@ -25,8 +25,10 @@ class OutputFile;
 bool is_datafile(const std::string& path);
 
 // GET FILE: a saved data file of the host's own format, else CSV from another tool.
+// A saved file's infinity or NaN is system-missing, counted in a note; with `as_read` it is
+// left for the caller to refuse.
 bool read_datafile(const std::string& path, ActiveFile& file, SaveFileError& error,
-                   std::vector<SaveFileError>* notes = nullptr);
+                   std::vector<SaveFileError>* notes = nullptr, bool as_read = false);
 
 // SAVE OUTFILE: a saved data file, or CSV when the name ends in ".csv", written as
 // OutputFile writes (a failure leaves the file of that name as it was). A file without a

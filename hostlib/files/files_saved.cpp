@@ -72,7 +72,8 @@ void saved_open(HandleFile& f, int32 mode, int32& status) {
       return;
     }
     SaveFileError error;
-    if (!read_datafile(f.path, f.saved, error)) {
+    // An infinity is left in the values: the matrix language refuses it.
+    if (!read_datafile(f.path, f.saved, error, nullptr, true)) {
       const bool named = error.detail.compare(0, f.path.size(), f.path) == 0;
       pending_detail(error.number, named ? error.detail : f.path + ": " + error.detail);
       status = error.number;

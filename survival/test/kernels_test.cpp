@@ -191,4 +191,39 @@ TEST(Sort, EveryRoomGivesTheSameOrder) {
   }
 }
 
+// Without room, the rows are sorted where they are: orders that defeat a plain quicksort
+// (sorted either way, all keys equal, an organ pipe, two values only) end in order, n log n
+// or not, with every row whole.
+TEST(Sort, InPlaceSortOfHardOrders) {
+  const int32 n = 5001, w = 3;
+  using Key = real64 (*)(int32, int32);
+  const struct { const char* name; Key key; } cases[] = {
+      {"ascending", [](int32 r, int32) { return 1.0 + r; }},
+      {"descending", [](int32 r, int32 n) { return static_cast<real64>(n - r); }},
+      {"equal", [](int32, int32) { return 7.0; }},
+      {"organ pipe", [](int32 r, int32 n) { return 1.0 + std::min(r, n - 1 - r); }},
+      {"two values, events and censored", [](int32 r, int32) { return r % 2 ? 2.0 : -2.0; }},
+  };
+  for (const auto& c : cases) {
+    std::vector<real64> data;
+    for (int32 r = 0; r < n; ++r) data.insert(data.end(), {static_cast<real64>(r), c.key(r, n), 1.0 + r % 3});
+    const std::vector<real64> rows = data;
+    real64 scratch[w];
+    SRSORT(data.data(), w, n, 2, scratch, 0);
+    std::vector<bool> seen(n, false);
+    for (int32 r = 0; r < n; ++r) {
+      const int32 from = static_cast<int32>(data[3 * r]);
+      ASSERT_TRUE(from >= 0 && from < n && !seen[from]) << c.name << " row " << r;
+      seen[from] = true;
+      EXPECT_EQ(data[3 * r + 1], rows[3 * from + 1]) << c.name;
+      EXPECT_EQ(data[3 * r + 2], rows[3 * from + 2]) << c.name;
+      if (r == 0) continue;
+      const real64 x = data[3 * (r - 1) + 1], y = data[3 * r + 1];
+      // Ascending absolute time; at one time the events come before the censored times.
+      EXPECT_TRUE(std::fabs(x) < std::fabs(y) || (std::fabs(x) == std::fabs(y) && !(x < 0 && y > 0)))
+          << c.name << " row " << r;
+    }
+  }
+}
+
 }  // namespace
