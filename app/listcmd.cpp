@@ -107,21 +107,26 @@ bool cmd_list(const CommandText& cmd) {
   auto emit = [](const std::vector<std::string>& rows) {
     for (const std::string& row : rows) host::listing_line(row.data(), static_cast<int32>(row.size()));
   };
-  // Lines are counted against the page; a new page repeats the heading.
-  auto count = [](size_t n) { LINECT(static_cast<int32>(n)); };
-  count(heading.size());
-  emit(heading);
+  // A heading goes with at least the first row under it, and a new page repeats it. Lines
+  // are counted once shown: a page filled to its foot is ended there.
+  bool headed = false;   // the heading stands on this page
+  auto show = [&](const std::vector<std::string>& text) {
+    size_t need = text.size() + (headed ? 0 : heading.size());
+    if (need > static_cast<size_t>(std::max(host::lines_left(), 0))) {
+      LINECT(0);
+      headed = false;
+      need = text.size() + heading.size();
+    }
+    if (!headed) emit(heading);
+    emit(text);
+    LINECT(static_cast<int32>(need));
+    headed = CMNGLB.LINLFT != CMNGLB.PAGLEN;
+  };
+  if (from > last) show({});
   for (int64_t i = from; i <= last; ++i) {
     if (host::attention_stop()) return false;
     const real64* row = file.data.data() + static_cast<size_t>(i - 1) * nvals;
-    const std::vector<std::string> text = lines([&](size_t j) { return format_value(file.dict.vars[list[j]], row); });
-    count(text.size());
-    if (CMNGLB.LINLFT == CMNGLB.PAGLEN) {
-      count(heading.size());
-      emit(heading);
-      count(text.size());
-    }
-    emit(text);
+    show(lines([&](size_t j) { return format_value(file.dict.vars[list[j]], row); }));
   }
   return true;
 }

@@ -84,7 +84,7 @@ bool cmd_set(const CommandText& cmd, Session& s) {
     s.workspace = bytes;
   }
   if (given[0] || given[1])
-    host::page_settings(given[1] ? static_cast<int32>(values[1]) : CMNGLB.PAGLEN,
+    host::page_settings(given[1] ? static_cast<int32>(values[1]) : host::page_length_setting(),
                         given[0] ? static_cast<int32>(values[0]) : CMNGLB.PAGWID);
   for (size_t w = 0; w < std::size(kSwitches); ++w)
     if (switched[w]) kSwitches[w].apply(switched[w] == 1);

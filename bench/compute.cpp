@@ -19,10 +19,6 @@ bool generate(const std::string& path, long cases) {
   return std::fclose(f) == 0;
 }
 
-double median(std::vector<double> s) {
-  std::sort(s.begin(), s.end());
-  return s.empty() ? 0.0 : s[s.size() / 2];
-}
 
 }  // namespace
 
@@ -59,7 +55,7 @@ int main(int argc, char** argv) {
       mb = std::max(mb, full.mb);
     }
     std::printf("COMPUTE of %d new variables on %ld cases: %.3f s   peak RSS %.1f MB   %s\n",
-                c.vars, c.cases, median(beyond), mb, ran ? "ran" : "FAILED (see the listing)");
+                c.vars, c.cases, bench::median(beyond), mb, ran ? "ran" : "FAILED (see the listing)");
     std::remove(data.c_str());
   }
   return ran ? 0 : 1;

@@ -4,13 +4,21 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace bench {
+
+// The median of the times of several rounds.
+inline double median(std::vector<double> s) {
+  std::sort(s.begin(), s.end());
+  return s.empty() ? 0.0 : s[s.size() / 2];
+}
 
 inline double now() {
   using namespace std::chrono;

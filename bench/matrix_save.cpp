@@ -9,15 +9,6 @@
 #include <vector>
 #include "kora_bench.h"
 
-namespace {
-
-double median(std::vector<double> s) {
-  std::sort(s.begin(), s.end());
-  return s.empty() ? 0.0 : s[s.size() / 2];
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const std::string dir = argc > 2 ? argv[2] : "/tmp";
@@ -40,7 +31,7 @@ int main(int argc, char** argv) {
       beyond.push_back(full.seconds - base.seconds);
     }
     std::printf("%s of MAKE(5, %ld, 1): %.3f s   %s\n", kind[0].c_str(), columns,
-                median(beyond), ran ? "ran" : "FAILED (see the listing)");
+                bench::median(beyond), ran ? "ran" : "FAILED (see the listing)");
   }
   std::remove(saved.c_str());
   return ran ? 0 : 1;

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <fcntl.h>
 #include "hostlib/dictionary/state.h"
+#include "hostlib/memory/memory.h"
 
 int kora_app_main(int argc, char** argv);   // kora's main, renamed in the harness build
 
@@ -39,16 +40,24 @@ void remove_folder() {
   std::filesystem::remove_all(folder(), ignored);
 }
 
-// Files a run wrote (but those named keep-, which the next run reads) (SAVE, WRITE, charts, results) go, so that no run sees the last one's.
+// What a run wrote (SAVE, WRITE, charts, results, a chart folder) goes, so that no run sees
+// the last one's; but files named keep-, which the next run reads.
 void empty_folder() {
-  DIR* d = ::opendir(folder().c_str());
-  if (!d) return;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    if (name == "." || name == ".." || name.rfind("keep-", 0) == 0) continue;
-    std::remove((folder() + "/" + name).c_str());
+  std::error_code ignored;
+  for (const auto& e : std::filesystem::directory_iterator(folder(), ignored)) {
+    if (e.path().filename().string().rfind("keep-", 0) == 0) continue;
+    std::filesystem::remove_all(e.path(), ignored);
   }
-  ::closedir(d);
+}
+
+// The internal-error line MATRIX prescribes for CALL ERROR with a code that is no integer
+// constant: asked for by the program, so no finding.
+constexpr const char* kCallErrorLine = "**ERROR** CGNHLT.";
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
 }
 
 // The numbers of the messages of a kind ("Error", "Warning", "Note") in the listing.
@@ -67,19 +76,23 @@ std::vector<int> numbers(const std::string& listing, const std::string& kind) {
   return found;
 }
 
-void check(const Run& r) {
+void check(const Run& r, bool usage) {
   const std::vector<int> errors = numbers(r.listing, "Error");
+  size_t internal = 0;
   for (const char* kind : {"Error", "Warning", "Note"})
     for (const int number : numbers(r.listing, kind)) {
       // Every internal error ("**ERROR**" and its routine) reports 12301.
-      if (number == 12301) finding("an internal consistency failure", r.listing);
+      if (number == 12301) ++internal;
       if (number == 10) finding("a work-area block left behind", r.listing);
     }
+  if (internal > count(r.listing, kCallErrorLine))
+    finding("an internal consistency failure", r.listing);
   // MANOVA refuses a name given as both factor and variable with an unnumbered line.
   const bool unnumbered = r.listing.find(" *** ERROR ***  ") != std::string::npos;
   if (r.status == 1 && errors.empty() && !unnumbered)
     finding("a failed run without a message number", r.listing);
   if (r.status == 0 && !errors.empty()) finding("an error in a run that succeeded", r.listing);
+  if (r.status == 2 && usage) return;
   if (r.status != 0 && r.status != 1) finding("an exit status other than 0 or 1", r.listing);
   const host::ActiveFile& file = host::active();
   if (!file.defined) return;
@@ -130,7 +143,39 @@ bool usable(const uint8_t* data, size_t size, std::string& text) {
   return true;
 }
 
+namespace {
+
+// A block still held after the run would make the next run's work area fail: the finding
+// names it here, blaming this input, and the work area starts afresh.
+void check_blocks(const Run& r) {
+  const std::vector<host::HeldBlock> held = host::work_held();
+  if (held.empty()) return;
+  std::string what = "a work-area block held after the run:";
+  for (const host::HeldBlock& b : held)
+    what += " location " + std::to_string(b.loc) + " of " + std::to_string(b.bytes) +
+            " bytes" + (b.host ? " (the host's)" : "") + ";";
+  host::work_reset();
+  finding(what.c_str(), r.listing);
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+const std::string& scratch() { return folder(); }
+
 Run run(const std::string& commands, const char* option) {
+  Invocation how;
+  if (option) how.options.push_back(option);
+  return run(commands, how);
+}
+
+Run run(const std::string& commands, const Invocation& how) {
   const std::string& dir = folder();
   std::ofstream(dir + "/run.cmd", std::ios::binary) << commands;
   // kora runs in the scratch folder with its listing on standard output, caught in a file:
@@ -142,21 +187,22 @@ Run run(const std::string& commands, const char* option) {
   std::fflush(stdout);
   ::dup2(listing, 1);
   ::close(listing);
-  char program[] = "kora", workspace[] = "--workspace=1M", input[] = "run.cmd";
-  std::string opt = option ? option : "";
-  char* argv[] = {program, workspace, input, opt.empty() ? nullptr : opt.data(), nullptr};
+  std::vector<std::string> args = {"kora", "--workspace=1M", "run.cmd"};
+  args.insert(args.end(), how.options.begin(), how.options.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   Run r;
-  r.status = kora_app_main(opt.empty() ? 3 : 4, argv);
+  r.status = kora_app_main(static_cast<int>(args.size()), argv.data());
   std::fflush(stdout);
   ::dup2(saved, 1);
   ::close(saved);
   if (::fchdir(home) != 0) std::abort();
   ::close(home);
-  std::ifstream in(dir + "/run.lst", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  r.listing = text.str();
-  check(r);
+  r.listing = slurp(dir + "/run.lst");
+  if (!how.listing.empty()) r.listing += slurp(dir + "/" + how.listing);
+  check(r, how.usage);
+  check_blocks(r);
   empty_folder();
   return r;
 }

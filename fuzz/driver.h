@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace fuzz {
 
@@ -12,11 +13,23 @@ struct Run {
   std::string listing;   // the listing with its messages
 };
 
+// How kora is invoked: options after the command file, the file -o names (the listing is
+// read from there), and whether a bad invocation (exit status 2) is an answer.
+struct Invocation {
+  std::vector<std::string> options;
+  std::string listing;
+  bool usage = false;
+};
+
 // Runs the commands (with kora's options, e.g. "--statements") and checks the invariants:
-// no internal error and no leaked work-area block; a run that failed names a message
-// number and one that printed an error did not succeed; every numeric value of the active
-// file is finite (the missing value is no NaN or infinity).
+// no internal error and no work-area block held after the run; a run that failed names a
+// message number and one that printed an error did not succeed; every numeric value of the
+// active file is finite (the missing value is no NaN or infinity).
+Run run(const std::string& commands, const Invocation& how);
 Run run(const std::string& commands, const char* option = nullptr);
+
+// The scratch folder's path, for a harness that makes pipes and links in it.
+const std::string& scratch();
 
 // Writes bytes into a file of the scratch folder; its name, for a command to read.
 std::string scratch_file(const char* name, const uint8_t* data, size_t size);

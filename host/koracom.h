@@ -23,7 +23,7 @@ struct CmnGlb {
   int32 rsv116;
   int32 LINLFT;         // +120 lines left on the page
   int32 rsv124[7];
-  int32 PAGLEN;         // +152
+  int32 PAGLEN;         // +152 lines a page holds below its banner
   int32 PAGWID;         // +156
   int32 rsv160;
   int32 SAVCNT;         // +164 number of new variables a procedure saves

@@ -296,7 +296,8 @@ void PBPLOT(void* W, const int32& nmax, const int32& nlev, const real64* X, cons
             const real64* N, const int32* counts, const char* name, const flag& logit,
             real64* Y) {
   PbtBlk& b = PBTBLK;
-  int32 nrows = CMNGLB.PAGLEN - 16;
+  // The page's length less 16: PAGLEN is the room below the banner's two lines.
+  int32 nrows = CMNGLB.PAGLEN + 2 - 16;
   if (nrows < 10) return;
   if (nrows > 64) nrows = 43;
   int32 ncols = std::max(b.PBPWID - 18, 1);

@@ -148,6 +148,10 @@ void room(const ChartAxis& axis, Scale& s) {
   }
 }
 
+// Tick labels of the matrix panels: their size, and a width generous enough for any digit.
+constexpr int kTickSize = 9;
+real64 tick_label_width(const std::string& s) { return static_cast<real64>(s.size()) * kTickSize * 0.62; }
+
 // A matrix of scatterplots: panel (i, j) plots coordinate j along and coordinate i up; the
 // diagonal names the coordinate. Ticks stand on the outer panels only.
 void draw_matrix(const ChartDrawing& chart, Svg& svg, real64 top, real64 bottom) {
@@ -177,18 +181,31 @@ void draw_matrix(const ChartDrawing& chart, Svg& svg, real64 top, real64 bottom)
       svg.out += "<rect x=\"" + number(x0) + "\" y=\"" + number(y0) + "\" width=\"" +
                  number(w) + "\" height=\"" + number(h) +
                  "\" fill=\"none\" stroke=\"black\" stroke-width=\"1\"/>\n";
-      if (i + 1 == m)
+      // A tick label stands only within its panel's half of the gaps and clear of the label
+      // before it, so that the labels of neighbouring panels never run together.
+      if (i + 1 == m) {
+        real64 clear = x0 - gap / 2 + 1;
         for (real64 t : axis_ticks(across[j].low, across[j].high, false)) {
           if (t < x.low || t > x.high) continue;
           svg.line(x.at(t), y0 + h, x.at(t), y0 + h + 4, "stroke=\"black\" stroke-width=\"1\"");
-          svg.text(x.at(t), y0 + h + 15, label(t), "middle", 9);
+          const std::string text = label(t);
+          const real64 half = tick_label_width(text) / 2;
+          if (x.at(t) - half < clear || x.at(t) + half > x0 + w + gap / 2 - 1) continue;
+          svg.text(x.at(t), y0 + h + 15, text, "middle", kTickSize);
+          clear = x.at(t) + half + 2;
         }
-      if (j == 0)
+      }
+      if (j == 0) {
+        real64 clear = y0 + h + gap / 2 - 1;   // labels go upwards from the panel's foot
         for (real64 t : axis_ticks(up[i].low, up[i].high, false)) {
           if (t < y.low || t > y.high) continue;
           svg.line(x0 - 4, y.at(t), x0, y.at(t), "stroke=\"black\" stroke-width=\"1\"");
-          svg.text(x0 - 6, y.at(t) + 3, label(t), "end", 9);
+          const real64 half = kTickSize / 2.0;
+          if (y.at(t) + half > clear || y.at(t) - half < y0 - gap / 2 + 1) continue;
+          svg.text(x0 - 6, y.at(t) + 3, label(t), "end", kTickSize);
+          clear = y.at(t) - half - 1;
         }
+      }
       if (i == j) {
         const std::vector<std::string> lines = wrap(chart.variables[i].title, 12, true, w - 10, 3);
         real64 ty = y0 + h / 2 - 8 * static_cast<real64>(lines.size() - 1) + 4;
@@ -441,9 +458,26 @@ std::string svg_chart(const ChartDrawing& chart) {
     for (const ChartOutlier& o : chart.outliers) {
       if (o.position < 1 || o.position > slots || !std::isfinite(o.value)) continue;
       const real64 cx = centre(o.position, o.series), cy = y.at(o.value);
-      if (o.kind == 2)
-        svg.text(cx, cy + 5, "*", "middle", 16);
-      else
+      if (o.kind == 2) {
+        // Drawn as strokes rather than a glyph, whose baseline is not its centre: the mark's
+        // centre stands on the value.
+        constexpr real64 r = 5, dx = 4.33, dy = 2.5;   // three strokes 60 degrees apart
+        const real64 ends[3][4] = {{cx, cy - r, cx, cy + r},
+                                   {cx - dx, cy - dy, cx + dx, cy + dy},
+                                   {cx - dx, cy + dy, cx + dx, cy - dy}};
+        std::string d;
+        for (const auto& e : ends) {
+          d += d.empty() ? "M" : " M";
+          put(d, e[0]);
+          d += ' ';
+          put(d, e[1]);
+          d += " L";
+          put(d, e[2]);
+          d += ' ';
+          put(d, e[3]);
+        }
+        svg.out += "<path class=\"extreme\" d=\"" + d + "\" fill=\"none\" stroke=\"black\" stroke-width=\"1.5\"/>\n";
+      } else
         svg.out += "<circle cx=\"" + number(cx) + "\" cy=\"" + number(cy) +
                    "\" r=\"3.5\" fill=\"none\" stroke=\"black\"/>\n";
       if (!o.label.empty()) svg.text(cx + 7, cy + 4, o.label, "start", 9);

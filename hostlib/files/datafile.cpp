@@ -8,6 +8,9 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -61,8 +64,31 @@ struct Checksum {
   // The same over values read, telling whether any has the exponent of an infinity or NaN.
   bool add_values(const real64* p, size_t n) {
     constexpr uint64_t kExponent = 0x7FF0000000000000;
+    size_t i = 0;
     uint64_t x = a, y = b, odd = 0;
-    for (size_t i = 0; i < n; ++i) {
+#ifdef __SSE2__
+    // Two lanes, the even and the odd words, each summed as above from zero; over k pairs
+    // they make the same sums: x + even + odd, and y + 2k x + 2 (y even + y odd) - odd.
+    // An exponent with all bits set carries into the sign bit when its lowest bit is added.
+    const size_t pairs = n / 2;
+    const __m128i exponent = _mm_set1_epi64x(static_cast<int64_t>(kExponent));
+    const __m128i carry = _mm_set1_epi64x(int64_t{1} << 52);
+    __m128i sx = _mm_setzero_si128(), sy = _mm_setzero_si128(), high = _mm_setzero_si128();
+    for (; i < pairs; ++i) {
+      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i));
+      sx = _mm_add_epi64(sx, w);
+      sy = _mm_add_epi64(sy, sx);
+      high = _mm_or_si128(high, _mm_add_epi64(_mm_and_si128(w, exponent), carry));
+    }
+    uint64_t lx[2], ly[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lx), sx);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(ly), sy);
+    y += 2 * pairs * x + 2 * (ly[0] + ly[1]) - lx[1];
+    x += lx[0] + lx[1];
+    odd = _mm_movemask_pd(_mm_castsi128_pd(high)) != 0;
+    i = 2 * pairs;
+#endif
+    for (; i < n; ++i) {
       uint64_t w;
       std::memcpy(&w, p + i, 8);
       x += w;

@@ -1,5 +1,7 @@
 // The listing: whole lines, print-string lines, page control and the page banner.
-// No printing routine counts lines; procedures count with LINECT and test LINLFT themselves.
+// No printing routine counts against LINLFT; procedures count with LINECT and test LINLFT
+// themselves. The host also knows every line written on the current page, its banner's too,
+// so LINECT never leaves more room than the page has and a full page is broken anyway.
 #include "hostlib/listing/listing.h"
 #include <algorithm>
 #include <cfloat>
@@ -13,12 +15,16 @@ namespace {
 
 constexpr int32 LINEMAX = 255;   // longest print-string line
 constexpr char BLANK = ' ';
+constexpr int32 BANNER = 2;      // lines that start a page: a blank line and the banner
 
 struct Listing {
   std::FILE* out = nullptr;
   int32 length = 59;
   int32 width = 132;
   int32 page = 1;               // the listing starts on page 1, without a banner
+  int32 used = 0;               // lines written on the current page, its banner's too
+  int32 top = 0;                // of which its banner's: none on the listing's first page
+  bool pending = false;         // a new page was asked for: its banner comes with its first line
   std::string command;
   int32 indent = -1;             // text column of the message just shown, -1 when none
   bool copies = false;
@@ -31,29 +37,61 @@ Listing& state() {
 
 std::FILE* out() { return state().out ? state().out : stdout; }
 
-void write_line(const char* text, int32 n) {
+void put_line(const char* text, int32 n) {
   while (n > 0 && text[n - 1] == BLANK) --n;
   if (n > 0 && std::fwrite(text, 1, static_cast<size_t>(n), out()) != static_cast<size_t>(n))
     state().failed = true;
   if (std::fputc('\n', out()) == EOF) state().failed = true;
 }
 
-void blank_lines(int32 n) {
-  for (int32 i = 0; i < n; ++i) listing_line("", 0);
-}
-
 // Procedures may overwrite the page fields; fall back on the settings when they make no sense.
-int32 page_length() { return CMNGLB.PAGLEN >= 1 ? CMNGLB.PAGLEN : state().length; }
+// PAGLEN is the room of a page below its banner.
+int32 body_length(int32 length) { return std::max(length - BANNER, 1); }
+int32 page_length() { return CMNGLB.PAGLEN >= 1 ? CMNGLB.PAGLEN : body_length(state().length); }
 int32 page_width() {
   return (CMNGLB.PAGWID >= 1 && CMNGLB.PAGWID <= LINEMAX) ? CMNGLB.PAGWID : state().width;
 }
 
+// One blank line, then the banner: the command at the left, "Page N" at the right margin.
+void banner() {
+  Listing& s = state();
+  ++s.page;
+  s.pending = false;
+  put_line("", 0);
+  const std::string number = "Page " + std::to_string(s.page);
+  std::string line = s.command;
+  const int32 room = page_width() - static_cast<int32>(line.size() + number.size());
+  line.append(static_cast<size_t>(std::max(room, 1)), BLANK).append(number);
+  put_line(line.data(), static_cast<int32>(line.size()));
+  s.used = s.top = BANNER;
+}
+
+// Lines the current page can still take.
+int32 room() {
+  const Listing& s = state();
+  return s.pending ? page_length() : page_length() + BANNER - s.used;
+}
+
+void write_line(const char* text, int32 n) {
+  Listing& s = state();
+  if (!s.pending && s.used >= page_length() + BANNER) {   // full, though nobody counted
+    s.pending = true;
+    CMNGLB.LINLFT = page_length();
+  }
+  if (s.pending) banner();
+  put_line(text, n);
+  ++s.used;
+}
+
 }  // namespace
 
+// A new listing starts on a page of its own, without a banner.
 void listing_open(std::FILE* file) {
   if (state().out) std::fflush(state().out);
   state().out = file;
   state().indent = -1;
+  state().used = state().top = 0;
+  state().pending = false;
 }
 
 void listing_copies(bool on) { state().copies = on; }
@@ -73,34 +111,37 @@ void listing_message(const std::string& line, int32 indent) {
 void page_settings(int32 length, int32 width) {
   state().length = std::max(length, 1);
   state().width = std::clamp(width, 1, LINEMAX);
-  CMNGLB.PAGLEN = state().length;
+  CMNGLB.PAGLEN = body_length(state().length);
   CMNGLB.PAGWID = state().width;
   if (CMNGLB.LINLFT > CMNGLB.PAGLEN) CMNGLB.LINLFT = CMNGLB.PAGLEN;
 }
 
 void command_start(const std::string& name) {
   state().command = name;
-  CMNGLB.PAGLEN = state().length;
+  CMNGLB.PAGLEN = body_length(state().length);
   CMNGLB.PAGWID = state().width;
   if (CMNGLB.LINLFT < 1 || CMNGLB.LINLFT > CMNGLB.PAGLEN) CMNGLB.LINLFT = CMNGLB.PAGLEN;
+  CMNGLB.LINLFT = lines_left();
+  if (CMNGLB.LINLFT < 1) new_page();
 }
 
-int32 page_number() { return state().page; }
+int32 page_length_setting() { return state().length; }
+
+// The page the next line goes on.
+int32 page_number() { return state().page + (state().pending ? 1 : 0); }
 
 int32 continuation_indent() { return state().indent; }
 
-// One blank line, then the banner: the command at the left, "Page N" at the right margin.
+// The banner waits for the page's first line, so a request on a page that holds nothing yet
+// (but its banner) changes nothing and no page is left empty.
 void new_page() {
-  ++state().page;
-  blank_lines(1);
-  const std::string number = "Page " + std::to_string(state().page);
-  std::string banner = state().command;
-  const int32 width = page_width();
-  const int32 room = width - static_cast<int32>(banner.size() + number.size());
-  banner += std::string(static_cast<size_t>(std::max(room, 1)), BLANK) + number;
-  listing_line(banner.data(), static_cast<int32>(banner.size()));
+  Listing& s = state();
+  if (s.used > s.top) s.pending = true;
   CMNGLB.LINLFT = page_length();
 }
+
+// The lines left, never more than the page really has.
+int32 lines_left() { return std::min(CMNGLB.LINLFT, room()); }
 
 }  // namespace host
 
@@ -239,23 +280,30 @@ void PRTLCC(const int32& unit, const int32& spacing, const char* text, const int
   spaced_line(spacing, text, n);
 }
 
+// Lines a procedure did not count are on the page all the same: what is left is never more
+// than the page really has.
 void LINECT(const int32& n) {
   if (n < 0) return;
-  if (n == 0 || n >= CMNGLB.LINLFT)
+  const int32 left = n == 0 ? 0 : std::min(CMNGLB.LINLFT - n, host::room());
+  if (left <= 0)
     host::new_page();
   else
-    CMNGLB.LINLFT -= n;
+    CMNGLB.LINLFT = left;
 }
 
+// A check comes before the lines it is for: the lines already shown are all on the page, so
+// LINLFT is brought down to the room the page really has.
 void LINECK(const int32& n) {
   if (n < 0) return;
+  CMNGLB.LINLFT = host::lines_left();
   if (n == 0 || n >= CMNGLB.LINLFT) host::new_page();
 }
 
 void DPHEAD() { listing_line("", 0); }
 
 void DSPLCK(const int32& kind, const int32& n) {
-  if (n < 0 || (n > 0 && n >= CMNGLB.LINLFT)) host::new_page();
+  CMNGLB.LINLFT = host::lines_left();
+  if (n < 0 || (n > 0 && n >= CMNGLB.LINLFT) || CMNGLB.LINLFT < 1) host::new_page();
 }
 
 void DSPLST(const int32& kind, const int32& advance, const char* text, const int32& n) {

@@ -480,6 +480,22 @@ void host_release(int32 loc) {
   if (it != g_work.held.end() && it->second.host) give(g_work, it);
 }
 
+std::vector<HeldBlock> work_held() {
+  std::vector<HeldBlock> held;
+  for (const int64_t offset : g_work.held.offsets()) {
+    const auto block = g_work.held.find(offset);
+    held.push_back({location(g_work, offset, 8), block->second.size, block->second.host});
+  }
+  return held;
+}
+
+void work_reset() {
+  for (const int64_t offset : g_work.held.offsets()) give(g_work, g_work.held.find(offset));
+  g_private.clear();
+  g_last_private = nullptr;
+  g_call_mark = g_serial;
+}
+
 int64_t work_peak() { return g_peak; }
 
 }  // namespace host

@@ -2,6 +2,7 @@
 // procedure gave back every block it obtained during its call.
 #pragma once
 #include <cstdint>
+#include <vector>
 #include "host/koratypes.h"
 
 namespace host {
@@ -28,6 +29,16 @@ int32 work_host_end();
 // refused to FREMEM. host_block returns 0 when the block cannot be had.
 int32 host_block(int64_t bytes);
 void host_release(int32 loc);
+
+// The blocks of the work area still held, the host's too: for a check between runs.
+struct HeldBlock {
+  int32 loc;       // real64 location
+  int64_t bytes;
+  bool host;
+};
+std::vector<HeldBlock> work_held();
+// Gives back every block, the host's too, as a fresh work area of the same size.
+void work_reset();
 
 // Most bytes held at once since the last work_call_begin (since work_init before any call).
 int64_t work_peak();

@@ -327,12 +327,13 @@ constexpr host::MessageText MANOVA_TEXTS[] = {
     {61423, "Standardized residual"},
     {61424, "Predicted Means of %s"},
     {61425, "Observed, adjusted and estimated means of the cells of %s"},
-    {61426, "Standardized residuals of the cell means of %s"},
+    {61426, "Observed less estimated mean of each cell of %s, standardized"},
     {61427, "Cell"},
     {61428, "Observed mean"},
     {61429, "Adjusted mean"},
     {61430, "Estimated mean"},
     {61431, "Standardized residual"},
+    {61441, "Standardized Residuals of the Cell Means of %s"},
 
     // The exploratory plots: their messages and the titles of their charts. A "%s" takes the
     // variable's title or the part of the title the plot fills in.
@@ -363,7 +364,7 @@ constexpr host::MessageText MANOVA_TEXTS[] = {
     {61406, "Residuals of %s"},
     {61407, "Normal Q-Q Plot of the Standardized Residuals of %s"},
     {61408, "Detrended Normal Q-Q Plot of the Standardized Residuals of %s"},
-    {61409, "Observed and predicted values and standardized residuals of %s"},
+    {61409, "Standardized residual of each case of %s, in the order of the cases"},
     {61410, "Cell mean"},
     {61411, "Observed value"},
     {61412, "Fisher's z of the correlation (absolute value)"},
@@ -373,6 +374,7 @@ constexpr host::MessageText MANOVA_TEXTS[] = {
     {61416, "Expected normal value"},
     {61417, "Deviation from normal"},
     {61418, "Standardized residual"},
+    {61419, "Standardized Residuals of %s by Case Number"},
     {61432, "Box Plots of %s"},
     {61433, "Box Plots of %s %s, %s"},
     {61434, "by %s"},

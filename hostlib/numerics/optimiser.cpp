@@ -387,20 +387,29 @@ struct Curvature {
 };
 
 // Gradient at p.x + h e_j into gj; p.x and the cached values at p.x are kept.
+// The evaluated point of a problem, kept while trial points are evaluated and put back after.
+struct Evaluated {
+  std::vector<real64> x, g, fx;
+  real64 f;
+  std::vector<bool> given;
+  explicit Evaluated(const Problem& p) : x(p.x), g(p.g), fx(p.fx), f(p.f), given(p.given) {}
+  void restore(Problem& p) const {
+    p.x = x;
+    p.g = g;
+    p.fx = fx;
+    p.f = f;
+    p.given = given;
+    p.fHave = p.gHave = true;
+  }
+};
+
 bool gradientAt(Problem& p, int32 j, real64 h, std::vector<real64>& gj) {
-  const std::vector<real64> x0 = p.x, g0 = p.g, fx0 = p.fx;
-  const real64 f0 = p.f;
-  const std::vector<bool> gv0 = p.given;
+  const Evaluated at(p);
   p.x[j] += h;
   const bool ok = evalObj(p, true) && std::isfinite(p.f);
   gj = p.g;
   if (p.noValue) p.noValue = false;
-  p.x = x0;
-  p.g = g0;
-  p.fx = fx0;
-  p.f = f0;
-  p.given = gv0;
-  p.fHave = p.gHave = true;
+  at.restore(p);
   return ok;
 }
 
@@ -546,23 +555,16 @@ Stationarity stationarity(Problem& p) {
 enum class Escape { None, Lower, Bends };
 
 Escape escape(Problem& p, const std::vector<int32>& move, const Eigen::VectorXd& v) {
-  const std::vector<real64> x0 = p.x, g0 = p.g, fx0 = p.fx;
-  const std::vector<bool> gv0 = p.given;
-  const real64 f0 = p.f;
+  const Evaluated at(p);
+  const std::vector<real64>& x0 = at.x;
+  const real64 f0 = at.f;
   const Eigen::Index m = v.size();
   real64 size = 0;
   for (Eigen::Index a = 0; a < m; ++a) size += x0[p.free[move[a]]] * x0[p.free[move[a]]];
   size = std::sqrt(size);
   if (!(size > 0)) return Escape::None;
   bool bends = false;
-  auto restore = [&]() {
-    p.x = x0;
-    p.g = g0;
-    p.fx = fx0;
-    p.f = f0;
-    p.given = gv0;
-    p.fHave = p.gHave = true;
-  };
+  auto restore = [&]() { at.restore(p); };
   // Lower by more than the objective's rounding.
   const real64 below = f0 - std::max(tolerance(p), 1e3 * p.opt.fprec) * std::fabs(f0);
   // The point base + t d (within the bounds), and whether the objective there is lower.

@@ -107,23 +107,24 @@ void BOXCFS(const int32& k, const real64* values, const real64* weights, const r
   const real64 med = quantile(k, values, weights, carried, 0.5);
   const real64 q3 = quantile(k, values, weights, carried, 0.75);
   const real64 r = q3 - q1;
-  real64* e = result - 1;   // e[1] .. e[12]
-  e[1] = values[0];
-  e[2] = values[k - 1];
-  e[3] = r;
-  e[4] = med;
-  e[5] = q1;
-  e[6] = q3;
-  e[7] = q1 - 1.5 * r;
-  e[10] = q3 + 1.5 * r;
-  e[11] = q3 + 3.0 * r;
-  e[12] = q1 - 3.0 * r;
+  // e(1) .. e(12): the result elements counted from 1.
+  auto e = [result](int32 at) -> real64& { return result[at - 1]; };
+  e(1) = values[0];
+  e(2) = values[k - 1];
+  e(3) = r;
+  e(4) = med;
+  e(5) = q1;
+  e(6) = q3;
+  e(7) = q1 - 1.5 * r;
+  e(10) = q3 + 1.5 * r;
+  e(11) = q3 + 3.0 * r;
+  e(12) = q1 - 3.0 * r;
   // Whisker ends: the outermost values within the inner fences (the quartiles at least).
-  e[8] = q3;
-  e[9] = q1;
+  e(8) = q3;
+  e(9) = q1;
   for (int32 i = 0; i < k; ++i) {
-    if (values[i] <= e[10]) e[8] = std::max(e[8], values[i]);
-    if (values[i] >= e[7]) e[9] = std::min(e[9], values[i]);
+    if (values[i] <= e(10)) e(8) = std::max(e(8), values[i]);
+    if (values[i] >= e(7)) e(9) = std::min(e(9), values[i]);
   }
   status = 0;
 }

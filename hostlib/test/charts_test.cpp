@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 #include <algorithm>
+#include <utility>
 
 #include "host/koractl.h"
 #include "hostlib/listing/listing.h"
@@ -201,6 +202,108 @@ TEST_F(Charts, ThreeCoordinatesMakeAMatrixOfScatterplots) {
   }
   EXPECT_EQ(points_seen, 6 * 4);
   EXPECT_EQ(inside, (std::vector<int>{0, 4, 4, 4, 0, 4, 4, 4, 0}));
+}
+
+// The tick labels of a chart (font size 9) as boxes, their widths estimated at 0.6 of the
+// font size per character, their height the font size about the baseline.
+struct LabelBox {
+  double left, right, top, bottom;
+  std::string text;
+};
+
+std::vector<LabelBox> tick_labels(const std::string& svg) {
+  static const std::regex kLabel(
+      "<text x=\"([-0-9.]+)\" y=\"([-0-9.]+)\" font-size=\"9\" text-anchor=\"(middle|end)\">([^<]*)</text>");
+  std::vector<LabelBox> out;
+  for (std::sregex_iterator it(svg.begin(), svg.end(), kLabel), end; it != end; ++it) {
+    const double x = std::stod((*it)[1]), y = std::stod((*it)[2]);
+    const std::string text = (*it)[4];
+    const double w = static_cast<double>(text.size()) * 9 * 0.6;
+    const bool middle = (*it)[3] == "middle";
+    out.push_back({middle ? x - w / 2 : x - w, middle ? x + w / 2 : x, y - 9 * 0.75, y + 9 * 0.25, text});
+  }
+  return out;
+}
+
+// The labels of neighbouring panels of a scatterplot matrix neither touch nor overlap, also
+// when ticks stand on the edges where two panels meet.
+TEST(ChartMatrix, TickLabelsOfNeighbouringPanelsStayApart) {
+  struct Case {
+    std::vector<std::pair<double, double>> ranges;   // the data range of each coordinate
+  };
+  // Data ranges whose margins of 4% put the ticks 10, -4 and 2 on the panel edges.
+  const Case cases[] = {
+      {{{0, 10.001 / 1.04}, {-4.001 / 1.08, 4.001 / 1.08}, {-2.001 / 1.08, 2.001 / 1.08}}},
+      {{{-100, 9999}, {-0.0004001 / 1.08, 0.0004001 / 1.08}, {-12345, 67890}}},
+      {{{8.1, 12.6}, {8.3, 12.7}, {-1.93, 1.88}}},
+  };
+  for (const Case& c : cases) {
+    host::ChartDrawing d;
+    d.form = host::ChartForm::matrix;
+    d.title = "Residuals of Y";
+    d.variables.resize(3);
+    d.coords.resize(3);
+    for (size_t k = 0; k < 3; ++k) {
+      d.variables[k].title = "V" + std::to_string(k + 1);
+      d.coords[k] = {c.ranges[k].first, c.ranges[k].second, (c.ranges[k].first + c.ranges[k].second) / 2};
+    }
+    const std::string svg = host::svg_chart(d);
+    const std::vector<LabelBox> labels = tick_labels(svg);
+    ASSERT_GE(labels.size(), 6u) << svg;
+    for (size_t i = 0; i < labels.size(); ++i)
+      for (size_t j = i + 1; j < labels.size(); ++j) {
+        const LabelBox &a = labels[i], &b = labels[j];
+        const bool apart = a.right + 0.5 <= b.left || b.right + 0.5 <= a.left ||
+                           a.bottom + 0.5 <= b.top || b.bottom + 0.5 <= a.top;
+        EXPECT_TRUE(apart) << "\"" << a.text << "\" at " << a.left << "," << a.top << " and \""
+                           << b.text << "\" at " << b.left << "," << b.top;
+      }
+  }
+}
+
+// The mark of an extreme value in a box chart is centred on the value's place on the axis.
+TEST(ChartBoxes, ExtremeMarkIsCentredOnItsValue) {
+  host::ChartDrawing d;
+  d.form = host::ChartForm::box;
+  d.positions = 1;
+  d.series.resize(1);
+  host::ChartBox box;
+  box.position = box.series = 1;
+  box.low = 10, box.q1 = 18, box.median = 24, box.q3 = 28, box.high = 36;
+  d.boxes.push_back(box);
+  for (double v : {60.0, 2.0}) {
+    host::ChartOutlier o;
+    o.position = o.series = 1;
+    o.kind = 2;
+    o.value = v;
+    d.outliers.push_back(o);
+  }
+  const std::string svg = host::svg_chart(d);
+  // The value axis from two of its tick marks and their labels.
+  static const std::regex kTick(
+      "<line x1=\"79.00\" y1=\"([0-9.]+)\" x2=\"84.00\" y2=\"[0-9.]+\"[^>]*/>\n<text[^>]*>([-0-9.]+)</text>");
+  std::vector<std::pair<double, double>> ticks;
+  for (std::sregex_iterator it(svg.begin(), svg.end(), kTick), end; it != end; ++it)
+    ticks.emplace_back(std::stod((*it)[2]), std::stod((*it)[1]));
+  ASSERT_GE(ticks.size(), 2u) << svg;
+  const auto [v0, p0] = ticks.front();
+  const auto [v1, p1] = ticks.back();
+  static const std::regex kMark("<path class=\"extreme\" d=\"([^\"]+)\"");
+  static const std::regex kNumber("[-0-9.]+");
+  std::vector<double> centres;
+  for (std::sregex_iterator it(svg.begin(), svg.end(), kMark), end; it != end; ++it) {
+    const std::string path = (*it)[1];
+    double top = 1e9, bottom = -1e9;
+    int k = 0;
+    for (std::sregex_iterator n(path.begin(), path.end(), kNumber), nend; n != nend; ++n, ++k)
+      if (k % 2 == 1) top = std::min(top, std::stod(n->str())), bottom = std::max(bottom, std::stod(n->str()));
+    centres.push_back((top + bottom) / 2);
+  }
+  ASSERT_EQ(centres.size(), 2u) << svg;
+  for (size_t k = 0; k < 2; ++k) {
+    const double v = d.outliers[k].value;
+    EXPECT_NEAR(centres[k], p0 + (v - v0) * (p1 - p0) / (v1 - v0), 0.3) << v << "\n" << svg;
+  }
 }
 
 TEST_F(Charts, LogAxisShowsDecadesAndSkipsZeros) {

@@ -3,7 +3,9 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 #include "host/koractl.h"
 #include "hostlib/listing/listing.h"
 #include "hostlib/dictionary/state.h"
@@ -90,6 +92,8 @@ TEST_F(Listing, AppendsClipAt255) {
 }
 
 TEST_F(Listing, PrintingEmptiesTheLineAndCountsNothing) {
+  host::page_settings(20, 40);               // room for all of them
+  CMNGLB.LINLFT = CMNGLB.PAGLEN;
   char line[255];
   int32 pos = 0;
   PSBH(line, pos, "first  ", 7);
@@ -103,40 +107,99 @@ TEST_F(Listing, PrintingEmptiesTheLineAndCountsNothing) {
   PRTLCC(CMNGLB.LSTUNT, 1, "fifth", 5);
   DPHEAD();
   EXPECT_EQ(text(), "first\n\nsecond\nthird\n\n\n\n\nfourth\nfifth\n\n");
-  EXPECT_EQ(CMNGLB.LINLFT, 10);
+  EXPECT_EQ(CMNGLB.LINLFT, 18);
   EXPECT_EQ(pages(), 0);
 }
 
+// A page of 10 lines holds its blank line and banner: 8 lines are left below them.
 TEST_F(Listing, LineCountAndNewPages) {
-  EXPECT_EQ(CMNGLB.PAGLEN, 10);
+  EXPECT_EQ(CMNGLB.PAGLEN, 8);
   EXPECT_EQ(CMNGLB.PAGWID, 40);
-  EXPECT_EQ(CMNGLB.LINLFT, 10);
+  EXPECT_EQ(CMNGLB.LINLFT, 8);
+  PRTSTR("a", 1);
   LINECT(3);
-  EXPECT_EQ(CMNGLB.LINLFT, 7);
-  LINECT(6);
+  EXPECT_EQ(CMNGLB.LINLFT, 5);
+  LINECT(4);
   EXPECT_EQ(CMNGLB.LINLFT, 1);
-  EXPECT_EQ(text(), "");
   LINECT(1);                                 // n >= LINLFT: a new page
   EXPECT_EQ(CMNGLB.LINLFT, CMNGLB.PAGLEN);   // a page has just begun
-  LINECT(0);                                 // always a new page
+  EXPECT_EQ(text(), "a\n");
+  PRTSTR("b", 1);                            // its banner comes with its first line
+  LINECT(0);                                 // a new page
+  PRTSTR("c", 1);
   EXPECT_EQ(pages(), 2);
-  EXPECT_EQ(text(), std::string("\n").append(banner(1)).append("\n\n").append(banner(2)).append("\n"));
+  EXPECT_EQ(text(), std::string("a\n\n").append(banner(1)).append("\nb\n\n").append(banner(2)).append("\nc\n"));
+}
+
+// A request for a new page on a page that holds nothing yet, or only its banner, changes
+// nothing: no page is empty, and none is left for a listing that ends.
+TEST_F(Listing, NoEmptyPage) {
+  LINECT(0);                                 // the first page holds nothing yet
+  LINECK(0);
+  EXPECT_EQ(pages(), 0);
+  PRTSTR("a", 1);
+  LINECT(0);
+  LINECT(0);
+  DSPLCK(1, -1);
+  LINECT(CMNGLB.PAGLEN);
+  EXPECT_EQ(CMNGLB.LINLFT, CMNGLB.PAGLEN);
+  PRTSTR("b", 1);
+  LINECT(0);
+  EXPECT_EQ(pages(), 2);
+  EXPECT_EQ(text(), std::string("a\n\n").append(banner(1)).append("\nb\n"));
+}
+
+// Every line shown counts against the page, whatever wrote it: LINECT never leaves more
+// than the page has, and a page that fills up is broken even when nobody counted.
+TEST_F(Listing, EveryLineCounts) {
+  PRTLNC(CMNGLB.LSTUNT, 2, "x", 1);          // two lines
+  DSPLST(1, 1, "y", 1);
+  LINECT(1);                                 // counted one of three
+  EXPECT_EQ(CMNGLB.LINLFT, 7);               // ten on the first page, which has no banner
+  for (int i = 0; i < 7; ++i) PRTSTR("z", 1);
+  EXPECT_EQ(pages(), 0);
+  PRTSTR("w", 1);                            // the eleventh line
+  EXPECT_EQ(pages(), 1);
+  EXPECT_EQ(CMNGLB.LINLFT, CMNGLB.PAGLEN);
+  LINECT(1);                                 // the page holds its banner and one line
+  EXPECT_EQ(CMNGLB.LINLFT, 7);
+  for (int i = 0; i < 6; ++i) PRTSTR("v", 1);
+  LINECT(1);                                 // LINLFT says 6, the page has 1
+  EXPECT_EQ(CMNGLB.LINLFT, 1);
+  LINECK(1);                                 // and so one line does not fit
+  PRTSTR("u", 1);
+  EXPECT_EQ(pages(), 2);
+  // A page runs from the blank line before its banner to the blank line before the next.
+  std::vector<int> lengths(1);
+  std::istringstream in(text());
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind("TESTCMD", 0) == 0) {
+      --lengths.back();
+      lengths.push_back(1);
+    }
+    ++lengths.back();
+  }
+  EXPECT_EQ(lengths, (std::vector<int>{10, 9, 3})) << text();
 }
 
 TEST_F(Listing, CheckingRoomCountsNothing) {
-  LINECT(4);
+  LINECT(2);
   LINECK(5);                                 // fits in the 6 lines left
   DSPLCK(1, 5);
   EXPECT_EQ(CMNGLB.LINLFT, 6);
   EXPECT_EQ(pages(), 0);
+  PRTSTR("a", 1);
   LINECK(6);                                 // does not
   EXPECT_EQ(pages(), 1);
-  EXPECT_EQ(CMNGLB.LINLFT, 10);
+  EXPECT_EQ(CMNGLB.LINLFT, 8);
+  PRTSTR("b", 1);
   LINECK(0);
+  PRTSTR("c", 1);
   DSPLCK(2, -1);
+  PRTSTR("d", 1);
   DSPLCK(2, 0);
   EXPECT_EQ(pages(), 3);
-  EXPECT_EQ(CMNGLB.LINLFT, 10);
+  EXPECT_EQ(CMNGLB.LINLFT, 7);               // the banner's page holds "d", nobody counted it
 }
 
 TEST_F(Listing, CommandStartRestoresPageFields) {
@@ -145,11 +208,14 @@ TEST_F(Listing, CommandStartRestoresPageFields) {
   CMNGLB.LINLFT = -3;
   host::command_start("OTHER");
   EXPECT_EQ(CMNGLB.PAGWID, 40);
-  EXPECT_EQ(CMNGLB.PAGLEN, 10);
-  EXPECT_EQ(CMNGLB.LINLFT, 10);
+  EXPECT_EQ(CMNGLB.PAGLEN, 8);
+  EXPECT_EQ(CMNGLB.LINLFT, 8);
+  EXPECT_EQ(host::page_length_setting(), 10);
+  PRTSTR("a", 1);
   LINECT(0);
+  PRTSTR("b", 1);
   const std::string number = "Page " + std::to_string(first + 1);
-  EXPECT_EQ(text(), "\nOTHER" + std::string(40 - 5 - number.size(), ' ') + number + "\n");
+  EXPECT_EQ(text(), std::string("a\n\nOTHER").append(40 - 5 - number.size(), ' ').append(number).append("\nb\n"));
 }
 
 TEST_F(Listing, DisplayLinesAdvance) {
@@ -158,7 +224,7 @@ TEST_F(Listing, DisplayLinesAdvance) {
   for (const Case& c : cases) DSPLST(1, c.advance, c.text, static_cast<int32>(std::strlen(c.text)));
   DSPLST(3, 1, "", 0);
   EXPECT_EQ(text(), "one\n\ntwo\n\n\nthree\nzero\n\n");
-  EXPECT_EQ(CMNGLB.LINLFT, 10);
+  EXPECT_EQ(CMNGLB.LINLFT, 8);
 }
 
 TEST_F(Listing, DisplayContinuesTheMessageJustReported) {

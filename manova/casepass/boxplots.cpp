@@ -110,7 +110,7 @@ int32 BOXCDT(const Columns& col, int32 slice, const int32* incell, int32 ncelne,
     XYLBXA(id, position, label.text, label.len);
     for (int32 k = 0; k < nout; ++k) {
       const real64 v = values[k];
-      const int32 kind = v >= result[10] || v <= result[11] ? 2 : 1;
+      const int32 kind = v > result[10] || v < result[11] ? 2 : 1;   // beyond the outer fences
       char text[16];
       int32 len = 0;
       if (values[m + k] == 1.0) {
@@ -129,20 +129,21 @@ int32 BOXCDT(const Columns& col, int32 slice, const int32* incell, int32 ncelne,
 
 // The piece table of the character box plots, from the host's plot characters.
 void pieces(char table[30][5]) {
-  const char* b = CMNBOX.BOXCHR - 1;   // b[k] is character k
+  // b(k) is character k of the plot characters, counted from 1.
+  auto b = [](int32 k) { return CMNBOX.BOXCHR[k - 1]; };
   auto set = [&](int32 code, std::initializer_list<char> chars) {
     int32 i = 0;
     for (char c : chars) table[code][i++] = c;
   };
   for (int32 k = 0; k < 30; ++k) std::memset(table[k], ' ', 5);
-  set(1, {b[2], ' ', '*', ' ', b[2]});
-  set(2, {b[4], b[1], b[10], b[1], b[6]});
-  set(3, {b[4], b[1], '*', b[1], b[6]});
-  set(4, {b[5], b[1], b[11], b[1], b[7]});
-  set(5, {b[5], b[1], '*', b[1], b[7]});
-  set(6, {b[2], ' ', ' ', ' ', b[2]});
+  set(1, {b(2), ' ', '*', ' ', b(2)});
+  set(2, {b(4), b(1), b(10), b(1), b(6)});
+  set(3, {b(4), b(1), '*', b(1), b(6)});
+  set(4, {b(5), b(1), b(11), b(1), b(7)});
+  set(5, {b(5), b(1), '*', b(1), b(7)});
+  set(6, {b(2), ' ', ' ', ' ', b(2)});
   set(7, {'=', '=', '*', '=', '='});
-  set(8, {' ', ' ', b[2], ' ', ' '});
+  set(8, {' ', ' ', b(2), ' ', ' '});
   set(9, {' ', ' ', 'X', ' ', ' '});
   set(11, {' ', ' ', 'O', ' ', ' '});
   set(21, {' ', ' ', 'E', ' ', ' '});
@@ -180,6 +181,20 @@ void BOXCST(const int32& n, const int32& /*m*/, real64* values, real64* weights,
   }
   BOXCFS(k, values, weights, total, result, status);
   if (status > 0) return;
+  // The chart marks what the character plot marks: outliers lie beyond one interquartile
+  // range from the hinges, extremes beyond one and a half, and the whiskers end at the
+  // outermost values within one range.
+  const real64 q1 = result[4], q3 = result[5], range = result[2];
+  result[6] = q1 - range;
+  result[9] = q3 + range;
+  result[10] = q3 + 1.5 * range;
+  result[11] = q1 - 1.5 * range;
+  result[7] = q3;
+  result[8] = q1;
+  for (int32 i = 0; i < k; ++i) {
+    if (values[i] <= result[9]) result[7] = std::max(result[7], values[i]);
+    if (values[i] >= result[6]) result[8] = std::min(result[8], values[i]);
+  }
   for (int32 i = 0; i < k; ++i) {
     if (values[i] > result[7] || values[i] < result[8]) {
       values[nout] = values[i];
@@ -309,30 +324,31 @@ void BOXROW(const real32* p, const int32& n, int32* codes, const int32& rows) {
   const int32 rq1 = std::clamp(r(q1), 1, rows), rmed = std::clamp(r(med), 1, rows);
   const int32 rq3 = std::clamp(r(q3), 1, rows);
   auto row = [&](int32 i) { return std::clamp(r(p[i]), 1, rows); };
-  int32* code = codes - 1;   // code[k] is row k
-  for (int32 k = 1; k <= rows; ++k) code[k] = 20;
-  for (int32 k = lof; k <= hif; ++k) code[k] = 10;
-  for (int32 k = loi; k <= hii; ++k) code[k] = 0;
+  // code(k) is the code of row k, counted from 1.
+  auto code = [codes](int32 k) -> int32& { return codes[k - 1]; };
+  for (int32 k = 1; k <= rows; ++k) code(k) = 20;
+  for (int32 k = lof; k <= hif; ++k) code(k) = 10;
+  for (int32 k = loi; k <= hii; ++k) code(k) = 0;
   int32 i = 0;
-  while (i < n && row(i) < lof) ++code[row(i++)];
-  while (i < n && row(i) < loi) ++code[row(i++)];
+  while (i < n && row(i) < lof) ++code(row(i++));
+  while (i < n && row(i) < loi) ++code(row(i++));
   const int32 low = i < n ? row(i) : rq1;
   int32 j = n - 1;
-  while (j >= 0 && row(j) > hif) ++code[row(j--)];
-  while (j >= 0 && row(j) > hii) ++code[row(j--)];
+  while (j >= 0 && row(j) > hif) ++code(row(j--));
+  while (j >= 0 && row(j) > hii) ++code(row(j--));
   const int32 high = j >= 0 ? row(j) : rq3;
-  for (int32 k = low; k <= high; ++k) code[k] = 8;
-  code[low] = 9;
-  code[high] = 9;
-  for (int32 k = rq1; k <= rq3; ++k) code[k] = 6;
-  code[rq1] = 0;
-  code[rq3] = 0;
-  code[rmed] = 1;
-  code[rq1] += 2;
-  code[rq3] += 4;
+  for (int32 k = low; k <= high; ++k) code(k) = 8;
+  code(low) = 9;
+  code(high) = 9;
+  for (int32 k = rq1; k <= rq3; ++k) code(k) = 6;
+  code(rq1) = 0;
+  code(rq3) = 0;
+  code(rmed) = 1;
+  code(rq1) += 2;
+  code(rq3) += 4;
   for (int32 k = 1; k <= rows; ++k) {
-    if (k >= lof && k <= hif) code[k] = std::min(code[k], 19);
-    code[k] = std::min(code[k], 29);
+    if (k >= lof && k <= hif) code(k) = std::min(code(k), 19);
+    code(k) = std::min(code(k), 29);
   }
 }
 

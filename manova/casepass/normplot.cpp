@@ -25,7 +25,7 @@ Texts texts_of(int32 kind) {
     case 3: return {61403, 61411, 61416};
     case 4: return {61404, 61412, 61416};
     case 5: return {61405, 61411, 61417};
-    case 9: return {61406, 61413, 61418};
+    case 9: return {61419, 61413, 61418};   // not the title of the residual matrix
     case 10: return {61407, 61411, 61416};
     default: return {61408, 61411, 61417};
   }

@@ -42,11 +42,12 @@ void store(Heading h, const char* text, int32 n, int32 blanked) {
 }  // namespace
 
 void NEEDLN(const int32& n) {
-  const int32 before = CMNGLB.LINLFT;
   MNVCTL.BANJST = 0;
   // A page with at most three lines used is already fresh: do not throw it away.
   if (!(n == 0 && CMNGLB.PAGLEN - CMNGLB.LINLFT <= 3)) LINECT(n);
-  if (n == 0 || n >= before) PAGBAN();
+  // Counted lines leave LINLFT below PAGLEN; it is PAGLEN again only on a new page, which
+  // may come sooner than this count says when the page holds lines nobody counted.
+  if (n == 0 || CMNGLB.LINLFT == CMNGLB.PAGLEN) PAGBAN();
 }
 
 void NEEDPG(const int32& n) {

@@ -5,6 +5,7 @@
 #include <vector>
 #include "host/koractl.h"
 #include "manova/control/control.h"
+#include "manova/control/tilemul.h"
 
 // The body, compiled for AVX2 and for any x86-64 and chosen when the program starts; a
 // static helper, since a function declared elsewhere cannot take the clones afterwards.
@@ -20,54 +21,71 @@ void dotmat_kernel(real64* a, const int32& lda, const int32& n, const real64& to
     if (std::fabs(at(j, j)) > zero) continue;
     for (int32 i = 1; i <= j; ++i) at(i, j) = 0.0;
   }
-  at(1, 1) = std::fabs(at(1, 1)) > zero ? 1.0 / at(1, 1) : 0.0;
   // Entry (i, j) of the inverse is -r times the sum over t from i to j - 1 of the original (t, j)
-  // by the inverse's (i, t), from zero in t order. A band of columns is inverted at once, each
-  // inverted column t walked down while it is in cache: first the columns left of the band for
-  // all of it, then the band's own columns as they are done.
-  constexpr int32 kBand = 8;
-  std::vector<real64> sums(static_cast<size_t>(kBand) * n);
-  for (int32 j0 = 2; j0 <= n; j0 += kBand) {
-    const int32 j1 = std::min(n, j0 + kBand - 1);
-    std::fill(sums.begin(), sums.end(), 0.0);
-    auto add = [&](int32 t, int32 j) {
-      const real64 u = at(t, j);
-      const real64* column = &at(1, t);
-      real64* sum = &sums[static_cast<size_t>(j - j0) * n];
-      for (int32 i = 0; i < t; ++i) sum[i] += u * column[i];
-    };
-    // Four inverted columns at a time into each sum, their terms still added in t order; a
-    // row below the first of the four takes only the columns that reach it.
-    int32 t = 1;
-    for (; t + 3 < j0; t += 4) {
-      const real64 *c0 = &at(1, t), *c1 = &at(1, t + 1), *c2 = &at(1, t + 2), *c3 = &at(1, t + 3);
-      for (int32 j = j0; j <= j1; ++j) {
-        const real64 u0 = at(t, j), u1 = at(t + 1, j), u2 = at(t + 2, j), u3 = at(t + 3, j);
-        real64* sum = &sums[static_cast<size_t>(j - j0) * n];
-        for (int32 i = 0; i < t; ++i) {
-          real64 s = sum[i];
-          s += u0 * c0[i];
-          s += u1 * c1[i];
-          s += u2 * c2[i];
-          s += u3 * c3[i];
-          sum[i] = s;
-        }
-        sum[t] += u1 * c1[t];
-        sum[t] += u2 * c2[t];
-        sum[t] += u3 * c3[t];
-        sum[t + 1] += u2 * c2[t + 1];
-        sum[t + 1] += u3 * c3[t + 1];
-        sum[t + 2] += u3 * c3[t + 2];
-      }
+  // by the inverse's (i, t), from zero in t order. A band of columns is inverted at once, a
+  // tile of rows at a time, its sums held while the columns left of the band pass a chunk of t
+  // at a time: the chunk stays in cache for all of the tile. The band's original columns are
+  // copied out first, as the tiles overwrite them.
+  constexpr long kBand = 64, kTile = 128, kChunk = 256;
+  std::vector<real64> pack, sums(static_cast<size_t>(kBand) * kTile), panel(kTile * kChunk);
+  real64 r[kBand];
+  for (int32 j0 = 1; j0 <= n; j0 += kBand) {
+    const int32 j1 = std::min<int32>(n, j0 + kBand - 1);
+    const long w = j1 - j0 + 1;
+    // Row t of the band at pack[(t - 1) kBand], zero below the diagonal.
+    pack.assign(static_cast<size_t>(j1) * kBand, 0.0);
+    for (long c = 0; c < w; ++c) {
+      const int32 j = j0 + c;
+      for (int32 t = 1; t <= j; ++t) pack[(t - 1) * kBand + c] = at(t, j);
+      r[c] = std::fabs(at(j, j)) > zero ? 1.0 / at(j, j) : 0.0;
     }
-    for (; t < j0; ++t)
-      for (int32 j = j0; j <= j1; ++j) add(t, j);
-    for (int32 j = j0; j <= j1; ++j) {
-      for (int32 t = j0; t < j; ++t) add(t, j);
-      const real64 r = std::fabs(at(j, j)) > zero ? 1.0 / at(j, j) : 0.0;
-      at(j, j) = r;
-      const real64* sum = &sums[static_cast<size_t>(j - j0) * n];
-      for (int32 i = 1; i <= j - 1; ++i) at(i, j) = -r * (0.0 + sum[i - 1]);
+    for (int32 i0 = 1; i0 <= j1; i0 += kTile) {
+      const int32 i1 = std::min<int32>(j1, i0 + kTile - 1);
+      std::fill(sums.begin(), sums.end(), 0.0);
+      auto sum = [&](long c, int32 i) -> real64& { return sums[c * kTile + (i - i0)]; };
+      // A term of an element with t below its row would reach into the lower triangle.
+      auto terms = [&](int32 ib, int32 ie, long c, int32 t0, int32 t1) {
+        for (int32 t = t0; t < t1; ++t) {
+          const real64 u = pack[(t - 1) * kBand + c];
+          for (int32 i = ib; i <= std::min(ie, t); ++i) sum(c, i) += u * at(i, t);
+        }
+      };
+      for (int32 k0 = i0; k0 < j0; k0 += kChunk) {
+        const int32 k1 = std::min<int32>(j0, k0 + kChunk);
+        // The chunk's rows of the tile, eight rows of a term together, so that the blocks
+        // read it in storage order.
+        for (int32 t = k0; t < k1; ++t)
+          for (int32 ib = i0; ib + 7 <= i1; ib += 8)
+            std::copy_n(&at(ib, t), 8, &panel[(((ib - i0) / 8) * kChunk + (t - k0)) * 8]);
+        for (int32 ib = i0; ib <= i1; ib += 8) {
+          const int32 ie = std::min(i1, ib + 7);
+          const int32 lo = std::max(k0, ib);
+          if (lo >= k1) continue;
+          // Up to the block's last row, only the rows the terms reach; then all eight.
+          const int32 bulk = std::min(k1, std::max(lo, ib + 7));
+          for (long c = 0; c < w; ++c) terms(ib, ie, c, lo, bulk);
+          long c = 0;
+          if (ie - ib == 7)
+            for (; c + 4 <= w; c += 4)
+              tilemul::madd8x4(&sum(c, ib), kTile,
+                               &panel[(((ib - i0) / 8) * kChunk + (bulk - k0)) * 8], 8,
+                               &pack[(bulk - 1) * kBand + c], kBand, k1 - bulk);
+          for (; c < w; ++c) terms(ib, ie, c, bulk, k1);
+        }
+      }
+      // The band's own columns, each done before the next takes it in.
+      for (long c = 0; c < w; ++c) {
+        const int32 j = j0 + c;
+        for (int32 t = std::max(j0, i0); t < j; ++t) {
+          const real64 u = pack[(t - 1) * kBand + c];
+          for (int32 i = i0; i <= std::min(i1, t); ++i) sum(c, i) += u * sum(t - j0, i);
+        }
+        for (int32 i = i0; i <= std::min(i1, j - 1); ++i) sum(c, i) = -r[c] * (0.0 + sum(c, i));
+        if (j >= i0 && j <= i1) sum(c, j) = r[c];
+      }
+      for (long c = 0; c < w; ++c)
+        for (int32 i = i0; i <= std::min(i1, j0 + static_cast<int32>(c)); ++i)
+          at(i, j0 + c) = sum(c, i);
     }
   }
 }

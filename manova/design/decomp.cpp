@@ -12,6 +12,7 @@
 #include "manova/control/control.h"
 #include "manova/design/design.h"
 #include "manova/control/workarea.h"
+#include "manova/control/tilemul.h"
 
 using mnv::R8;
 
@@ -286,57 +287,66 @@ void vcfact_kernel(real64* U, const int32& ld, const int32& n, real64* S) {
   (void)S;
   auto at = [&](int32 i, int32 j) -> real64& { return U[(i - 1) + static_cast<long>(j - 1) * ld]; };
   // V(i, j) = sum over m from j to n of U(i, m) U(j, m), i <= j, each sum from zero in m order.
-  // A band of columns j is formed at once: column m of U is read down its length for every j
-  // of the band while it is in cache. The band's results replace its columns of U only when it
-  // is done, since its own columns enter its sums; later bands read columns to their right.
-  constexpr int32 kBand = 8;
-  std::vector<real64> sums(static_cast<size_t>(kBand) * std::max(n, 1));
+  // A band of columns j is formed at once, a tile of rows at a time, its sums held while the
+  // columns right of the band pass a chunk of m at a time. The band's rows are copied out
+  // first: the tiles overwrite the band's columns, which the band's own sums read.
+  constexpr long kBand = 64, kTile = 128, kChunk = 256;
+  std::vector<real64> pack, sums(static_cast<size_t>(kBand) * kTile), panel(kTile * kChunk);
   for (int32 j0 = 1; j0 <= n; j0 += kBand) {
-    const int32 j1 = std::min(n, j0 + kBand - 1);
-    std::fill(sums.begin(), sums.end(), 0.0);
-    // Columns left of the band's last take only the j they reach; from there on four columns
-    // go into each sum at a time, still added one after another.
-    int32 m = j0;
-    for (; m < j1; ++m) {
-      const real64* column = &at(1, m);
-      for (int32 j = j0; j <= m; ++j) {
-        const real64 b = column[j - 1];
-        real64* sum = &sums[static_cast<size_t>(j - j0) * n];
-        for (int32 i = 0; i < j; ++i) sum[i] += column[i] * b;
-      }
-    }
-    for (; m + 3 <= n; m += 4) {
-      const real64 *c0 = &at(1, m), *c1 = &at(1, m + 1), *c2 = &at(1, m + 2), *c3 = &at(1, m + 3);
-      for (int32 j = j0; j <= j1; ++j) {
-        const real64 b0 = c0[j - 1], b1 = c1[j - 1], b2 = c2[j - 1], b3 = c3[j - 1];
-        real64* sum = &sums[static_cast<size_t>(j - j0) * n];
-        for (int32 i = 0; i < j; ++i) {
-          real64 s = sum[i];
-          s += c0[i] * b0;
-          s += c1[i] * b1;
-          s += c2[i] * b2;
-          s += c3[i] * b3;
-          sum[i] = s;
+    const int32 j1 = std::min<int32>(n, j0 + kBand - 1);
+    const long w = j1 - j0 + 1;
+    // U(j0 + c, m) at pack[(m - j0) kBand + c], zero left of the diagonal.
+    pack.assign(static_cast<size_t>(n - j0 + 1) * kBand, 0.0);
+    for (int32 m = j0; m <= n; ++m)
+      for (long c = 0; c < w && j0 + c <= m; ++c) pack[(m - j0) * kBand + c] = at(j0 + c, m);
+    auto row = [&](int32 m) { return &pack[static_cast<size_t>(m - j0) * kBand]; };
+    for (int32 i0 = 1; i0 <= j1; i0 += kTile) {
+      const int32 i1 = std::min<int32>(j1, i0 + kTile - 1);
+      std::fill(sums.begin(), sums.end(), 0.0);
+      auto sum = [&](long c, int32 i) -> real64& { return sums[c * kTile + (i - i0)]; };
+      // The band's own columns m, each for the j it reaches and the rows up to j.
+      for (int32 m = j0; m <= j1; ++m)
+        for (long c = 0; c <= m - j0; ++c) {
+          const real64 b = row(m)[c];
+          for (int32 i = i0; i <= std::min<int32>(i1, j0 + c); ++i) sum(c, i) += at(i, m) * b;
+        }
+      // The columns right of the band, for all of it; sums below the diagonal go unused.
+      for (int32 k0 = j1 + 1; k0 <= n; k0 += kChunk) {
+        const int32 k1 = std::min<int32>(n + 1, k0 + kChunk);
+        // The chunk's rows of the tile, eight rows of a column together, so that the blocks
+        // read it in storage order.
+        for (int32 m = k0; m < k1; ++m)
+          for (int32 ib = i0; ib + 7 <= i1; ib += 8)
+            std::copy_n(&at(ib, m), 8, &panel[(((ib - i0) / 8) * kChunk + (m - k0)) * 8]);
+        for (int32 ib = i0; ib <= i1; ib += 8) {
+          const int32 ie = std::min(i1, ib + 7);
+          long c = 0;
+          if (ie - ib == 7)
+            for (; c + 4 <= w; c += 4)
+              tilemul::madd8x4(&sum(c, ib), kTile,
+                               &panel[((ib - i0) / 8) * kChunk * 8], 8, row(k0) + c, kBand,
+                               k1 - k0);
+          for (; c < w; ++c)
+            for (int32 m = k0; m < k1; ++m) {
+              const real64 b = row(m)[c];
+              for (int32 i = ib; i <= ie; ++i) sum(c, i) += at(i, m) * b;
+            }
         }
       }
+      for (long c = 0; c < w; ++c)
+        for (int32 i = i0; i <= std::min<int32>(i1, j0 + c); ++i) at(i, j0 + c) = sum(c, i);
     }
-    for (; m <= n; ++m) {
-      const real64* column = &at(1, m);
-      for (int32 j = j0; j <= j1; ++j) {
-        const real64 b = column[j - 1];
-        real64* sum = &sums[static_cast<size_t>(j - j0) * n];
-        for (int32 i = 0; i < j; ++i) sum[i] += column[i] * b;
-      }
-    }
-    for (int32 j = j0; j <= j1; ++j)
-      std::copy_n(&sums[static_cast<size_t>(j - j0) * n], j, &at(1, j));
   }
-  // The upper triangle keeps the factors, the lower one takes the correlations.
-  for (int32 j = 2; j <= n; ++j)
-    for (int32 i = 1; i < j; ++i) {
-      const real64 product = at(i, i) * at(j, j);
-      at(j, i) = product == 0.0 ? 0.0 : at(i, j) / std::sqrt(product);
-    }
+  // The upper triangle keeps the factors, the lower one takes the correlations, a square of
+  // each at a time so that neither is walked across its columns.
+  constexpr int32 kSquare = 32;
+  for (int32 jb = 2; jb <= n; jb += kSquare)
+    for (int32 ib = 1; ib < std::min(n, jb + kSquare - 1); ib += kSquare)
+      for (int32 i = ib; i < ib + kSquare && i < n; ++i)
+        for (int32 j = std::max(jb, i + 1); j < jb + kSquare && j <= n; ++j) {
+          const real64 product = at(i, i) * at(j, j);
+          at(j, i) = product == 0.0 ? 0.0 : at(i, j) / std::sqrt(product);
+        }
 }
 
 void VCFACT(real64* U, const int32& ld, const int32& n, real64* S) { vcfact_kernel(U, ld, n, S); }

@@ -87,7 +87,7 @@ class Fold {
 
  private:
   static constexpr int32 kBatch = 32;
-  static constexpr long kStretch = 16;
+  static constexpr long kStretch = 32;
   static constexpr long kBlock = 32;
   static constexpr long kWide = 64;
 
@@ -320,17 +320,19 @@ void QRGIVN(real64* Wr, int32* Wi, real64* x, real64* y, real64* d, real64* T, r
   if (C.NRANK != p) MNVGRS(p, q, d, T, Z);
   if (!first) SECRUL();
 
-  for (int32 k = 1; k <= q; ++k) {
-    real64* b = B + (k - 1) * p;
-    const real64* z = Z + (k - 1) * p;
-    for (int32 j = p; j >= 1; --j) {
-      b[j - 1] = 0.0;
-      const real64 diag = tri(T, j, j);
-      if (diag == 0.0) continue;
-      real64 s = z[j - 1];
-      for (int32 m = j + 1; m <= p; ++m) s -= b[m - 1] * tri(T, j, m);
-      b[j - 1] = s / diag;
+  // Every dependent variable's back substitution at once, so that the row of the
+  // column-packed triangle is walked once and not once a variable.
+  std::vector<real64> sums(static_cast<size_t>(std::max(q, 1)));
+  for (int32 j = p; j >= 1; --j) {
+    for (int32 k = 0; k < q; ++k) B[static_cast<long>(k) * p + j - 1] = 0.0;
+    const real64 diag = tri(T, j, j);
+    if (diag == 0.0) continue;
+    for (int32 k = 0; k < q; ++k) sums[k] = Z[static_cast<long>(k) * p + j - 1];
+    for (int32 m = j + 1; m <= p; ++m) {
+      const real64 t = tri(T, j, m);
+      for (int32 k = 0; k < q; ++k) sums[k] -= B[static_cast<long>(k) * p + m - 1] * t;
     }
+    for (int32 k = 0; k < q; ++k) B[static_cast<long>(k) * p + j - 1] = sums[k] / diag;
   }
 
   if (C.NRANK != p) {

@@ -55,7 +55,8 @@ void PMNCHT(void* W, const int32& n, const real64& low, const real64& high, cons
     text_length(7) = 8;
     std::memcpy(text(7), name, 8);
   }
-  fetch(61424, true);
+  // The residual chart is titled by what it shows, not as the chart of the means.
+  fetch(mode == 1 ? 61424 : 61441, true);
   XYTITL(id, text(1), text_length(1), 110);
   fetch(mode == 1 ? 61425 : 61426, true);
   XYFLOM(id, text(1), text_length(1), W);

@@ -82,6 +82,11 @@ class Services : public ::testing::Test {
   }
   // Lines used on the page so far.
   void used(int32 n) { CMNGLB.LINLFT = CMNGLB.PAGLEN - n; }
+  // n blank lines on the page, counted: a new page is not asked for on an empty one.
+  void filled(int32 n) {
+    for (int32 i = 0; i < n; ++i) PRTBLK(1);
+    used(n);
+  }
 };
 
 std::string stars(int pairs, const char* unit) {
@@ -174,15 +179,16 @@ TEST_F(Services, EndOfCommandGivesEveryBlockBack) {
 
 TEST_F(Services, FreshPageIsKeptAndAFullOneIsTurned) {
   struct Case { int32 n, used; int newpages; bool banner; };
+  const int32 page = CMNGLB.PAGLEN;
   const Case cases[] = {
-      {0, 2, 0, true},     // at most three lines used: the banner goes on this page
+      {0, 2, 0, true},            // at most three lines used: the banner goes on this page
       {0, 4, 1, true},
-      {3, 37, 1, true},    // exactly 3 lines left: counted, the page is new
-      {3, 36, 0, false},   // 4 left: only counted
+      {3, page - 3, 1, true},     // exactly 3 lines left: counted, the page is new
+      {3, page - 4, 0, false},    // 4 left: only counted
   };
   for (const Case& c : cases) {
     fresh();
-    used(c.used);
+    filled(c.used);
     NEEDLN(c.n);
     EXPECT_EQ(pages(), c.newpages) << c.n << " " << c.used;
     EXPECT_EQ(all().find(kWideBanner) != std::string::npos, c.banner) << c.n << " " << c.used;
@@ -190,7 +196,7 @@ TEST_F(Services, FreshPageIsKeptAndAFullOneIsTurned) {
 }
 
 TEST_F(Services, BlockKeptTogether) {
-  CMNGLB.LINLFT = 8;
+  filled(CMNGLB.PAGLEN - 8);
   NEEDPG(8);
   EXPECT_EQ(pages(), 0);
   CMNGLB.LINLFT = 7;

@@ -53,7 +53,7 @@ TEST(BoxRows, CodesOfTheCharacterBox) {
 
 TEST(BoxCell, TiesArePooledAndOnlyTheValuesOutsideTheWhiskersStay) {
   // 1 2 3 5 5 5 100 with unit weights: distinct 1 2 3 5 100, W 7; Q1 2, median 5, Q3 5;
-  // fences -2.5 and 9.5 (outer -7 and 14): 100 is the one value outside, one case.
+  // inner fences -1 and 8 (outer -2.5 and 9.5): 100 is the one value outside, one case.
   std::vector<real64> values = {5, 1, 5, 5, 2, 3, 100, 0, 0, 0, 0, 0, 0, 0};
   std::vector<real64> weights = {1, 1, 1, 1, 1, 1, 1};
   real64* counts = values.data() + 7;

@@ -231,6 +231,7 @@ TEST_F(Varord, TableLayout) {
 TEST_F(Varord, TableStartsOnAFreshPageAndNamesMoreVariatesThanCovariates) {
   variables({"Y1", "Y2", "Y3", "Y4", "Y5"});
   lists({{4, 1, 3, 2}, {1, 5}, {2}, 0});
+  PRTBLK(1);   // the page holds a line
   CMNGLB.LINLFT = 10;
   const int page = host::page_number();
   varord(1);

@@ -9,6 +9,8 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -254,36 +256,43 @@ bool GETVAR(Source& s, void* W) {
   return true;
 }
 
-// All bits of the exponent set: an infinity (or a NaN, which the missing-value tests take).
-constexpr uint64_t kExponent = 0x7ff0000000000000ULL;
-
 // Bit 1 when one of m numbers has no value (the system-missing value or NaN), bit 2 when
-// one is an infinity: one scan of the case for both. (A NaN may or may not set bit 2.)
+// one is an infinity.
+inline int32 none_exactly(const real64* v, size_t m, real64 sysmis) {
+  int32 found = 0;
+  for (size_t k = 0; k < m; ++k)
+    found |= static_cast<int32>((v[k] == sysmis) | (v[k] != v[k])) |
+             (static_cast<int32>(std::isinf(v[k])) << 1);
+  return found;
+}
+
+// The same as none_exactly. One scan finds the rare case that holds the system-missing value
+// or a magnitude that is no finite number (an infinity or NaN); only such a case is looked
+// at again value by value.
 inline int32 none_in(const real64* v, size_t m, real64 sysmis) {
   size_t k = 0;
-  int32 found = 0;
+  bool odd = false;
 #ifdef __SSE2__
-  // Two values at a time, one branch a case: a mask of all ones where a value is none, and
-  // the largest magnitude, an infinity when one is.
-  const __m128d sys = _mm_set1_pd(sysmis);
+  // Two values at a time, one branch a case.
   const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
-  const __m128d infinity = _mm_castsi128_pd(_mm_set1_epi64x(static_cast<int64_t>(kExponent)));
-  __m128d none = _mm_setzero_pd(), largest = _mm_setzero_pd();
-  for (; k + 2 <= m; k += 2) {
-    const __m128d x = _mm_loadu_pd(v + k);
-    none = _mm_or_pd(none, _mm_or_pd(_mm_cmpeq_pd(x, sys), _mm_cmpunord_pd(x, x)));
-    largest = _mm_max_pd(largest, _mm_and_pd(x, magnitude));
+  const __m128d largest = _mm_set1_pd(DBL_MAX);
+  __m128d out = _mm_setzero_pd();
+  if (sysmis == -DBL_MAX) {
+    // The usual system-missing value has the largest finite magnitude: one compare for all.
+    for (; k + 2 <= m; k += 2)
+      out = _mm_or_pd(out, _mm_cmpnlt_pd(_mm_and_pd(_mm_loadu_pd(v + k), magnitude), largest));
+  } else {
+    const __m128d sys = _mm_set1_pd(sysmis);
+    for (; k + 2 <= m; k += 2) {
+      const __m128d x = _mm_loadu_pd(v + k);
+      out = _mm_or_pd(out, _mm_or_pd(_mm_cmpeq_pd(x, sys),
+                                     _mm_cmpnle_pd(_mm_and_pd(x, magnitude), largest)));
+    }
   }
-  found = (_mm_movemask_pd(none) != 0 ? 1 : 0) |
-          (_mm_movemask_pd(_mm_cmpeq_pd(largest, infinity)) != 0 ? 2 : 0);
+  odd = _mm_movemask_pd(out) != 0;
 #endif
-  for (; k < m; ++k) {
-    uint64_t bits;
-    std::memcpy(&bits, v + k, sizeof bits);
-    found |= static_cast<int32>((v[k] == sysmis) | (v[k] != v[k])) |
-             (static_cast<int32>((bits & kExponent) == kExponent) << 1);
-  }
-  return found;
+  for (; k < m; ++k) odd |= (v[k] == sysmis) | !(std::fabs(v[k]) <= DBL_MAX);
+  return odd ? none_exactly(v, m, sysmis) : 0;
 }
 
 // True when the case has a missing value among the selected variables; the accept flag
@@ -328,27 +337,30 @@ inline Verdict verdict(const Source& s, const real64* values, void* W) {
   return missing_in(s, values, accept, W) ? missing_verdict(W) : KEEP;
 }
 
-// m numbers side by side copied into a row; true when one has all bits of its exponent set.
+// m numbers side by side copied into a row; true when one is an infinity or NaN.
 inline bool copy_numbers(const real64* from, real64* row, size_t m) {
   size_t k = 0;
-  bool infinite = false;
+  bool odd = false;
 #ifdef __SSE2__
-  const __m128d exponent = _mm_castsi128_pd(_mm_set1_epi64x(static_cast<int64_t>(kExponent)));
-  __m128d found = _mm_setzero_pd();
+  // Finite numbers sum to a number unless the sum overflows; an infinity or NaN makes it
+  // none. Only a row whose sum is none is looked at again.
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
+  __m128d sum = _mm_setzero_pd();
   for (; k + 2 <= m; k += 2) {
     const __m128d x = _mm_loadu_pd(from + k);
     _mm_storeu_pd(row + k, x);
-    found = _mm_or_pd(found, _mm_cmpeq_pd(_mm_and_pd(x, exponent), exponent));
+    sum = _mm_add_pd(sum, x);
   }
-  infinite = _mm_movemask_pd(found) != 0;
+  odd = _mm_movemask_pd(_mm_cmpnle_pd(_mm_and_pd(sum, magnitude), _mm_set1_pd(DBL_MAX))) != 0;
 #endif
   for (; k < m; ++k) {
     row[k] = from[k];
-    uint64_t bits;
-    std::memcpy(&bits, from + k, sizeof bits);
-    infinite |= (bits & kExponent) == kExponent;
+    odd |= !(std::fabs(from[k]) <= DBL_MAX);
   }
-  return infinite;
+  if (!odd) return false;
+  for (size_t j = 0; j < m; ++j)
+    if (!std::isfinite(row[j])) return true;
+  return false;
 }
 
 // The missing values of a row replaced by the rules' values.
@@ -360,45 +372,53 @@ void replace_missing(const Source& s, real64* row, size_t m, void* W) {
   }
 }
 
-// One kept case into its matrix row, missing values replaced by the rules' values.
-void put_row(const Source& s, const real64* values, bool replace, real64* row, void* W) {
+// m numbers side by side copied into a row, four at a time: fixed-size moves become vector
+// moves, not a call per row.
+inline void copy_plain(const real64* from, real64* row, size_t m) {
+  size_t k = 0;
+  for (; k + 4 <= m; k += 4) std::memcpy(row + k, from + k, 4 * sizeof(real64));
+  for (; k < m; ++k) row[k] = from[k];
+}
+
+// A kept case whose missing values are replaced, or that holds strings or numbers not side
+// by side, into its row. Out of line, so that the common rows are copied without saving
+// registers.
+[[gnu::noinline]] void put_other_row(const Source& s, const real64* values, bool replace,
+                                     real64* row, void* W) {
   const size_t m = s.list.size();
-  // A NaN counts as missing; an infinity would be kept. Numbers side by side of a case
-  // without missing values were tested in its missing-value scan; others are tested as they
-  // are copied, or with no branch per value; string cells are characters, whatever their
-  // bits.
-  if (s.numbers_only && !replace) {
-    // Four values at a time: fixed-size moves become vector moves, not a call per row.
-    const real64* from = values + s.first;
-    size_t k = 0;
-    for (; k + 4 <= m; k += 4) std::memcpy(row + k, from + k, 4 * sizeof(real64));
-    for (; k < m; ++k) row[k] = from[k];
-    if (s.row_infinite) s.infinite = true;
-  } else if (s.first >= 0 && s.strings.empty()) {
+  if (s.first >= 0 && s.strings.empty()) {
     if (copy_numbers(values + s.first, row, m)) s.infinite = true;
   } else {
     if (s.first >= 0) {
-      // Four values at a time: fixed-size moves become vector moves, not a call per row.
-      const real64* from = values + s.first;
-      size_t k = 0;
-      for (; k + 4 <= m; k += 4) std::memcpy(row + k, from + k, 4 * sizeof(real64));
-      for (; k < m; ++k) row[k] = from[k];
+      copy_plain(values + s.first, row, m);
     } else {
       for (size_t k = 0; k < m; ++k) row[k] = values[s.offsets[k]];
     }
-    uint64_t infinite = 0;
-    auto test = [&](size_t k) {
-      uint64_t bits;
-      std::memcpy(&bits, row + k, sizeof bits);
-      infinite |= static_cast<uint64_t>((bits & kExponent) == kExponent);
-    };
+    bool infinite = false;
     if (s.strings.empty())
-      for (size_t k = 0; k < m; ++k) test(k);
+      for (size_t k = 0; k < m; ++k) infinite |= !std::isfinite(row[k]);
     else
-      for (const int32 column : s.number_columns) test(static_cast<size_t>(column));
-    if (infinite != 0) s.infinite = true;
+      for (const int32 column : s.number_columns) infinite |= !std::isfinite(row[column]);
+    if (infinite) s.infinite = true;
   }
   if (replace) replace_missing(s, row, m, W);
+}
+
+// One kept case into its matrix row, missing values replaced by the rules' values.
+inline void put_row(const Source& s, const real64* values, bool replace, real64* row, void* W) {
+  // A NaN counts as missing; an infinity would be kept. Numbers side by side of a case
+  // without missing values were tested in its missing-value scan, others are tested as they
+  // are copied; string cells are characters, whatever their bits.
+  if (!replace && s.first >= 0 && s.strings.empty()) {
+    if (s.numbers_only) {
+      copy_plain(values + s.first, row, s.list.size());
+      if (s.row_infinite) s.infinite = true;
+    } else if (copy_numbers(values + s.first, row, s.list.size())) {
+      s.infinite = true;
+    }
+    return;
+  }
+  put_other_row(s, values, replace, row, W);
 }
 
 // A saved file's case judged and kept; false after an error.

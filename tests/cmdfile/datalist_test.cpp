@@ -119,7 +119,7 @@ TEST(List, WideCasesWrapAtThePageWidth) {
 }
 
 TEST(List, ANewPageRepeatsTheHeading) {
-  // Page length 12: the heading takes 3 lines, so each page holds 8 cases after a banner.
+  // Page length 12: the blank line and banner, then the heading's 3 lines and 7 cases.
   std::string data;
   for (int i = 1; i <= 20; ++i) data += std::to_string(i) + "\n";
   Workspace w;
@@ -133,9 +133,10 @@ TEST(List, ANewPageRepeatsTheHeading) {
   const int page3 = r.find("Page 3");
   ASSERT_GE(page2, 0) << r.listing;
   ASSERT_GT(page3, page2) << r.listing;
-  EXPECT_LT(r.find("  9"), page3);
-  EXPECT_GT(r.find("  9"), page2);
-  EXPECT_LT(r.find("  8"), page2);
+  EXPECT_LT(r.find("  7"), page2);
+  EXPECT_GT(r.find("  8"), page2);
+  EXPECT_LT(r.find(" 14"), page3);
+  EXPECT_GT(r.find(" 15"), page3);
 }
 
 TEST(List, NumbersTooWideForTheFormatLoseDecimalsFirst) {

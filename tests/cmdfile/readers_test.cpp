@@ -229,6 +229,24 @@ TEST(Readers, ValuesOfASavedFileThatAreNotNumbersBecomeMissingAndAreCounted) {
   EXPECT_EQ(m.messages(), (std::vector<int>{213})) << m.listing;
 }
 
+// The values are looked at two by two: an infinity first of a pair is found as well, and a
+// string last of an odd count with the bits of a NaN stays as it is.
+TEST(Readers, AnInfinityFirstOfAPairBecomesMissing) {
+  Workspace w;
+  const double inf = std::numeric_limits<double>::infinity();
+  const char odd[8] = {'a', 'b', 'c', 'd', 'e', 'f', '\xF8', '\x7F'};
+  w.write("pairs.sav", saved_file({inf, 2, text8("one     "),
+                                   4, 5, text8("two     "),
+                                   -inf, 7, text8(odd)}, 99));
+  Result r = w.run("GET FILE='" + w.path("pairs.sav") + "'.\nTESTPROC A B.\n");
+  ASSERT_TRUE(Clean(r));
+  EXPECT_TRUE(r.has("valid 1 missing 2 mean       4.000000")) << r.listing;
+  EXPECT_TRUE(r.has("valid 3 missing 0 mean       4.666667")) << r.listing;
+  EXPECT_EQ(r.messages(), (std::vector<int>{218})) << r.listing;
+  EXPECT_TRUE(r.has("2 values of " + w.path("pairs.sav") + ", infinite or NaN: A 2"))
+      << r.listing;
+}
+
 TEST(Readers, ACsvWrittenForOtherToolsKeepsTheNamesItWasReadWith) {
   Workspace w;
   // Names made to fit are written as they were read; a name only put in upper case is the

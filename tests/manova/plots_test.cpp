@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -231,6 +232,67 @@ TEST(ManovaPlots, CharacterBoxPlotLayout) {
   EXPECT_TRUE(r.has("\n       Variable---------------------------------------------------------\n"));
   EXPECT_TRUE(r.has("\n        A             1       1       2       2\n")) << r.out;
   EXPECT_TRUE(r.has("\n        B             1       2       1       2\n")) << r.out;
+}
+
+// One rule for the chart and the character plot: quartiles by averaged order statistics,
+// outliers beyond one interquartile range from the hinges, extremes beyond one and a half.
+// Wool A at tension H: 10 15 18 21 24 26 28 36 43 gives Q1 18, median 24, Q3 28, range 10;
+// inner fences 8 and 38, outer 3 and 43. The whiskers end at 10 and 36; 43 is an outlier.
+TEST(ManovaPlots, ChartAndCharacterBoxPlotsMarkTheSameOutliers) {
+  const std::string data =
+      "DATA LIST FREE / breaks tension.\nBEGIN DATA\n"
+      "18 2 21 2 29 2 17 2 12 2 18 2 35 2 30 2 36 2\n"
+      "36 3 21 3 24 3 18 3 10 3 43 3 28 3 15 3 26 3\nEND DATA.\n"
+      "MANOVA breaks BY tension(2,3) /PLOT=BOXPLOTS /DESIGN.\n";
+  Folder charts;
+  const auto r = koratest::run(data, "--charts " + charts.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  // The character plot: the H box is the second column, its pieces centred at column 30.
+  // Rows from 1 (10) to 20 (43) at 19 / 33.0001 rows per unit: 36 in row 16.
+  std::vector<std::string> rows;
+  for (const std::string& line : r.lines)
+    if (line.size() > 17 && line[17] == '|') rows.push_back(line);
+  ASSERT_EQ(rows.size(), 20u) << r.out;
+  auto at = [&](int row) {
+    const std::string& line = rows[static_cast<size_t>(20 - row)];
+    return line.size() > 30 ? line[30] : ' ';
+  };
+  EXPECT_EQ(at(20), 'O') << r.out;
+  for (int row = 17; row <= 19; ++row) EXPECT_EQ(at(row), ' ') << row << "\n" << r.out;
+  EXPECT_EQ(at(16), 'X') << r.out;
+  EXPECT_EQ(at(1), 'X') << r.out;
+  for (int row = 1; row <= 20; ++row) EXPECT_NE(at(row), 'E') << row << "\n" << r.out;
+
+  const auto paths = written(r);
+  ASSERT_EQ(paths.size(), 1u) << r.out;
+  const std::string svg = file(paths[0]);
+  // The value axis from its tick marks and their labels.
+  static const std::regex kTick(
+      "<line x1=\"79.00\" y1=\"([0-9.]+)\" x2=\"84.00\" y2=\"[0-9.]+\"[^>]*/>\n<text[^>]*>([-0-9.]+)</text>");
+  std::vector<std::pair<double, double>> ticks;   // value, pixel
+  for (std::sregex_iterator it(svg.begin(), svg.end(), kTick), end; it != end; ++it)
+    ticks.emplace_back(std::stod((*it)[2]), std::stod((*it)[1]));
+  ASSERT_GE(ticks.size(), 2u) << svg;
+  const auto [v0, p0] = ticks.front();
+  const auto [v1, p1] = ticks.back();
+  auto pixel = [&](double v) { return p0 + (v - v0) * (p1 - p0) / (v1 - v0); };
+  // Whisker caps: short black horizontal lines inside the frame.
+  static const std::regex kCap(
+      "<line x1=\"([0-9.]+)\" y1=\"([0-9.]+)\" x2=\"([0-9.]+)\" y2=\"([0-9.]+)\" stroke=\"black\"");
+  std::vector<double> caps;   // pixel heights of the caps of the H box (the right one)
+  for (std::sregex_iterator it(svg.begin(), svg.end(), kCap), end; it != end; ++it) {
+    const double x1 = std::stod((*it)[1]), x2 = std::stod((*it)[3]);
+    if ((*it)[2] == (*it)[4] && x1 > 400 && x2 - x1 < 40) caps.push_back(std::stod((*it)[2]));
+  }
+  ASSERT_EQ(caps.size(), 2u) << svg;
+  std::sort(caps.begin(), caps.end());
+  EXPECT_NEAR(caps[0], pixel(36), 0.6) << svg;
+  EXPECT_NEAR(caps[1], pixel(10), 0.6) << svg;
+  static const std::regex kOutlier("<circle cx=\"[0-9.]+\" cy=\"([0-9.]+)\" r=\"3.5\"");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(svg, m, kOutlier)) << svg;
+  EXPECT_NEAR(std::stod(m[1]), pixel(43), 0.6) << svg;
+  EXPECT_EQ(svg.find("class=\"extreme\""), std::string::npos) << svg;
 }
 
 TEST(ManovaPlots, BoxPlotsComeInStripsOfThirteenOrSevenWhenNarrow) {

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 #include "kora_run.h"
@@ -207,6 +210,72 @@ TEST(PredictedPlots, EveryPlotHasItsCharacterFormAndEveryChartRenders) {
     std::string why;
     EXPECT_TRUE(koratest::svg_renders(chart, why)) << chart << ": " << why;
   }
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// The texts of a chart: its bold title, its caption at the foot, its horizontal axis title.
+struct ChartTexts {
+  std::string title, caption, xaxis;
+};
+
+ChartTexts texts_of(const std::string& svg) {
+  static const std::regex kTitle("font-size=\"16\" text-anchor=\"middle\" font-weight=\"bold\">([^<]*)<");
+  static const std::regex kCaption("font-size=\"11\" text-anchor=\"start\">([^<]*)<");
+  static const std::regex kAxis("font-size=\"13\" text-anchor=\"middle\">([^<]*)<");
+  ChartTexts t;
+  std::smatch m;
+  if (std::regex_search(svg, m, kTitle)) t.title = m[1];
+  if (std::regex_search(svg, m, kCaption)) t.caption = m[1];
+  if (std::regex_search(svg, m, kAxis)) t.xaxis = m[1];
+  return t;
+}
+
+// Each chart of the predicted means and the residuals says what it shows: no two share a
+// title, and the title and caption name the chart's own content.
+TEST(PredictedPlots, EachChartIsTitledByWhatItShows) {
+  Folder folder;
+  const Result r = run(std::string(kPigs) +
+                           "MANOVA GAIN BY DIET(1,3) SEX(1,2) WITH START"
+                           " /PLOT=PMEANS RESIDUALS /DESIGN=DIET SEX.\n",
+                       "--charts " + folder.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> charts = charts_in(folder.path);
+  ASSERT_EQ(charts.size(), 6u) << r.out;
+  std::vector<ChartTexts> all;
+  for (const std::string& chart : charts) all.push_back(texts_of(slurp(chart)));
+  // In the order written: means, residuals of the means, the residual matrix, the
+  // case-number chart, then the two normal plots.
+  struct Expected {
+    const char* title;
+    const char* caption;
+  };
+  const Expected expected[] = {
+      {"Predicted Means of GAIN", "Observed, adjusted and estimated means of the cells of GAIN"},
+      {"Standardized Residuals of the Cell Means of GAIN",
+       "Observed less estimated mean of each cell of GAIN, standardized"},
+      {"Residuals of GAIN", "Observed and predicted values and standardized residuals of GAIN"},
+      {"Standardized Residuals of GAIN by Case Number",
+       "Standardized residual of each case of GAIN, in the order of the cases"},
+  };
+  for (size_t k = 0; k < std::size(expected); ++k) {
+    EXPECT_EQ(all[k].title, expected[k].title) << charts[k];
+    EXPECT_EQ(all[k].caption, expected[k].caption) << charts[k];
+  }
+  EXPECT_EQ(all[1].xaxis, "Cell");
+  EXPECT_EQ(all[3].xaxis, "Case number");
+  for (size_t i = 0; i < all.size(); ++i)
+    for (size_t j = i + 1; j < all.size(); ++j) {
+      EXPECT_NE(all[i].title, all[j].title) << charts[i] << " and " << charts[j];
+      if (!all[i].caption.empty()) {
+        EXPECT_NE(all[i].caption, all[j].caption) << charts[i];
+      }
+    }
 }
 
 TEST(PredictedPlots, ASaturatedDesignSkipsThePlotWithItsLine) {

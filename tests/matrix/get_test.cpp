@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <iomanip>
 #include <iterator>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -330,47 +331,88 @@ TEST(MatrixGet, ActiveFileCasesNeedTheirRoomInTheWorkArea) {
   EXPECT_EQ(printed(ample, "KEPT"), (std::vector<double>{5999, 5999, 5999, 5999})) << ample.out;
 }
 
-// A saved file holding an infinity (written with a finite value, then that value's 8 bytes
-// changed and the trailer's two check sums made again): GET refuses it, and the target keeps
-// its old value. The infinity stands among a pair of numbers or after them.
+// The saved file `file` with the 8 bytes of its value 1.2345678901234567 changed to `value`
+// and the trailer's two check sums made again.
+void plant(const std::string& file, double value) {
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const double finite = 1.2345678901234567;
+  const size_t at = bytes.find(std::string(reinterpret_cast<const char*>(&finite), 8));
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 8, reinterpret_cast<const char*>(&value), 8);
+  ASSERT_GE(bytes.size(), 24u);
+  uint64_t a = 0, b = 0;
+  for (size_t k = 0; k + 8 <= bytes.size() - 24; k += 8) {
+    uint64_t w;
+    std::memcpy(&w, bytes.data() + k, 8);
+    a += w;
+    b += a;
+  }
+  std::memcpy(bytes.data() + bytes.size() - 16, &a, 8);
+  std::memcpy(bytes.data() + bytes.size() - 8, &b, 8);
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// A saved file holding an infinity (written with a finite value, then that value's bytes
+// changed): GET refuses it, and the target keeps its old value. The infinity, of either sign,
+// stands in the first pair of numbers, the second, or after them.
 TEST(MatrixGet, AnInfinityInASavedFileIsNotRead) {
-  for (const char* row : {"{1, 1.2345678901234567}", "{1, 2, 1.2345678901234567}"}) {
-    SCOPED_TRACE(row);
-    char dir[] = "/tmp/kora_get_XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    const std::string file = std::string(dir) + "/i.sav";
-    koratest::Result r = koratest::run("MATRIX.\nSAVE " + std::string(row) + " /OUTFILE='" + file +
-                                       "'.\nEND MATRIX.\n");
-    ASSERT_EQ(r.status, 0) << r.out;
-    std::string bytes;
-    {
-      std::ifstream in(file, std::ios::binary);
-      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  for (const double infinite : {HUGE_VAL, -HUGE_VAL}) {
+    for (const char* row : {"{1, 1.2345678901234567}", "{1, 2, 1.2345678901234567}",
+                            "{1.2345678901234567, 2, 3}", "{1, 2, 3, 1.2345678901234567}"}) {
+      SCOPED_TRACE(std::string(row) + (infinite > 0 ? " +" : " -"));
+      char dir[] = "/tmp/kora_get_XXXXXX";
+      ASSERT_NE(::mkdtemp(dir), nullptr);
+      const std::string file = std::string(dir) + "/i.sav";
+      koratest::Result r = koratest::run("MATRIX.\nSAVE " + std::string(row) + " /OUTFILE='" +
+                                         file + "'.\nEND MATRIX.\n");
+      ASSERT_EQ(r.status, 0) << r.out;
+      plant(file, infinite);
+      r = koratest::run("MATRIX.\nCOMPUTE X = {7}.\nGET X /FILE='" + file +
+                        "'.\nEND MATRIX.\nMATRIX.\nGET Y /FILE='" + file + "' /MISSING=0.\n"
+                        "PRINT Y.\nEND MATRIX.\n");
+      std::remove(file.c_str());
+      ::rmdir(dir);
+      EXPECT_EQ(koratest::numbers(r.out), (std::vector<int>{14364, 14364})) << r.out;
+      EXPECT_FALSE(r.has("***")) << r.out;
     }
-    const double finite = 1.2345678901234567, infinite = HUGE_VAL;
-    const std::string from(reinterpret_cast<const char*>(&finite), 8);
-    const size_t at = bytes.find(from);
-    ASSERT_NE(at, std::string::npos);
-    bytes.replace(at, 8, reinterpret_cast<const char*>(&infinite), 8);
-    ASSERT_GE(bytes.size(), 24u);
-    uint64_t a = 0, b = 0;
-    for (size_t k = 0; k + 8 <= bytes.size() - 24; k += 8) {
-      uint64_t w;
-      std::memcpy(&w, bytes.data() + k, 8);
-      a += w;
-      b += a;
-    }
-    std::memcpy(bytes.data() + bytes.size() - 16, &a, 8);
-    std::memcpy(bytes.data() + bytes.size() - 8, &b, 8);
-    std::ofstream(file, std::ios::binary) << bytes;
-    r = koratest::run("MATRIX.\nCOMPUTE X = {7}.\nGET X /FILE='" + file +
-                      "'.\nEND MATRIX.\nMATRIX.\nGET Y /FILE='" + file + "' /MISSING=0.\n"
-                      "PRINT Y.\nEND MATRIX.\n");
-    std::remove(file.c_str());
-    ::rmdir(dir);
-    EXPECT_EQ(koratest::numbers(r.out), (std::vector<int>{14364, 14364})) << r.out;
+  }
+}
+
+// A NaN in a saved file is a missing value: its case is left out, the others are read. With
+// user-missing values the host judges each case; an infinity beside a user-missing value
+// of another case is still refused.
+TEST(MatrixGet, ANaNInASavedFileIsMissingAnInfinityIsNot) {
+  char dir[] = "/tmp/kora_get_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/n.sav";
+  const std::string data =
+      "DATA LIST FREE / A B C.\nBEGIN DATA\n1 2 3\n-9 5 6\n7 8 1.2345678901234567\n"
+      "4 5 6\nEND DATA.\n";
+  auto run = [&](const std::string& missing, double value) {
+    koratest::Result r = koratest::run(data + missing + "SAVE OUTFILE='" + file + "'.\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    plant(file, value);
+    return koratest::run("MATRIX.\nGET X /FILE='" + file + "' /MISSING=OMIT.\nPRINT X.\n"
+                         "END MATRIX.\n");
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  koratest::Result r = run("", nan);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(printed(r, "X"), (std::vector<double>{1, 2, 3, -9, 5, 6, 4, 5, 6})) << r.out;
+  r = run("MISSING VALUES A (-9).\n", nan);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(printed(r, "X"), (std::vector<double>{1, 2, 3, 4, 5, 6})) << r.out;
+  for (const double infinite : {HUGE_VAL, -HUGE_VAL}) {
+    r = run("MISSING VALUES A (-9).\n", infinite);
+    EXPECT_EQ(koratest::numbers(r.out), (std::vector<int>{14364})) << r.out;
     EXPECT_FALSE(r.has("***")) << r.out;
   }
+  std::remove(file.c_str());
+  ::rmdir(dir);
 }
 
 // String variables read by ALL keep their 8 characters (PRINT /FORMAT=A8 shows them), and a

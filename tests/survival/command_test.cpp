@@ -215,14 +215,15 @@ TEST(SurvivalCommand, ALongTableRepeatsItsHeadingOnTheNextPage) {
   // Every row is printed once: 40 intervals and the open one.
   EXPECT_EQ(r.count("\n  39.0 "), 1);
   EXPECT_EQ(r.count("\n  40.0+"), 1);
-  // The page that the table breaks onto holds at most its 30 lines and the banner.
+  // The page that the table breaks onto holds at most its 30 lines, the blank line and the
+  // banner that start it included (counted here as the banner and the blank before the next).
   int since = -1, most = 0;
   for (const std::string& line : r.lines) {
     if (line.find("Page ") != std::string::npos) since = 0;
     if (since >= 0) most = std::max(most, ++since);
   }
   EXPECT_GT(most, 0) << r.out;
-  EXPECT_LE(most, 31) << r.out;
+  EXPECT_LE(most, 30) << r.out;
 }
 
 }  // namespace
