@@ -12,8 +12,28 @@
 using nlr::casev;
 using nlr::undefined;
 
+namespace {
+
+// The statistics of the dependent variable after each stretch of the store in memory, in a
+// pass where every case up to the stretch's end had a prediction: they are then the same in
+// every such pass, so they are kept rather than summed again. A new store forgets them.
+struct YStats {
+  real64 wsum, mean, css;
+};
+struct YCache {
+  std::vector<YStats> after;
+  std::vector<char> known;
+};
+YCache& ycache() {
+  static YCache cache;
+  return cache;
+}
+
+}  // namespace
+
 void NLRSTO(void* W, real64* rec) {
   NlrCtl& c = NLRCTL;
+  ycache() = YCache();
   WOPEN2();
   c.NCASST = 0;
   const int32 weight = CMNGLB.WGTVAR;
@@ -236,6 +256,43 @@ struct Pass {
   real64 sse = 0;
 };
 
+// The cases of x[0..m) without a value (system-missing or NaN), counted in a double: that
+// form the compiler runs on vectors, and the count is exact.
+real64 valueless(int32 m, const real64* x, real64 sys) {
+  real64 count = 0;
+  for (int32 k = 0; k < m; ++k) {
+    const real64 v = x[k];
+    count += v == sys || v != v ? 1.0 : 0.0;
+  }
+  return count;
+}
+
+// The running statistics of a stretch: its own small function, so that the sums stay in
+// registers rather than going through memory on every case.
+struct Sums {
+  real64 wsum, mean, css, sse;
+  int32 used;
+};
+[[gnu::noinline]] Sums stretch_sums(Sums s, int32 m, const real64* pred, const real64* y,
+                                    int32 stride, real64 sys, bool stats) {
+  for (int32 k = 0; k < m; ++k) {
+    const real64 yk = y[static_cast<int64_t>(k) * stride];
+    const real64 p = pred[k];
+    if (p == sys || p != p) continue;
+    if (stats) {
+      const real64 total = s.wsum + 1.0;
+      // The reciprocal of the count does not wait on the running mean.
+      const real64 delta = (yk - s.mean) * (1.0 / total);
+      s.css += s.wsum * delta * (yk - s.mean);
+      s.mean += delta;
+      s.wsum = total;
+    }
+    s.sse += (p - yk) * (p - yk);
+    ++s.used;
+  }
+  return s;
+}
+
 // The pass over one block of cases with the model program run by stretches of cases
 // (OBEXBK): the predictions, and for the derivatives the predictions at each perturbed
 // parameter, a stretch at a time; then the same sums as case by case, the rows folded a
@@ -261,6 +318,15 @@ bool NLRBLK(void* W, int32 first, int32 count, const real64* block, int32 n, rea
   // folded into the factor a stretch at a time.
   std::vector<real64> rows(wantder ? static_cast<size_t>(n + 1) * kChunk : 0);
   auto at = [&](int32 j, int32 k) -> real64& { return rows[static_cast<size_t>(j) * kChunk + k]; };
+  // The kept statistics serve when the whole store is in memory.
+  YCache& cache = ycache();
+  const bool cacheable = first == 1 && count == c.NCASST;
+  const size_t stretches = static_cast<size_t>((count + kChunk - 1) / kChunk);
+  if (cacheable && cache.after.size() != stretches) {
+    cache.after.assign(stretches, YStats{0, 0, 0});
+    cache.known.assign(stretches, 0);
+  }
+  bool prefix = true;   // every case before this stretch had a prediction
   for (int32 k0 = 0; k0 < count; k0 += kChunk) {
     const int32 m = std::min(kChunk, count - k0);
     const real64* recs = block + static_cast<int64_t>(k0) * reclen;
@@ -273,29 +339,27 @@ bool NLRBLK(void* W, int32 first, int32 count, const real64* block, int32 n, rea
            nvary, CMNMDL.PARFST, bh, values.data(), ok);
     if (!ok) return false;   // only at the first stretch: the program is the same for all
     const real64* pred = values.data();
-    int32 used = 0;
-    bool whole = true;   // every case of the stretch has its row
-    // The running sums stay in registers: the loop calls nothing and stores nothing.
-    real64 wsum = c.WGTSUM, mean = c.YMEAN, css = c.YCSS, sse = pass.sse;
-    auto none = [sys](real64 x) { return x == sys || x != x; };
-    for (int32 k = 0; k < m; ++k) {
-      const real64 y = recs[static_cast<int64_t>(k) * reclen + 1];
-      const real64 p = pred[k];
-      if (none(p)) {
-        whole = false;
-        continue;
+    const bool all = valueless(m, pred, sys) == 0;
+    const size_t stretch = static_cast<size_t>(k0 / kChunk);
+    const bool kept = cacheable && prefix && all && cache.known[stretch];
+    bool whole = all;   // every case of the stretch has its row
+    Sums sums{c.WGTSUM, c.YMEAN, c.YCSS, pass.sse, 0};
+    if (kept) {
+      const YStats& st = cache.after[stretch];
+      sums = stretch_sums(sums, m, pred, recs + 1, reclen, sys, false);
+      sums.wsum = st.wsum;
+      sums.mean = st.mean;
+      sums.css = st.css;
+    } else {
+      sums = stretch_sums(sums, m, pred, recs + 1, reclen, sys, true);
+      if (cacheable && prefix && all) {
+        cache.after[stretch] = {sums.wsum, sums.mean, sums.css};
+        cache.known[stretch] = 1;
       }
-      const real64 total = wsum + 1.0;
-      // The reciprocal of the count does not wait on the running mean.
-      const real64 delta = (y - mean) * (1.0 / total);
-      css += wsum * delta * (y - mean);
-      mean += delta;
-      wsum = total;
-      sse += (p - y) * (p - y);
-      ++used;
-      for (int32 i = 0; i < n && wantder && whole; ++i)
-        whole = !none(values[static_cast<size_t>(i + 1) * m + k]);
     }
+    prefix = prefix && all;
+    for (int32 i = 0; i < n && wantder && whole; ++i)
+      whole = valueless(m, values.data() + static_cast<size_t>(i + 1) * m, sys) == 0;
     if (wantder) {
       // The rows column by column, so that the divisions go two or four at a time; then,
       // when a case has no row, the rows of those that have one closed up.
@@ -309,6 +373,7 @@ bool NLRBLK(void* W, int32 first, int32 count, const real64* block, int32 n, rea
       for (int32 k = 0; k < m; ++k) res[k] = pred[k] - recs[static_cast<int64_t>(k) * reclen + 1];
       int32 folded = m;
       if (!whole) {
+        auto none = [sys](real64 x) { return x == sys || x != x; };
         folded = 0;
         for (int32 k = 0; k < m; ++k) {
           bool complete = !none(pred[k]);
@@ -321,15 +386,14 @@ bool NLRBLK(void* W, int32 first, int32 count, const real64* block, int32 n, rea
       }
       if (folded > 0) nlr::fold_block(folded, n, rows.data(), kChunk, nullptr, d, ld, R, qtf);
     }
-    c.WGTSUM = wsum;
-    c.YMEAN = mean;
-    c.YCSS = css;
-    pass.sse = sse;
-    c.NUSED += used;
+    c.WGTSUM = sums.wsum;
+    c.YMEAN = sums.mean;
+    c.YCSS = sums.css;
+    pass.sse = sums.sse;
+    c.NUSED += sums.used;
     c.NPOSWT += m;
     CMNOBV.OBCASE += m;
   }
-  (void)first;
   return true;
 }
 

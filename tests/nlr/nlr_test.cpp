@@ -451,6 +451,50 @@ TEST(Nlr, TrialPointsWithoutValuesAreFailedSteps) {
   }
 }
 
+// The statistics of the dependent variable kept from pass to pass while every case has a
+// prediction against those computed apart: with trial points where cases have no value, with
+// a case that has one only once B2 is below 1 (at the start it has none), and with a case
+// that never has one; the same with the cases read back in blocks, summed afresh each pass.
+TEST(Nlr, KeptStatisticsOfTheDependentVariable) {
+  const double xs[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const double ys[] = {5.1, 3.6, 2.8, 2.0, 1.5, 1.1, 0.8, 0.62, 0.44, 0.35};
+  for (const bool hole : {false, true}) {
+    std::string data = "DATA LIST FREE / X Y Z.\nBEGIN DATA\n";
+    std::vector<double> used;
+    for (int i = 0; i < 3000; ++i) {
+      const bool none = hole && i == 1500;
+      const double y = std::round(1000 * (ys[i % 10] + 0.001 * (i % 7))) / 1000;
+      char line[80];
+      std::snprintf(line, sizeof line, "%g %.3f %d\n", none ? -1 : xs[i % 10], y, i == 500 ? 1 : 100);
+      data += line;
+      if (!none) used.push_back(y);
+    }
+    data += "END DATA.\nMODEL PROGRAM B1=1 B2=10.\n"
+            "COMPUTE PRED = B1*EXP(-B2*X) + 0*LN(X + 0.5) + 0*LN(Z - B2).\nNLR Y.\n";
+    double mean = 0, css = 0;
+    for (double y : used) mean += y / used.size();
+    for (double y : used) css += (y - mean) * (y - mean);
+    SCOPED_TRACE(hole ? "with a case without a value" : "every case with a value");
+    std::vector<double> fits;
+    for (const char* options : {"", "--workspace 16K"}) {
+      const koratest::Result r = koratest::run(data, options);
+      ASSERT_EQ(r.status, 0) << r.out;
+      EXPECT_TRUE(clean(r));
+      EXPECT_TRUE(refusedTrial(r)) << r.out;
+      EXPECT_EQ(r.has("enough memory for them all."), *options == 0) << r.out;
+      const std::vector<std::string> ct = matching(r, R"(  \(Corrected Total\)\s+\d+\s+(\S+))");
+      ASSERT_EQ(ct.size(), 1u) << r.out;
+      EXPECT_NEAR(std::stod(ct[0]), css, 1e-5) << r.out;
+      const std::vector<std::string> df = matching(r, R"(  \(Corrected Total\)\s+(\d+)\s+.*)");
+      EXPECT_EQ(df, std::vector<std::string>{std::to_string(used.size() - 1)}) << r.out;
+      const std::vector<Row> b2 = rows(r, "B2");
+      ASSERT_EQ(b2.size(), 1u) << r.out;
+      fits.push_back(b2[0].estimate);
+    }
+    EXPECT_NEAR(fits[0], fits[1], 1e-6 * std::fabs(fits[1]));
+  }
+}
+
 // A run stopped by its iteration limit says so with a warning, which reaches stderr with -o.
 TEST(Nlr, IterationLimitIsAWarning) {
   const std::string commands = kRise + kRiseDerivatives + "NLR Y /CRITERIA ITER(6).\n";
