@@ -50,16 +50,25 @@ void NLRSTO(void* W, real64* rec) {
   const int32* list = nlr::i4(W, c.CASLOC);
   const int32 reclen = c.NMDVAR + 2;
   const int32 count = c.NMDVAR + 1;
+  // The records go to the work file a stretch at a time: one write, not one a case.
+  constexpr int32 kStretch = nlr::kBlockCases;
+  std::vector<real64> stretch(static_cast<size_t>(kStretch) * reclen);
+  int32 held = 0;
   while (!CMNGLB.EOGRP && !CMNGLB.ERRFLG) {
     int32 missing = 0;
     MSCOPY(casev(W), rec + 1, count, list + 1, 0, missing, W);
     if (missing == 0) {
       if (weight != 0) rec[0] = casev(W)[weight - 1];
       ++c.NCASST;
-      FBWRIT(CMNGLB.WRKUNT, rec, reclen, 8, 1);
+      std::copy_n(rec, reclen, stretch.data() + static_cast<size_t>(held) * reclen);
+      if (++held == kStretch) {
+        FBWRIT(CMNGLB.WRKUNT, stretch.data(), held * reclen, 8, 1);
+        held = 0;
+      }
     }
     OBSERV(W);
   }
+  if (held > 0) FBWRIT(CMNGLB.WRKUNT, stretch.data(), held * reclen, 8, 1);
   if (c.NCASST == 0 && !CMNGLB.ERRFLG) ERROR(16629, 2, 3);
   CMNGLB.WGTVAR = weight;
 }
