@@ -129,7 +129,7 @@ TEST_F(Transform, ObexecRunsEachProgramOnTheCurrentCase) {
 
 // The model program run over a block of cases (OBEXBK, OBEXBD) gives, case for case and
 // bit for bit, what OBEXEC gives: with values missing, overflowing, undefined, intermediate
-// variables, and each parameter changed in turn. A conditional, or an assignment to a
+// variables, a supplied variable left unread, and each parameter changed in turn. A conditional, or an assignment to a
 // variable whose values the block supplies, leaves the program to OBEXEC.
 TEST_F(Transform, BlockRunsAgreeWithCaseByCase) {
   struct Case {
@@ -143,6 +143,7 @@ TEST_F(Transform, BlockRunsAgreeWithCaseByCase) {
       {{"COMPUTE PRED = EXP(X * 1000) * A + X ** 0 + 1 ** B"}, true},
       {{"COMPUTE PRED = MISSING(X) + SYSMIS(X) * A + ARTAN(B * X) - TRUNC(X / 3) + RND(B)"}, true},
       {{"COMPUTE U = B", "COMPUTE PRED = U * X + A / X"}, true},
+      {{"COMPUTE PRED = A * B - 1"}, true},   // the block's X is not read
       {{"IF (X > 1) PRED = A"}, false},
       {{"COMPUTE X = X * 2", "COMPUTE PRED = A * X"}, false},
       {{"COMPUTE PRED = A * X * ('a' EQ 'a')"}, false},
