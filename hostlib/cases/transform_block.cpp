@@ -338,27 +338,9 @@ bool run_program_block(const Program& p, const real64* values, int32 count, int3
   b.stack.assign(static_cast<size_t>(std::max(p.depth, 1) + 2) * kStretch, 0.0);
   if (nvary > 0) b.kept.assign(p.code.size() * kStretch, 0.0);
   const real64 sys = CMNGLB.SYSMVL;
-  // Only the given columns the program reads (or whose value it gives back) are filled in.
-  std::vector<int32> read;
-  for (size_t k = 0; k < p.code.size(); ++k) {
-    const Instr& in = p.code[k];
-    switch (in.op) {
-      case OP_LOAD: case OP_LOADU: case OP_MISSV: case OP_SYSMISV:
-      case OP_ADDV: case OP_SUBV: case OP_MULV: case OP_DIVV:
-        read.push_back(in.arg);
-        if (in.op == OP_LOADU || in.op == OP_MISSV) ++k;   // the spec word
-        break;
-      default:
-        break;
-    }
-  }
-  std::vector<char> needed(static_cast<size_t>(nvars), 0);
-  for (int32 j = 0; j < nvars; ++j)
-    needed[j] = vars[j] == result || std::find(read.begin(), read.end(), vars[j] - 1) != read.end();
   for (int32 from = 0; from < count; from += kStretch) {
     b.n = std::min(kStretch, count - from);
     for (int32 j = 0; j < nvars; ++j) {
-      if (!needed[j]) continue;
       real64* col = b.cols[b.column(vars[j] - 1)].data();
       const real64* src = data + static_cast<int64_t>(from) * stride + offsets[j];
       for (int32 c = 0; c < b.n; ++c) col[c] = value(src[static_cast<int64_t>(c) * stride], sys);
