@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -224,6 +226,40 @@ TEST(Writers, AFileTheRunReadsIsNeverReplaced) {
     EXPECT_EQ(w.read("run.cmd"), text) << c.what;
     EXPECT_EQ(w.read("d.csv"), "X,Y\n1,2\n3,4\n") << c.what;
   }
+}
+
+// A listing that is a FIFO has no folder of its own for the charts: they go where they go with
+// the listing on standard output, into the folder kora runs in, named after the command file,
+// and nothing is made beside the FIFO (a listing on a device would put them in /dev).
+TEST(Writers, ChartsOfAListingOnAFifoGoWhereStandardOutputsGo) {
+  Workspace w;
+  ASSERT_EQ(::mkdir(w.path("runs").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(w.path("pipes").c_str(), 0700), 0);
+  const std::string fifo = w.path("pipes/listing");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  w.write("study.cmd",
+          "DATA LIST FREE / T S.\nBEGIN DATA\n1 1 2 1 3 0 4 1 5 1\nEND DATA.\n"
+          "SURVIVAL TABLES=T /INTERVALS=THRU 6 BY 2 /STATUS=S(1) /PLOTS(SURVIVAL)=T.\n");
+  FifoReader reader(fifo);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {   // kora in the folder "runs", its listing on the FIFO
+    if (::chdir(w.path("runs").c_str()) != 0) ::_exit(127);
+    const int null = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (null >= 0) ::dup2(null, 1), ::dup2(null, 2);
+    ::execl(KORA_BIN, KORA_BIN, "-o", fifo.c_str(), w.path("study.cmd").c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  const std::string listing = reader.finish();
+  ASSERT_TRUE(WIFEXITED(status)) << listing;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << listing;
+  EXPECT_NE(listing.find("Chart written to"), std::string::npos) << listing;
+  EXPECT_TRUE(S_ISREG(mode_of(w.path("runs/study-chart-001.svg")))) << listing;
+  EXPECT_TRUE(S_ISFIFO(lmode_of(fifo)));
+  EXPECT_EQ(mode_of(w.path("pipes/listing-chart-001.svg")), 0u) << listing;
 }
 
 }  // namespace
