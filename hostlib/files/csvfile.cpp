@@ -1117,7 +1117,8 @@ bool read_text(const Text& text, const std::string& path, ActiveFile& file, Save
     error = {215, path + ": more than 32767 columns"};
     return false;
   }
-  if (cells.size() == 1 && cells[0].find(';') != std::string::npos) {
+  // A quoted name may hold semicolons: it was written so on purpose.
+  if (cells.size() == 1 && !head.fields[0].quoted && cells[0].find(';') != std::string::npos) {
     error = {212, path + ": the header row \"" + cells[0].substr(0, 60) +
                       "\" is one field with semicolons in it"};
     return false;
@@ -1318,11 +1319,12 @@ bool write_csvfile(FILE* f, const std::string& path, const ActiveFile& file,
   }
   Writer out(f);
   const auto& vars = file.dict.vars;
-  // A column keeps the name it was read under; quoted when it holds what ends a cell.
+  // A column keeps the name it was read under; quoted when it holds what ends a cell, or a
+  // semicolon, which in a header of one cell would read as a semicolon-separated file.
   for (size_t j = 0; j < vars.size(); ++j) {
     if (j) out.put(',');
     const std::string& name = vars[j].longname.empty() ? vars[j].trimmed() : vars[j].longname;
-    if (name.find_first_of(",\"\r\n") == std::string::npos && name.front() != ' ' &&
+    if (name.find_first_of(",;\"\r\n") == std::string::npos && name.front() != ' ' &&
         name.front() != '\t' && name.back() != ' ' && name.back() != '\t') {
       out.put(name);
       continue;

@@ -300,5 +300,21 @@ TEST(Readers, ASemicolonSeparatedFileIsCalledACsvFile) {
   EXPECT_FALSE(r.has("saved data file")) << r.listing;
 }
 
+// A name read with a semicolon in it (beside a column of row labels) is written quoted, so that
+// the copy, one column under that name, reads back and is not taken for a semicolon-separated
+// file; a header cell quoted so is a name, not a refusal.
+TEST(Readers, ANameHoldingASemicolonReadsBackFromItsCopy) {
+  Workspace w;
+  w.write("in.csv", ",5;2\nr1,7\n");
+  Result r = w.run("GET FILE='" + w.path("in.csv") + "'.\n"
+                   "SAVE OUTFILE='" + w.path("copy.csv") + "'.\n"
+                   "GET FILE='" + w.path("copy.csv") + "'.\nLIST.\n");
+  ASSERT_TRUE(Clean(r));
+  EXPECT_EQ(r.status, 0) << r.listing;
+  EXPECT_EQ(w.read("copy.csv"), "\"5;2\"\r\n7\r\n");
+  const std::vector<int> said = r.messages();
+  EXPECT_EQ(std::count(said.begin(), said.end(), 212), 0) << r.listing;
+}
+
 }  // namespace
 }  // namespace cmdtest
