@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include "support/dot.h"
 #include "nlr/givens.h"
 #include "nlr/nlrctl.h"
 
@@ -18,25 +19,10 @@ namespace nlr {
 
 namespace {
 
-// x . y over m elements in four running sums, so that the additions need not wait on each
-// other.
-real64 dot(int32 m, const real64* x, const real64* y) {
-  real64 s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-  int32 i = 0;
-  for (; i + 4 <= m; i += 4) {
-    s0 += x[i] * y[i];
-    s1 += x[i + 1] * y[i + 1];
-    s2 += x[i + 2] * y[i + 2];
-    s3 += x[i + 3] * y[i + 3];
-  }
-  for (; i < m; ++i) s0 += x[i] * y[i];
-  return (s0 + s1) + (s2 + s3);
-}
-
 // The Euclidean norm of x[0..m): the plain sum of squares where it neither overflows nor
 // loses digits to underflow, scaled by the largest magnitude otherwise.
 real64 column_norm(int32 m, const real64* x) {
-  real64 sum = dot(m, x, x);
+  real64 sum = dot4(m, x, x);
   if (std::isfinite(sum) && sum > 1e-280) return std::sqrt(sum);
   real64 big = 0;
   for (int32 i = 0; i < m; ++i) big = std::max(big, std::fabs(x[i]));
@@ -77,7 +63,7 @@ void fold_block(int32 m, int32 n, real64* A, int32 lda, const real64* weights, r
     v[0] = alpha - beta;
     for (int32 k = j + 1; k <= n; ++k) {
       real64* a = col(k) + j;
-      const real64 f = dot(len, v, a) / beta / v[0];
+      const real64 f = dot4(len, v, a) / beta / v[0];
       for (int32 i = 0; i < len; ++i) a[i] += f * v[i];
     }
     v[0] = beta;

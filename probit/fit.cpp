@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 #include "probit/probit.h"
+#include "support/dot.h"
 #include "support/version.h"
 
 // The likelihood spends most of its time in log, exp and erfc: where the processor has AVX2
@@ -178,20 +179,6 @@ void PBCASE(const int32& R, const int32& m, const int32& k, const real64* design
 // Blocks of rows small enough that a block's design rows stay in cache between the linear
 // predictors and the gradient.
 constexpr int32 kBlock = 512;
-
-// A contiguous dot product in four running sums, so the additions do not wait on each other.
-real64 dot4(int32 n, const real64* x, const real64* y) {
-  real64 a = 0, b = 0, c = 0, d = 0;
-  int32 i = 0;
-  for (; i + 4 <= n; i += 4) {
-    a += x[i] * y[i];
-    b += x[i + 1] * y[i + 1];
-    c += x[i + 2] * y[i + 2];
-    d += x[i + 3] * y[i + 3];
-  }
-  for (; i < n; ++i) a += x[i] * y[i];
-  return (a + b) + (c + d);
-}
 
 namespace {
 
