@@ -1320,11 +1320,13 @@ bool write_csvfile(FILE* f, const std::string& path, const ActiveFile& file,
   Writer out(f);
   const auto& vars = file.dict.vars;
   // A column keeps the name it was read under; quoted when it holds what ends a cell, or a
-  // semicolon, which in a header of one cell would read as a semicolon-separated file.
+  // semicolon, which in a header of one cell would read as a semicolon-separated file, or
+  // when the file would begin with bytes that read as a byte-order mark.
   for (size_t j = 0; j < vars.size(); ++j) {
     if (j) out.put(',');
     const std::string& name = vars[j].longname.empty() ? vars[j].trimmed() : vars[j].longname;
-    if (name.find_first_of(",;\"\r\n") == std::string::npos && name.front() != ' ' &&
+    const bool mark = j == 0 && static_cast<unsigned char>(name.front()) >= 0x80;
+    if (!mark && name.find_first_of(",;\"\r\n") == std::string::npos && name.front() != ' ' &&
         name.front() != '\t' && name.back() != ' ' && name.back() != '\t') {
       out.put(name);
       continue;

@@ -316,5 +316,23 @@ TEST(Readers, ANameHoldingASemicolonReadsBackFromItsCopy) {
   EXPECT_EQ(std::count(said.begin(), said.end(), 212), 0) << r.listing;
 }
 
+// A first name read byte for byte whose bytes would begin the copy as a byte-order mark (FF FE
+// reads as UTF-16, EF BB BF is passed over) is written quoted: the copy reads back with it.
+TEST(Readers, AFirstNameThatLooksLikeAByteOrderMarkReadsBackFromItsCopy) {
+  for (const std::string& name : {std::string("\"\"\xff\xfe\xff"), std::string("\xef\xbb\xbf\xef\xbb\xbfx")}) {
+    Workspace w;
+    w.write("in.csv", name + ",b\n1,2\n");
+    Result r = w.run("GET FILE='" + w.path("in.csv") + "'.\n"
+                     "SAVE OUTFILE='" + w.path("copy.csv") + "'.\n"
+                     "SAVE OUTFILE='" + w.path("first.sav") + "'.\n"
+                     "GET FILE='" + w.path("copy.csv") + "'.\n"
+                     "SAVE OUTFILE='" + w.path("again.csv") + "'.\n");
+    ASSERT_TRUE(Clean(r));
+    EXPECT_EQ(r.status, 0) << r.listing;
+    EXPECT_EQ(w.read("copy.csv").substr(0, 1), "\"");
+    EXPECT_EQ(w.read("again.csv"), w.read("copy.csv"));
+  }
+}
+
 }  // namespace
 }  // namespace cmdtest
