@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "file_text.h"
 #include "kora_run.h"
 #include "svg_render.h"
 
@@ -212,13 +213,6 @@ TEST(PredictedPlots, EveryPlotHasItsCharacterFormAndEveryChartRenders) {
   }
 }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
 // The texts of a chart: its bold title, its caption at the foot, its horizontal axis title.
 struct ChartTexts {
   std::string title, caption, xaxis;
@@ -248,7 +242,7 @@ TEST(PredictedPlots, EachChartIsTitledByWhatItShows) {
   const std::vector<std::string> charts = charts_in(folder.path);
   ASSERT_EQ(charts.size(), 6u) << r.out;
   std::vector<ChartTexts> all;
-  for (const std::string& chart : charts) all.push_back(texts_of(slurp(chart)));
+  for (const std::string& chart : charts) all.push_back(texts_of(file_text(chart)));
   // In the order written: means, residuals of the means, the residual matrix, the
   // case-number chart, then the two normal plots.
   struct Expected {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "file_text.h"
 #include "kora_run.h"
 #include "svg_render.h"
 
@@ -191,16 +192,6 @@ TEST(SurvivalPlots, AtMost35Series) {
 }  // namespace
 
 namespace {
-
-std::string file_text(const std::string& path) {
-  std::string all;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) all.append(buf, n);
-    std::fclose(f);
-  }
-  return all;
-}
 
 // Twelve groups under a control variable with a long label: the legend title is broken over
 // lines within the canvas instead of running off its right edge, every group has an entry,
