@@ -38,13 +38,16 @@ differ=0
 for run in "$work"/runs/*/; do
   mapfile -t args < "$run/.args"
   file=$(basename "${args[-1]}")
+  [ -f "$run/$file" ] || continue
+  # Both programs run in one folder, so that a message naming it reads the same.
   for side in old new; do
-    rm -rf "$run/$side"
-    mkdir "$run/$side"
-    find "$run" -maxdepth 1 -type f ! -name '.args' ! -name '.cwd' -exec cp {} "$run/$side/" \;
+    rm -rf "$run/$side" "$work/here"
+    mkdir "$work/here"
+    find "$run" -maxdepth 1 -type f ! -name '.args' ! -name '.cwd' -exec cp {} "$work/here/" \;
     prog=$old
     [ $side = new ] && prog=$kora
-    (cd "$run/$side" && timeout 120 "$prog" "${args[@]:0:${#args[@]}-1}" "$file" > .listing 2>&1; echo "status $?" >> .listing)
+    (cd "$work/here" && timeout 120 "$prog" "${args[@]:0:${#args[@]}-1}" "$file" > .listing 2>&1; echo "status $?" >> .listing)
+    mv "$work/here" "$run/$side"
   done
   if diff -r "$run/old" "$run/new" > /dev/null; then
     same=$((same + 1))

@@ -27,7 +27,8 @@ void dotmat_kernel(real64* a, const int32& lda, const int32& n, const real64& to
   // at a time: the chunk stays in cache for all of the tile. The band's original columns are
   // copied out first, as the tiles overwrite them.
   constexpr long kBand = 64, kTile = 128, kChunk = 256;
-  std::vector<real64> pack, sums(static_cast<size_t>(kBand) * kTile), panel(kTile * kChunk);
+  std::vector<real64> pack, grouped;
+  std::vector<real64> sums(static_cast<size_t>(kBand) * kTile), panel(kTile * kChunk);
   real64 r[kBand];
   for (int32 j0 = 1; j0 <= n; j0 += kBand) {
     const int32 j1 = std::min<int32>(n, j0 + kBand - 1);
@@ -39,6 +40,13 @@ void dotmat_kernel(real64* a, const int32& lda, const int32& n, const real64& to
       for (int32 t = 1; t <= j; ++t) pack[(t - 1) * kBand + c] = at(t, j);
       r[c] = std::fabs(at(j, j)) > zero ? 1.0 / at(j, j) : 0.0;
     }
+    // The same rows four columns together, a group after another, so that a block's terms
+    // read them in storage order.
+    const long groups = w / 4;
+    grouped.resize(static_cast<size_t>(groups) * j1 * 4);
+    for (long g = 0; g < groups; ++g)
+      for (int32 t = 1; t <= j1; ++t)
+        std::copy_n(&pack[(t - 1) * kBand + 4 * g], 4, &grouped[(g * j1 + (t - 1)) * 4]);
     for (int32 i0 = 1; i0 <= j1; i0 += kTile) {
       const int32 i1 = std::min<int32>(j1, i0 + kTile - 1);
       std::fill(sums.begin(), sums.end(), 0.0);
@@ -69,7 +77,7 @@ void dotmat_kernel(real64* a, const int32& lda, const int32& n, const real64& to
             for (; c + 4 <= w; c += 4)
               tilemul::madd8x4(&sum(c, ib), kTile,
                                &panel[(((ib - i0) / 8) * kChunk + (bulk - k0)) * 8], 8,
-                               &pack[(bulk - 1) * kBand + c], kBand, k1 - bulk);
+                               &grouped[((c / 4) * j1 + (bulk - 1)) * 4], 4, k1 - bulk);
           for (; c < w; ++c) terms(ib, ie, c, bulk, k1);
         }
       }

@@ -165,8 +165,14 @@ void DECOMP(real64* Wr, int32* Wi) {
            gdvec + rank, gdvec, first, rank, rank, zero, R8(Wr, K.IXNOBS));
   }
 
-  VCFACT(desgn, ld, rank, R8(Wr, K.IWORK3));
-  if (C.PPCOR && C.NCELNE != 1) {
+  // Past here only the variances are read, unless the correlations are printed: the whole
+  // product would cost as much again as the inverse.
+  const bool correlations = C.PPCOR && C.NCELNE != 1;
+  if (correlations)
+    VCFACT(desgn, ld, rank, R8(Wr, K.IWORK3));
+  else
+    variance_diagonal(desgn, ld, rank);
+  if (correlations) {
     PRTMAT(desgn, ld, rank, rank, 2, gdnam, 8, 2, gdnam, 8, PARAMETER, 9, PARAMETER, 9,
            VCTITLE, 68, &C.MATWID, &C.MATDEC, C.LFALSE);
     SECRUL();
@@ -291,15 +297,24 @@ void vcfact_kernel(real64* U, const int32& ld, const int32& n, real64* S) {
   // columns right of the band pass a chunk of m at a time. The band's rows are copied out
   // first: the tiles overwrite the band's columns, which the band's own sums read.
   constexpr long kBand = 64, kTile = 128, kChunk = 256;
-  std::vector<real64> pack, sums(static_cast<size_t>(kBand) * kTile), panel(kTile * kChunk);
+  std::vector<real64> pack, grouped;
+  std::vector<real64> sums(static_cast<size_t>(kBand) * kTile), panel(kTile * kChunk);
   for (int32 j0 = 1; j0 <= n; j0 += kBand) {
     const int32 j1 = std::min<int32>(n, j0 + kBand - 1);
     const long w = j1 - j0 + 1;
     // U(j0 + c, m) at pack[(m - j0) kBand + c], zero left of the diagonal.
-    pack.assign(static_cast<size_t>(n - j0 + 1) * kBand, 0.0);
+    const long span = n - j0 + 1;
+    pack.assign(static_cast<size_t>(span) * kBand, 0.0);
     for (int32 m = j0; m <= n; ++m)
       for (long c = 0; c < w && j0 + c <= m; ++c) pack[(m - j0) * kBand + c] = at(j0 + c, m);
     auto row = [&](int32 m) { return &pack[static_cast<size_t>(m - j0) * kBand]; };
+    // The same rows four columns together, a group after another, so that a block's terms
+    // read them in storage order.
+    const long groups = w / 4;
+    grouped.resize(static_cast<size_t>(groups) * span * 4);
+    for (long g = 0; g < groups; ++g)
+      for (long m = 0; m < span; ++m)
+        std::copy_n(&pack[m * kBand + 4 * g], 4, &grouped[(g * span + m) * 4]);
     for (int32 i0 = 1; i0 <= j1; i0 += kTile) {
       const int32 i1 = std::min<int32>(j1, i0 + kTile - 1);
       std::fill(sums.begin(), sums.end(), 0.0);
@@ -324,8 +339,8 @@ void vcfact_kernel(real64* U, const int32& ld, const int32& n, real64* S) {
           if (ie - ib == 7)
             for (; c + 4 <= w; c += 4)
               tilemul::madd8x4(&sum(c, ib), kTile,
-                               &panel[((ib - i0) / 8) * kChunk * 8], 8, row(k0) + c, kBand,
-                               k1 - k0);
+                               &panel[((ib - i0) / 8) * kChunk * 8], 8,
+                               &grouped[((c / 4) * span + (k0 - j0)) * 4], 4, k1 - k0);
           for (; c < w; ++c)
             for (int32 m = k0; m < k1; ++m) {
               const real64 b = row(m)[c];
@@ -350,6 +365,17 @@ void vcfact_kernel(real64* U, const int32& ld, const int32& n, real64* S) {
 }
 
 void VCFACT(real64* U, const int32& ld, const int32& n, real64* S) { vcfact_kernel(U, ld, n, S); }
+
+// Each variance summed from zero in the order VCFACT sums it, column by column so that U is
+// read in storage order.
+void variance_diagonal(real64* U, int32 ld, int32 n) {
+  std::vector<real64> sums(static_cast<size_t>(std::max(n, 0)), 0.0);
+  for (int32 m = 0; m < n; ++m) {
+    const real64* column = U + static_cast<long>(m) * ld;
+    for (int32 i = 0; i <= m; ++i) sums[i] += column[i] * column[i];
+  }
+  for (int32 i = 0; i < n; ++i) U[i + static_cast<long>(i) * ld] = sums[i];
+}
 
 void PARSDF(const real64* V, real64* S, const int32& ld, const int32& c, const int32& n,
             const int32* G) {

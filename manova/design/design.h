@@ -69,6 +69,8 @@ void SOLBAS(real64* B, const real64* M, const real64* U, const int32& r, const i
             const int32& c, const int32& r2, const int32* p1, const int32* p2, const int32& j1,
             const int32& j2, const int32& h, const int32& k, const real64* w);
 void VCFACT(real64* U, const int32& ld, const int32& n, real64* S);
+// VCFACT's diagonal alone, to the bit, in place; the rest of U is left as it is.
+void variance_diagonal(real64* U, int32 ld, int32 n);
 void PARSDF(const real64* V, real64* S, const int32& ld, const int32& c, const int32& n,
             const int32* G);
 void RESSCP(real64* R, const real64* T, const real64* S, const int32& r, const int32& p,

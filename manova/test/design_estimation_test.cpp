@@ -306,10 +306,12 @@ void compare(const Design& d, const Estimation& t, const char* method) {
   for (int32 j = 0; j < p; ++j)
     for (int32 v = 0; v < q; ++v)
       EXPECT_NEAR(estim[j + v * p], e.estimates(j, v), 1e-9) << "estimate " << j + 1;
-  // Variance factors above the diagonal, correlations below, in the retained order.
+  // Variance factors above the diagonal, correlations below, in the retained order; when the
+  // correlations are not printed, only the variances are formed.
   const real64* vc = Wr + K.IDESGN - 1;
+  const bool whole = C.PPCOR && C.NCELNE != 1;
   for (int32 i = 0; i < rank; ++i)
-    for (int32 j = 0; j < rank; ++j) {
+    for (int32 j = whole ? 0 : i; j < (whole ? rank : i + 1); ++j) {
       const real64 got = vc[i + j * C.MAXDIM];
       const real64 want = i <= j ? e.covariance(i, j)
                                  : e.covariance(i, j) /
@@ -359,31 +361,35 @@ void compare(const Design& d, const Estimation& t, const char* method) {
 }
 
 TEST_F(Estimation, QrMatchesWeightedLeastSquares) {
-  for (const Design& d : kDesigns) {
-    TearDown();
-    blocks.clear();
-    iblocks.clear();
-    SetUp();
-    prepare(d, 11);
-    // The state the decomposition itself leaves; UNIQUE re-estimation is checked below.
-    MNVCTL.SSUNIQ = 0;
-    DECOMP(Wr, Wi);
-    compare(d, *this, "QR");
-  }
+  for (const flag correlations : {flag{0}, flag{1}})
+    for (const Design& d : kDesigns) {
+      TearDown();
+      blocks.clear();
+      iblocks.clear();
+      SetUp();
+      prepare(d, 11);
+      // The state the decomposition itself leaves; UNIQUE re-estimation is checked below.
+      MNVCTL.SSUNIQ = 0;
+      MNVCTL.PPCOR = correlations;
+      DECOMP(Wr, Wi);
+      compare(d, *this, "QR");
+    }
 }
 
 TEST_F(Estimation, CholeskyMatchesWeightedLeastSquares) {
-  for (const Design& d : kDesigns) {
-    TearDown();
-    blocks.clear();
-    iblocks.clear();
-    SetUp();
-    prepare(d, 11);
-    MNVCTL.CHOLES = 1;
-    MNVCTL.SSUNIQ = 0;
-    DECOMP(Wr, Wi);
-    compare(d, *this, "Cholesky");
-  }
+  for (const flag correlations : {flag{0}, flag{1}})
+    for (const Design& d : kDesigns) {
+      TearDown();
+      blocks.clear();
+      iblocks.clear();
+      SetUp();
+      prepare(d, 11);
+      MNVCTL.CHOLES = 1;
+      MNVCTL.SSUNIQ = 0;
+      MNVCTL.PPCOR = correlations;
+      DECOMP(Wr, Wi);
+      compare(d, *this, "Cholesky");
+    }
 }
 
 // Under UNIQUE sums of squares the orthogonal estimates of every effect are those of the

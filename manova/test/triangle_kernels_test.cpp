@@ -89,6 +89,22 @@ TEST(BlockedTriangles, ProductMatchesThePlainFormulaBitForBit) {
   }
 }
 
+// The variances alone, as the design's decomposition takes them when no correlation is
+// printed: the product's diagonal to the bit, everything else as it was.
+TEST(BlockedTriangles, VarianceDiagonalMatchesTheProductBitForBit) {
+  for (int n : {1, 2, 7, 8, 9, 63, 64, 65, 129, 257, 600}) {
+    const int ld = n + 5;
+    Matrix u = triangle(ld, n, 300 + n);
+    const size_t column = ld;
+    if (n > 10) for (int i = 0; i <= 9; ++i) u[i + 9 * column] = 0.0;  // a zero column
+    const Matrix product = plain_product(u, ld, n);
+    Matrix want = u;
+    for (int i = 0; i < n; ++i) want[i + i * column] = product[i + i * column];
+    variance_diagonal(u.data(), ld, n);
+    EXPECT_TRUE(same_bits(u, want)) << n;
+  }
+}
+
 // An unbalanced one-way design of three cells (2, 3 and 5 cases) in deviation form: R is the
 // Cholesky factor of X'WX; (R'R)^-1 diagonal, computed apart: 31/270, 76/270, 61/270.
 TEST(BlockedTriangles, UnbalancedDesignVarianceFactors) {
