@@ -173,6 +173,16 @@ class Estimation : public ::testing::Test {
 
   // The blocks and work arrays as the variable list, the data pass, the design parser and the
   // run driver leave them for one design.
+  // A fresh start between the cases of one test.
+  void restart() {
+    TearDown();
+    blocks.clear();
+    iblocks.clear();
+    SetUp();
+  }
+
+  void decompose_each(flag cholesky, const char* method);
+
   void prepare(const Design& d, int32 dfwith) {
     MnvCtl& C = MNVCTL;
     MnvWka& K = MNVWKA;
@@ -360,37 +370,24 @@ void compare(const Design& d, const Estimation& t, const char* method) {
   EXPECT_TRUE((Z.transpose() * Z + e.residual).isApprox(total, 1e-10));
 }
 
-TEST_F(Estimation, QrMatchesWeightedLeastSquares) {
+// The state the decomposition itself leaves (UNIQUE re-estimation is checked below), for every
+// design, with the correlations printed and without.
+void Estimation::decompose_each(flag cholesky, const char* method) {
   for (const flag correlations : {flag{0}, flag{1}})
     for (const Design& d : kDesigns) {
-      TearDown();
-      blocks.clear();
-      iblocks.clear();
-      SetUp();
+      restart();
       prepare(d, 11);
-      // The state the decomposition itself leaves; UNIQUE re-estimation is checked below.
+      MNVCTL.CHOLES = cholesky;
       MNVCTL.SSUNIQ = 0;
       MNVCTL.PPCOR = correlations;
       DECOMP(Wr, Wi);
-      compare(d, *this, "QR");
+      compare(d, *this, method);
     }
 }
 
-TEST_F(Estimation, CholeskyMatchesWeightedLeastSquares) {
-  for (const flag correlations : {flag{0}, flag{1}})
-    for (const Design& d : kDesigns) {
-      TearDown();
-      blocks.clear();
-      iblocks.clear();
-      SetUp();
-      prepare(d, 11);
-      MNVCTL.CHOLES = 1;
-      MNVCTL.SSUNIQ = 0;
-      MNVCTL.PPCOR = correlations;
-      DECOMP(Wr, Wi);
-      compare(d, *this, "Cholesky");
-    }
-}
+TEST_F(Estimation, QrMatchesWeightedLeastSquares) { decompose_each(0, "QR"); }
+
+TEST_F(Estimation, CholeskyMatchesWeightedLeastSquares) { decompose_each(1, "Cholesky"); }
 
 // Under UNIQUE sums of squares the orthogonal estimates of every effect are those of the
 // effect entered last: their sum of squares is the drop in fit when the effect's retained
@@ -399,10 +396,7 @@ TEST_F(Estimation, CholeskyMatchesWeightedLeastSquares) {
 TEST_F(Estimation, UniqueOrthogonalEstimatesAreThoseOfEachEffectEnteredLast) {
   for (const flag cholesky : {flag{0}, flag{1}})
     for (const Design& d : kDesigns) {
-      TearDown();
-      blocks.clear();
-      iblocks.clear();
-      SetUp();
+      restart();
       prepare(d, 11);
       MNVCTL.CHOLES = cholesky;
       DECOMP(Wr, Wi);
