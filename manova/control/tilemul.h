@@ -3,6 +3,7 @@
 #ifndef KORA_MANOVA_TILEMUL_H
 #define KORA_MANOVA_TILEMUL_H
 #include <cstring>
+#include <vector>
 #include "host/koractl.h"
 
 namespace tilemul {
@@ -35,6 +36,18 @@ __attribute__((always_inline)) inline void madd8x4(real64* sums, long lds, const
     std::memcpy(sums + c * lds, &s[0][c], sizeof(Lanes));
     std::memcpy(sums + c * lds + 4, &s[1][c], sizeof(Lanes));
   }
+}
+
+// Rows of `width` sums' operands, `ld` apart in `pack`, copied four columns together, one
+// group of four after another: group g's row r at grouped[(g rows + r) 4]. madd8x4 then reads
+// its second operand in storage order. A last group of fewer than four is left out.
+inline void group_columns(const real64* pack, long ld, long rows, long width,
+                          std::vector<real64>& grouped) {
+  const long groups = width / 4;
+  grouped.resize(static_cast<size_t>(groups * rows * 4));
+  for (long g = 0; g < groups; ++g)
+    for (long r = 0; r < rows; ++r)
+      std::memcpy(&grouped[(g * rows + r) * 4], pack + r * ld + 4 * g, 4 * sizeof(real64));
 }
 
 }  // namespace tilemul

@@ -40,13 +40,7 @@ void dotmat_kernel(real64* a, const int32& lda, const int32& n, const real64& to
       for (int32 t = 1; t <= j; ++t) pack[(t - 1) * kBand + c] = at(t, j);
       r[c] = std::fabs(at(j, j)) > zero ? 1.0 / at(j, j) : 0.0;
     }
-    // The same rows four columns together, a group after another, so that a block's terms
-    // read them in storage order.
-    const long groups = w / 4;
-    grouped.resize(static_cast<size_t>(groups) * j1 * 4);
-    for (long g = 0; g < groups; ++g)
-      for (int32 t = 1; t <= j1; ++t)
-        std::copy_n(&pack[(t - 1) * kBand + 4 * g], 4, &grouped[(g * j1 + (t - 1)) * 4]);
+    tilemul::group_columns(pack.data(), kBand, j1, w, grouped);
     for (int32 i0 = 1; i0 <= j1; i0 += kTile) {
       const int32 i1 = std::min<int32>(j1, i0 + kTile - 1);
       std::fill(sums.begin(), sums.end(), 0.0);

@@ -167,12 +167,10 @@ void DECOMP(real64* Wr, int32* Wi) {
 
   // Past here only the variances are read, unless the correlations are printed: the whole
   // product would cost as much again as the inverse.
-  const bool correlations = C.PPCOR && C.NCELNE != 1;
-  if (correlations)
-    VCFACT(desgn, ld, rank, R8(Wr, K.IWORK3));
-  else
+  if (!C.PPCOR || C.NCELNE == 1) {
     variance_diagonal(desgn, ld, rank);
-  if (correlations) {
+  } else {
+    VCFACT(desgn, ld, rank, R8(Wr, K.IWORK3));
     PRTMAT(desgn, ld, rank, rank, 2, gdnam, 8, 2, gdnam, 8, PARAMETER, 9, PARAMETER, 9,
            VCTITLE, 68, &C.MATWID, &C.MATDEC, C.LFALSE);
     SECRUL();
@@ -308,13 +306,7 @@ void vcfact_kernel(real64* U, const int32& ld, const int32& n, real64* S) {
     for (int32 m = j0; m <= n; ++m)
       for (long c = 0; c < w && j0 + c <= m; ++c) pack[(m - j0) * kBand + c] = at(j0 + c, m);
     auto row = [&](int32 m) { return &pack[static_cast<size_t>(m - j0) * kBand]; };
-    // The same rows four columns together, a group after another, so that a block's terms
-    // read them in storage order.
-    const long groups = w / 4;
-    grouped.resize(static_cast<size_t>(groups) * span * 4);
-    for (long g = 0; g < groups; ++g)
-      for (long m = 0; m < span; ++m)
-        std::copy_n(&pack[m * kBand + 4 * g], 4, &grouped[(g * span + m) * 4]);
+    tilemul::group_columns(pack.data(), kBand, span, w, grouped);
     for (int32 i0 = 1; i0 <= j1; i0 += kTile) {
       const int32 i1 = std::min<int32>(j1, i0 + kTile - 1);
       std::fill(sums.begin(), sums.end(), 0.0);

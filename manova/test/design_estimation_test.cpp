@@ -171,8 +171,6 @@ class Estimation : public ::testing::Test {
     return file_text(file);
   }
 
-  // The blocks and work arrays as the variable list, the data pass, the design parser and the
-  // run driver leave them for one design.
   // A fresh start between the cases of one test.
   void restart() {
     TearDown();
@@ -183,6 +181,8 @@ class Estimation : public ::testing::Test {
 
   void decompose_each(flag cholesky, const char* method);
 
+  // The blocks and work arrays as the variable list, the data pass, the design parser and the
+  // run driver leave them for one design.
   void prepare(const Design& d, int32 dfwith) {
     MnvCtl& C = MNVCTL;
     MnvWka& K = MNVWKA;
